@@ -1,0 +1,154 @@
+#include "HTMLTemplate.h"
+
+#include "CoreResourceBundle.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+#include <QUuid>
+
+#include <mutex>
+
+namespace {
+
+// 21 lines joined by line feeds, no line feed after the last.
+const char kBuiltInPage[] =
+    R"HTML(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta name="color-scheme" content="light dark">
+<meta http-equiv="Content-Security-Policy" content="default-src 'none'; img-src file: data:; media-src file: data:; font-src file: data:; style-src 'unsafe-inline'; script-src 'nonce-{{SCRIPT_NONCE}}'; connect-src 'none'; object-src 'none'; frame-src 'none'; worker-src 'none'; base-uri 'none'; form-action 'none'">
+<title>{{TITLE}}</title>
+<style>{{HIGHLIGHT_LIGHT_CSS}}
+@media (prefers-color-scheme: dark){{{HIGHLIGHT_DARK_CSS}}}
+{{CUSTOM_CSS}}</style>
+</head>
+<body><article class="markdown-body {{ARTICLE_CLASSES}}">{{CONTENT}}</article>
+<script nonce="{{SCRIPT_NONCE}}">{{HIGHLIGHT_JS}}</script>
+<script nonce="{{SCRIPT_NONCE}}">if(typeof hljs!=='undefined'){hljs.highlightAll();}</script>
+<script nonce="{{SCRIPT_NONCE}}">{{MERMAID_JS}}</script>
+<script nonce="{{SCRIPT_NONCE}}">if(typeof mermaid!=='undefined'){mermaid.initialize({startOnLoad:true,securityLevel:'strict'});}</script>
+<script nonce="{{SCRIPT_NONCE}}">window.MathJax={tex:{inlineMath:[['$','$'],['\\(','\\)']],displayMath:[['$$','$$'],['\\[','\\]']],processEscapes:true},options:{skipHtmlTags:['script','noscript','style','textarea','pre','code']},svg:{fontCache:'none'}};</script>
+<script nonce="{{SCRIPT_NONCE}}">{{MATHJAX_JS}}</script>
+<script nonce="{{SCRIPT_NONCE}}">window.__nubrellRenderState={status:'ready',errors:[]};document.documentElement.setAttribute('data-nubrell-render-status','ready');window.dispatchEvent(new CustomEvent('nubrell-render-ready',{detail:window.__nubrellRenderState}));</script>
+</body></html>)HTML";
+
+// "</style" in any letter case becomes the literal "<\/style", so custom CSS cannot end the
+// style element.
+QString escapeStyleEnd(const QString &css) {
+    static const QString needle = QStringLiteral("</style");
+    QString out;
+    out.reserve(css.size());
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = css.indexOf(needle, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        out += QStringView(css).mid(from, at - from);
+        out += QStringLiteral("<\\/style");
+        from = at + needle.size();
+    }
+    out += QStringView(css).mid(from);
+    return out;
+}
+
+QString resourceOrEmpty(const QString &name, const QString &ext) {
+    return readCoreResourceText(name, ext).value_or(QString());
+}
+
+bool isClassCharacter(char32_t c) {
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U'-' || c == U'_';
+}
+
+} // namespace
+
+const QString &HTMLTemplate::builtInPageTemplate() {
+    static const QString page = QString::fromUtf8(kBuiltInPage);
+    return page;
+}
+
+QString HTMLTemplate::loadPageTemplate() {
+    if (auto text = readCoreResourceText(QStringLiteral("template"), QStringLiteral("html")))
+        return *text;
+    return builtInPageTemplate();
+}
+
+QString HTMLTemplate::makeNonce() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().remove(QLatin1Char('-'));
+}
+
+QString HTMLTemplate::build(const QString &bodyHTML, const QString &title, const RenderCustomization &customization) {
+    QString page = loadPageTemplate();
+    const QString nonce = makeNonce();
+    // Literal replace-all passes in a fixed order over the whole page: placeholders arriving with
+    // the title, CSS, classes or a resource are filled by the later passes, the body's are not.
+    page.replace(QStringLiteral("{{TITLE}}"), escapeHTML(title));
+    page.replace(QStringLiteral("{{SCRIPT_NONCE}}"), nonce);
+    page.replace(QStringLiteral("{{CUSTOM_CSS}}"), escapeStyleEnd(customization.additionalCSS()));
+    page.replace(QStringLiteral("{{ARTICLE_CLASSES}}"), sanitizedArticleClasses(customization.articleClassNames()));
+    page.replace(QStringLiteral("{{HIGHLIGHT_LIGHT_CSS}}"), resourceOrEmpty(QStringLiteral("highlight-light.min"), QStringLiteral("css")));
+    page.replace(QStringLiteral("{{HIGHLIGHT_DARK_CSS}}"), resourceOrEmpty(QStringLiteral("highlight-dark.min"), QStringLiteral("css")));
+    page.replace(QStringLiteral("{{HIGHLIGHT_JS}}"), resourceOrEmpty(QStringLiteral("highlight.min"), QStringLiteral("js")));
+    page.replace(QStringLiteral("{{MERMAID_JS}}"), resourceOrEmpty(QStringLiteral("mermaid.min"), QStringLiteral("js")));
+    page.replace(QStringLiteral("{{MATHJAX_JS}}"), resourceOrEmpty(QStringLiteral("mathjax-tex-svg"), QStringLiteral("js")));
+    page.replace(QStringLiteral("{{CONTENT}}"), bodyHTML);
+    return page;
+}
+
+QString sanitizedArticleClasses(const QStringList &names) {
+    QStringList kept;
+    for (const QString &name : names) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        bool valid = true;
+        for (char32_t c : trimmed.toUcs4()) {
+            if (!isClassCharacter(c)) {
+                valid = false;
+                break;
+            }
+        }
+        if (valid)
+            kept.append(trimmed);
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
+QString escapeHTML(const QString &text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&#39;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString chromeText(const QString &text) {
+    // Translations live in the core's bundle as translations/nubrellcore_<language>.qm; English
+    // ships as the source text itself.
+    static QTranslator *translator = [] {
+        auto *t = new QTranslator;
+        const QString folder = coreResourceBundle().resourcePath() + QStringLiteral("/translations");
+        if (!t->load(QLocale::system(), QStringLiteral("nubrellcore"), QStringLiteral("_"), folder)) {
+            delete t;
+            return static_cast<QTranslator *>(nullptr);
+        }
+        return t;
+    }();
+    if (translator) {
+        const QString translated = translator->translate("NubrellCore", text.toUtf8().constData(),
+                                                         "Generated preview chrome");
+        if (!translated.isEmpty())
+            return translated;
+    }
+    return text;
+}

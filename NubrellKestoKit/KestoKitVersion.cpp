@@ -1,0 +1,3 @@
+#include "KestoKitVersion.h"
+
+QString kestoKitVersion() { return QStringLiteral(CORVANE_VERSION); }

@@ -1,0 +1,41 @@
+#include "Bundle.h"
+
+#include "ExecutablePath.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Platform {
+
+Bundle Bundle::main() {
+    const QString exeDir = ExecutablePath::directory();
+    const QString installed = QDir::cleanPath(exeDir + QStringLiteral("/../share/corvane"));
+    if (QFileInfo(installed).isDir())
+        return Bundle(installed);
+    return Bundle(exeDir);
+}
+
+std::optional<Bundle> Bundle::open(const QString &path) {
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return std::nullopt;
+    return Bundle(QFileInfo(path).absoluteFilePath());
+}
+
+std::optional<QString> Bundle::pathForResource(const QString &name, const QString &ext) const {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || ext.contains(QLatin1Char('/')))
+        return std::nullopt;
+    const QString file = ext.isEmpty() ? name : name + QLatin1Char('.') + ext;
+    const QString path = m_resourcePath + QLatin1Char('/') + file;
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QUrl> Bundle::urlForResource(const QString &name, const QString &ext) const {
+    const auto path = pathForResource(name, ext);
+    if (!path)
+        return std::nullopt;
+    return QUrl::fromLocalFile(*path);
+}
+
+} // namespace Platform

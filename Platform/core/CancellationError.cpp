@@ -1,0 +1,3 @@
+#include "CancellationError.h"
+
+CancellationError::CancellationError() : CorvaneError(QStringLiteral("The operation was cancelled.")) {}

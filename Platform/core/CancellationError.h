@@ -1,0 +1,9 @@
+#pragma once
+
+#include "CorvaneError.h"
+
+// Raised at a suspension point when the operation's cancellation token has been cancelled.
+class CancellationError : public CorvaneError {
+public:
+    CancellationError();
+};

@@ -1,0 +1,8 @@
+#include "CancellationToken.h"
+
+#include "CancellationError.h"
+
+void CancellationToken::checkCancelled() const {
+    if (isCancelled())
+        throw CancellationError();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+// The one base class of every error this system throws. It carries the fixed, user-facing
+// description that alerts and status lines show.
+class CorvaneError : public std::exception {
+public:
+    explicit CorvaneError(QString description);
+    ~CorvaneError() override;
+
+    const QString &errorDescription() const noexcept { return m_description; }
+    const char *what() const noexcept override { return m_utf8.c_str(); }
+
+private:
+    QString m_description;
+    std::string m_utf8;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Platform {
+
+// Reads files the user or the system names, without ever blocking: only regular files (symlinks
+// resolved) are opened, and they are opened non-blocking, so a FIFO named "x.md" fails at once.
+class FileReader {
+public:
+    // maxBytes < 0: no limit. Throws FileReadError.
+    static QByteArray readBytes(const QString &path, qint64 maxBytes = -1);
+    // Strict UTF-8 text (initial byte-order mark dropped). Throws FileReadError.
+    static QString readUtf8(const QString &path, qint64 maxBytes = -1);
+};
+
+} // namespace Platform

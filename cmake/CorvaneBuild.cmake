@@ -1,0 +1,45 @@
+include(GoogleTest)
+
+# corvane_add_test(NAME <target> SOURCES ... LIBS ... [GUI])
+# One GoogleTest executable; GUI tests get the shared main that creates a QApplication on the
+# offscreen platform, the others a QCoreApplication.
+function(corvane_add_test)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE CorvaneTestMainGui)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE CorvaneTestMainCore)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${T_NAME} PRIVATE
+    CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    CORVANE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    CORVANE_BIN_DIR="${CORVANE_BIN_DIR}")
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY ${CORVANE_BIN_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LC_ALL=C.UTF-8")
+endfunction()
+
+# corvane_bundle_resources(TARGET <t> BUNDLE <name> FILES src1 dst1 src2 dst2 ...)
+# Copies files into <bin>/<name>/ at build time through the resource check.
+function(corvane_bundle_resources)
+  cmake_parse_arguments(B "" "TARGET;BUNDLE" "FILES" ${ARGN})
+  set(outputs)
+  list(LENGTH B_FILES n)
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET B_FILES ${i} src)
+    list(GET B_FILES ${j} dst)
+    set(out ${CORVANE_BIN_DIR}/${B_BUNDLE}/${dst})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DSRC=${src} -DDST=${out} -P ${CMAKE_SOURCE_DIR}/cmake/CopyPageResource.cmake
+      DEPENDS ${src} ${CMAKE_SOURCE_DIR}/cmake/CopyPageResource.cmake
+      COMMENT "Bundling ${B_BUNDLE}/${dst}" VERBATIM)
+    list(APPEND outputs ${out})
+  endforeach()
+  add_custom_target(${B_TARGET} ALL DEPENDS ${outputs})
+  install(DIRECTORY ${CORVANE_BIN_DIR}/${B_BUNDLE} DESTINATION share/corvane)
+endfunction()

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Corvane and starts it, optionally with a Markdown file.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
+corvane_install_deps
+corvane_build
+bin="${CORVANE_BUILD_DIR:-$CORVANE_ROOT/build}/bin"
+if [ -x "$bin/Corvane" ]; then
+  exec "$bin/Corvane" "$@"
+elif [ -x "$bin/CorvaneQL" ] && [ $# -ge 1 ]; then
+  exec "$bin/CorvaneQL" "$1"
+else
+  echo "Corvane is built, but no program to start is in this build yet." >&2
+  echo "The quick previewer starts with: scripts/run.sh FILE.md" >&2
+  exit 1
+fi

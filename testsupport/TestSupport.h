@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDir>
+#include <QEventLoop>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace TestSupport {
+
+// Sets the variables every test process needs before any Qt object exists: the offscreen
+// platform (unless the caller chose one), no Chromium sandbox (tests run as root), C.UTF-8.
+void prepareTestEnvironment();
+
+// Runs a task to completion on a nested event loop and returns its value; the task's exception
+// is rethrown here. (QCoro 0.8's waitFor neither rethrows nor takes non-default-constructible
+// results.)
+template <typename T>
+T await(QCoro::Task<T> task) {
+    QEventLoop loop;
+    bool done = false;
+    std::optional<T> result;
+    std::exception_ptr error;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+inline void await(QCoro::Task<void> task) {
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// Spins the event loop until the predicate holds or the timeout passes; returns the predicate.
+bool waitUntil(const std::function<bool()> &predicate,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// A scratch folder removed when the test ends.
+class ScratchDir {
+public:
+    ScratchDir();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    // Writes bytes to a file below the folder, creating parent folders; returns its path.
+    QString write(const QString &relativePath, const QByteArray &bytes) const;
+    // Makes a FIFO below the folder; returns its path.
+    QString makeFifo(const QString &relativePath) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs an outside tool with arguments (never through a shell), returning its exit code and
+// standard output. Fails the test when the tool is not installed.
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+ToolResult runTool(const QString &program, const QStringList &arguments,
+                   const QByteArray &input = {}, int timeoutMs = 60000);
+
+} // namespace TestSupport
