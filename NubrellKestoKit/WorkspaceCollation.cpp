@@ -27,18 +27,9 @@ const QCollator &collator() {
     return *current;
 }
 
-namespace {
+QCollatorSortKey sortKey(const QString &text) { return collator().sortKey(text); }
 
-std::vector<QCollatorSortKey> sortKeys(const QStringList &texts) {
-    const QCollator &c = collator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(texts.size());
-    for (const QString &text : texts)
-        keys.push_back(c.sortKey(text));
-    return keys;
-}
-
-std::vector<qsizetype> orderOf(const std::vector<QCollatorSortKey> &keys) {
+std::vector<qsizetype> stableOrder(const std::vector<QCollatorSortKey> &keys) {
     std::vector<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -46,14 +37,9 @@ std::vector<qsizetype> orderOf(const std::vector<QCollatorSortKey> &keys) {
     return order;
 }
 
-} // namespace
-
-std::vector<qsizetype> stableOrder(const QStringList &texts) { return orderOf(sortKeys(texts)); }
-
-std::vector<int> ranks(const QStringList &texts) {
-    const auto keys = sortKeys(texts);
-    const auto order = orderOf(keys);
-    std::vector<int> rank(texts.size());
+std::vector<int> ranks(const std::vector<QCollatorSortKey> &keys) {
+    const auto order = stableOrder(keys);
+    std::vector<int> rank(keys.size());
     int current = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0)

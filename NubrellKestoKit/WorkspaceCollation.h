@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCollator>
+#include <QCollatorSortKey>
 #include <QString>
 #include <QStringList>
 
@@ -14,10 +15,13 @@ namespace WorkspaceCollation {
 // This thread's collator for the current locale.
 const QCollator &collator();
 
-// Ranks of the texts in that order: equal texts share a rank.
-std::vector<int> ranks(const QStringList &texts);
+// The sort key of a text in this thread's collator.
+QCollatorSortKey sortKey(const QString &text);
 
-// The permutation that sorts the texts stably in that order.
-std::vector<qsizetype> stableOrder(const QStringList &texts);
+// The permutation that sorts the keys stably.
+std::vector<qsizetype> stableOrder(const std::vector<QCollatorSortKey> &keys);
+
+// Ranks of the keys: equal keys share a rank.
+std::vector<int> ranks(const std::vector<QCollatorSortKey> &keys);
 
 } // namespace WorkspaceCollation

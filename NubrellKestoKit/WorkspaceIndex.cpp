@@ -13,6 +13,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
+#include <QCollatorSortKey>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -58,22 +59,28 @@ bool holdsNewline(const QString &term) {
     return std::any_of(term.cbegin(), term.cend(), [](QChar c) { return WorkspacePatterns::isNewline(c.unicode()); });
 }
 
-struct ScannedFile {
+} // namespace
+
+// Everything about one file that needs no other file, made on a worker thread.
+struct WorkspaceIndex::ScannedFile {
     bool indexed = false;
-    WorkspaceDocument document;
-    QByteArray content;
-    QByteArray normalizedContent;
+    IndexedDocument document;
+    std::optional<QCollatorSortKey> pathKey; // QCollatorSortKey has no empty state
+    std::optional<QCollatorSortKey> titleKey;
     QList<LinkTarget> targets;
+    QStringList linkKeys;             // the document's own
+    QList<QStringList> candidateKeys; // per target
 };
 
-ScannedFile scanFile(const WorkspaceFolderWalker::File &file, const QString &rootPath, const CancellationToken &token) {
+WorkspaceIndex::ScannedFile WorkspaceIndex::scanFile(const QString &path, const std::optional<QDateTime> &modifiedAt,
+                                                     const QString &rootPath, const CancellationToken &token) {
     ScannedFile scanned;
     if (token.isCancelled())
         return scanned;
     QByteArray bytes;
     try {
         // Regular files only and non-blocking, with the size checked before anything is read.
-        bytes = Platform::FileReader::readBytes(file.path, WorkspaceIndex::maximumFileSize);
+        bytes = Platform::FileReader::readBytes(path, maximumFileSize);
     } catch (const CorvaneError &) {
         return scanned;
     }
@@ -83,20 +90,28 @@ ScannedFile scanFile(const WorkspaceFolderWalker::File &file, const QString &roo
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3); // the decoder drops a byte-order mark; keep both texts alike
 
-    const QString relativePath = WorkspaceText::relativePath(file.path, rootPath);
-    const QString fallback = WorkspaceText::deletingPathExtension(WorkspaceText::lastPathComponent(file.path));
-    scanned.document = WorkspaceDocument(relativePath.toLower(), QUrl::fromLocalFile(file.path),
-                                         WorkspaceText::title(*text, fallback), relativePath,
-                                         WorkspaceText::excerpt(*text, 220), WorkspaceText::tags(*text),
-                                         file.modifiedAt);
-    scanned.normalizedContent = WorkspaceText::normalizeUtf8(bytes);
-    scanned.content = std::move(bytes);
+    const QString relativePath = WorkspaceText::relativePath(path, rootPath);
+    const QString fallback = WorkspaceText::deletingPathExtension(WorkspaceText::lastPathComponent(path));
+    const WorkspaceDocument document(relativePath.toLower(), QUrl::fromLocalFile(path),
+                                     WorkspaceText::title(*text, fallback), relativePath,
+                                     WorkspaceText::excerpt(*text, 220), WorkspaceText::tags(*text), modifiedAt);
+    IndexedDocument &indexed = scanned.document;
+    indexed.publicDocument = document;
+    indexed.normalizedContent = WorkspaceText::normalizeUtf8(bytes);
+    indexed.content = std::move(bytes);
+    indexed.normalizedTitle = WorkspaceText::normalize(document.title()).toUtf8();
+    indexed.normalizedPath = WorkspaceText::normalize(relativePath).toUtf8();
+    for (const QString &tag : document.tags())
+        indexed.normalizedTags.append(WorkspaceText::normalize(tag).toUtf8());
+    scanned.pathKey.emplace(WorkspaceCollation::sortKey(relativePath));
+    scanned.titleKey.emplace(WorkspaceCollation::sortKey(document.title()));
     scanned.targets = WorkspaceLinks::outgoingTargets(*text);
+    scanned.linkKeys = WorkspaceLinks::documentKeys(document);
+    for (const LinkTarget &target : scanned.targets)
+        scanned.candidateKeys.append(WorkspaceLinks::candidateKeys(relativePath, target));
     scanned.indexed = true;
     return scanned;
 }
-
-} // namespace
 
 WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &token) {
     if (!rootURL.isLocalFile())
@@ -109,54 +124,50 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
 
     const WorkspaceFolderWalker::Listing listing = WorkspaceFolderWalker::walk(rootPath, token);
     QList<ScannedFile> scanned = QtConcurrent::blockingMapped<QList<ScannedFile>>(
-        listing.files, [&](const WorkspaceFolderWalker::File &file) { return scanFile(file, rootPath, token); });
+        listing.files, [&](const WorkspaceFolderWalker::File &file) {
+            return scanFile(file.path, file.modifiedAt, rootPath, token);
+        });
     token.checkCancelled();
     scanned.removeIf([](const ScannedFile &file) { return !file.indexed; });
 
     // Document order: relative paths in file-list order, stable over the walk order.
-    QStringList paths;
-    paths.reserve(scanned.size());
+    std::vector<QCollatorSortKey> pathKeys, titleKeys;
+    pathKeys.reserve(scanned.size());
     for (const auto &file : scanned)
-        paths.append(file.document.relativePath());
-    const auto order = WorkspaceCollation::stableOrder(paths);
-
+        pathKeys.push_back(*file.pathKey);
     QList<WorkspaceDocument> documents;
     QList<QList<LinkTarget>> targets;
-    QStringList titles;
+    QList<QList<QStringList>> candidateKeys;
+    QList<QStringList> documentKeys;
     documents.reserve(scanned.size());
     targets.reserve(scanned.size());
+    candidateKeys.reserve(scanned.size());
+    documentKeys.reserve(scanned.size());
+    titleKeys.reserve(scanned.size());
     m_documents.reserve(scanned.size());
-    for (qsizetype i : order) {
+    for (qsizetype i : WorkspaceCollation::stableOrder(pathKeys)) {
         ScannedFile &file = scanned[i];
-        IndexedDocument indexed;
-        indexed.publicDocument = file.document;
-        indexed.content = std::move(file.content);
-        indexed.normalizedContent = std::move(file.normalizedContent);
-        indexed.normalizedTitle = WorkspaceText::normalize(file.document.title()).toUtf8();
-        indexed.normalizedPath = WorkspaceText::normalize(file.document.relativePath()).toUtf8();
-        for (const QString &tag : file.document.tags())
-            indexed.normalizedTags.append(WorkspaceText::normalize(tag).toUtf8());
-        m_documents.append(std::move(indexed));
-        documents.append(file.document);
-        titles.append(file.document.title());
+        documents.append(file.document.publicDocument);
+        titleKeys.push_back(*file.titleKey);
         targets.append(std::move(file.targets));
+        candidateKeys.append(std::move(file.candidateKeys));
+        documentKeys.append(std::move(file.linkKeys));
+        m_documents.append(std::move(file.document));
     }
-    const auto titleRanks = WorkspaceCollation::ranks(titles);
+    scanned.clear();
+    const auto titleRanks = WorkspaceCollation::ranks(titleKeys);
     for (qsizetype i = 0; i < m_documents.size(); ++i) {
         m_documents[i].titleRank = titleRanks[i];
         m_documentByPath.emplace(QDir::cleanPath(documents[i].url().toLocalFile()), i); // the first keeps it
     }
 
-    const auto keys = WorkspaceLinks::unambiguousLinkKeys(documents);
-    const auto links = WorkspaceLinks::references(documents, targets, keys);
-    m_references.reserve(links.size());
-    m_referenceSource.reserve(links.size());
-    for (const auto &link : links) {
-        m_referencesByTarget[link.reference.target().id()].append(m_references.size());
-        m_references.append(link.reference);
-        m_referenceSource.push_back(link.sourceIndex);
-    }
-    WorkspaceGraph graph = WorkspaceLinks::graph(documents, links);
+    m_firstWithSameID = WorkspaceLinks::firstWithSameID(documents);
+    const auto keys = WorkspaceLinks::unambiguousLinkKeys(documents, documentKeys);
+    m_links = WorkspaceLinks::references(documents, targets, candidateKeys, keys, m_firstWithSameID);
+    m_referencesByTarget.resize(documents.size());
+    for (qsizetype i = 0; i < m_links.size(); ++i)
+        m_referencesByTarget[m_links[i].targetIndex].append(i);
+    WorkspaceGraph graph = WorkspaceLinks::graph(documents, m_links, m_firstWithSameID);
     m_snapshot = WorkspaceSnapshot(m_rootURL, std::move(documents), std::move(graph), QDateTime::currentDateTimeUtc());
 }
 
@@ -296,13 +307,13 @@ QList<WorkspaceReference> WorkspaceIndex::backlinks(const QUrl &documentURL) con
     const auto document = m_documentByPath.constFind(QDir::cleanPath(documentURL.toLocalFile()));
     if (document == m_documentByPath.cend())
         return {};
-    QList<qsizetype> found = m_referencesByTarget.value(m_documents[document.value()].publicDocument.id());
+    QList<qsizetype> found = m_referencesByTarget[m_firstWithSameID[document.value()]];
     std::stable_sort(found.begin(), found.end(), [&](qsizetype a, qsizetype b) {
-        return m_documents[m_referenceSource[a]].titleRank < m_documents[m_referenceSource[b]].titleRank;
+        return m_documents[m_links[a].sourceIndex].titleRank < m_documents[m_links[b].sourceIndex].titleRank;
     });
     QList<WorkspaceReference> references;
     references.reserve(found.size());
     for (qsizetype r : found)
-        references.append(m_references[r]);
+        references.append(WorkspaceLinks::reference(m_snapshot.documents(), m_links[r]));
     return references;
 }

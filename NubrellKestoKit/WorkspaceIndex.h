@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CancellationToken.h"
+#include "WorkspaceLinks.h"
 #include "WorkspaceReference.h"
 #include "WorkspaceSearchResult.h"
 #include "WorkspaceSnapshot.h"
@@ -54,6 +55,10 @@ private:
         int titleRank = 0; // position of the title in file-list order; equal titles share it
     };
 
+    struct ScannedFile;
+    static ScannedFile scanFile(const QString &path, const std::optional<QDateTime> &modifiedAt,
+                                const QString &rootPath, const CancellationToken &token);
+
     std::optional<WorkspaceSearchResult> searchResult(const IndexedDocument &document,
                                                       const SearchQuery &query,
                                                       const QList<QByteArray> &terms) const;
@@ -63,8 +68,8 @@ private:
     QUrl m_rootURL;
     WorkspaceSnapshot m_snapshot;
     QList<IndexedDocument> m_documents;
-    QList<WorkspaceReference> m_references;
-    std::vector<qsizetype> m_referenceSource; // document index of each reference's source
+    QList<WorkspaceLinks::ResolvedLink> m_links; // the references, in reference order
     QHash<QString, qsizetype> m_documentByPath; // clean path → first document with it
-    QHash<QString, QList<qsizetype>> m_referencesByTarget; // target id → references, in order
+    std::vector<qsizetype> m_firstWithSameID; // per document: the first document with its id
+    std::vector<QList<qsizetype>> m_referencesByTarget; // per first document of an id: references, in order
 };

@@ -4,6 +4,9 @@
 #include "WorkspaceText.h"
 
 #include <QSet>
+#include <QtConcurrent>
+
+#include <numeric>
 
 namespace WorkspaceLinks {
 
@@ -85,80 +88,125 @@ QString linkKey(const QString &text) {
     return WorkspaceText::normalize(path).replace(u' ', u'-');
 }
 
-QHash<QString, QString> unambiguousLinkKeys(const QList<WorkspaceDocument> &documents) {
-    QHash<QString, QSet<QString>> idsByKey;
-    for (const auto &document : documents) {
-        const QString withoutExtension = WorkspaceText::deletingPathExtension(document.relativePath());
-        for (const QString &source : {document.id(), withoutExtension,
-                                      WorkspaceText::lastPathComponent(withoutExtension), document.title()})
-            idsByKey[linkKey(source)].insert(document.id());
-    }
-    QHash<QString, QString> keys;
-    for (auto it = idsByKey.cbegin(); it != idsByKey.cend(); ++it) {
-        if (it.value().size() == 1)
-            keys.insert(it.key(), *it.value().cbegin());
-    }
-    return keys;
+QStringList documentKeys(const WorkspaceDocument &document) {
+    const QString withoutExtension = WorkspaceText::deletingPathExtension(document.relativePath());
+    return {linkKey(document.id()), linkKey(withoutExtension),
+            linkKey(WorkspaceText::lastPathComponent(withoutExtension)), linkKey(document.title())};
 }
 
-QList<ResolvedLink> references(const QList<WorkspaceDocument> &documents,
-                               const QList<QList<LinkTarget>> &targets,
-                               const QHash<QString, QString> &keys) {
-    QList<ResolvedLink> links;
-    if (keys.isEmpty())
-        return links;
-    // Ids repeat: the first document with an id is the one a key names.
-    QHash<QString, qsizetype> firstWithID;
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        if (!firstWithID.contains(documents[i].id()))
-            firstWithID.insert(documents[i].id(), i);
-    }
+QStringList candidateKeys(const QString &sourceRelativePath, const LinkTarget &target) {
+    const qsizetype hash = target.value.indexOf(u'#');
+    const QString base = hash < 0 ? target.value : target.value.left(hash);
+    const QString folder = WorkspaceText::deletingLastPathComponent(sourceRelativePath);
+    if (folder.isEmpty())
+        return {linkKey(base)};
+    return {linkKey(folder + u'/' + base), linkKey(base)};
+}
 
-    for (qsizetype s = 0; s < documents.size(); ++s) {
-        const WorkspaceDocument &source = documents[s];
-        const QString folder = WorkspaceText::deletingLastPathComponent(source.relativePath());
-        const QList<LinkTarget> &written = targets[s];
-        for (qsizetype n = 0; n < written.size(); ++n) {
-            const QString &value = written[n].value;
-            const qsizetype hash = value.indexOf(u'#');
-            const QString base = hash < 0 ? value : value.left(hash);
-            // The first candidate that has a key decides, whatever it resolves to.
-            std::optional<QString> id;
-            if (!folder.isEmpty()) {
-                auto it = keys.constFind(linkKey(folder + u'/' + base));
-                if (it != keys.cend())
-                    id = it.value();
+QHash<QString, QString> unambiguousLinkKeys(const QList<WorkspaceDocument> &documents,
+                                            const QList<QStringList> &keys) {
+    QHash<QString, QString> unambiguous;
+    QSet<QString> ambiguous;
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        for (const QString &key : keys[i]) {
+            const auto it = unambiguous.constFind(key);
+            if (it == unambiguous.cend()) {
+                if (!ambiguous.contains(key))
+                    unambiguous.insert(key, documents[i].id());
+            } else if (it.value() != documents[i].id()) {
+                unambiguous.erase(it);
+                ambiguous.insert(key);
             }
-            if (!id) {
-                auto it = keys.constFind(linkKey(base));
-                if (it != keys.cend())
-                    id = it.value();
+        }
+    }
+    return unambiguous;
+}
+
+std::vector<qsizetype> firstWithSameID(const QList<WorkspaceDocument> &documents) {
+    QHash<QString, qsizetype> first;
+    std::vector<qsizetype> result;
+    result.reserve(documents.size());
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        auto it = first.constFind(documents[i].id());
+        if (it == first.cend())
+            it = first.insert(documents[i].id(), i);
+        result.push_back(it.value());
+    }
+    return result;
+}
+
+QList<ResolvedLink> references(const QList<WorkspaceDocument> &documents, const QList<QList<LinkTarget>> &targets,
+                               const QList<QList<QStringList>> &candidates, const QHash<QString, QString> &keys,
+                               const std::vector<qsizetype> &firstWithID) {
+    if (keys.isEmpty())
+        return {};
+    // The first document with an id is the one a key names.
+    QHash<QString, qsizetype> byID;
+    for (qsizetype i = 0; i < documents.size(); ++i)
+        byID.insert(documents[i].id(), firstWithID[i]); // the same for every document with the id
+
+    const auto fromSource = [&](qsizetype s) {
+        QList<ResolvedLink> links;
+        const WorkspaceDocument &source = documents[s];
+        const QList<LinkTarget> &linksOfSource = targets[s];
+        for (qsizetype n = 0; n < linksOfSource.size(); ++n) {
+            // The first candidate that has a key decides, whatever it resolves to.
+            const QString *id = nullptr;
+            for (const QString &candidate : candidates[s][n]) {
+                const auto it = keys.constFind(candidate);
+                if (it != keys.cend()) {
+                    id = &it.value();
+                    break;
+                }
             }
             if (!id || *id == source.id())
                 continue;
-            const qsizetype t = firstWithID.value(*id);
-            const WorkspaceDocument &target = documents[t];
-            const QString referenceID = source.id() + QStringLiteral("->") + target.id() + QLatin1Char('#') + QString::number(n);
-            links.append({WorkspaceReference(referenceID, source, target, written[n].context), s, t});
+            const qsizetype t = byID.value(*id);
+            links.append({s, t, source.id() + QStringLiteral("->") + documents[t].id() + QLatin1Char('#') + QString::number(n),
+                          linksOfSource[n].context});
         }
-    }
+        return links;
+    };
+    std::vector<qsizetype> sources(documents.size());
+    std::iota(sources.begin(), sources.end(), 0);
+    const QList<QList<ResolvedLink>> perSource = QtConcurrent::blockingMapped<QList<QList<ResolvedLink>>>(sources, fromSource);
+    QList<ResolvedLink> links;
+    qsizetype total = 0;
+    for (const auto &list : perSource)
+        total += list.size();
+    links.reserve(total);
+    for (const auto &list : perSource)
+        links.append(list);
     return links;
 }
 
-WorkspaceGraph graph(const QList<WorkspaceDocument> &documents, const QList<ResolvedLink> &links) {
-    QHash<QString, qint64> counts;
+WorkspaceReference reference(const QList<WorkspaceDocument> &documents, const ResolvedLink &link) {
+    const WorkspaceDocument &source = documents[link.sourceIndex];
+    const WorkspaceDocument &target = documents[link.targetIndex];
+    return WorkspaceReference(link.id, source, target, link.context);
+}
+
+WorkspaceGraph graph(const QList<WorkspaceDocument> &documents, const QList<ResolvedLink> &links,
+                     const std::vector<qsizetype> &firstWithID) {
+    // Counted per id, through the first document with it: case twins share their count.
+    std::vector<qint64> counts(documents.size(), 0);
     for (const auto &link : links) {
-        ++counts[link.reference.source().id()];
-        ++counts[link.reference.target().id()];
+        ++counts[firstWithID[link.sourceIndex]];
+        ++counts[link.targetIndex];
     }
     QList<WorkspaceGraphNode> nodes;
     nodes.reserve(documents.size());
-    for (const auto &document : documents)
-        nodes.append(WorkspaceGraphNode(document.id(), document.title(), document.url(), counts.value(document.id())));
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const WorkspaceDocument &document = documents[i];
+        nodes.append(WorkspaceGraphNode(document.id(), document.title(), document.url(), counts[firstWithID[i]]));
+    }
     QList<WorkspaceGraphEdge> edges;
     edges.reserve(links.size());
-    for (const auto &link : links)
-        edges.append(WorkspaceGraphEdge(link.reference.id(), link.reference.source().id(), link.reference.target().id()));
+    for (const auto &link : links) {
+        const WorkspaceDocument &source = documents[link.sourceIndex];
+        const WorkspaceDocument &target = documents[link.targetIndex];
+        edges.append(WorkspaceGraphEdge(link.id, source.id(), target.id()));
+    }
     return WorkspaceGraph(std::move(nodes), std::move(edges));
 }
 

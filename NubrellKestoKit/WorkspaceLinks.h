@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 // The link stage of the workspace index: targets written in a text, link keys, resolution to
 // documents, and the graph.
 namespace WorkspaceLinks {
@@ -26,21 +28,42 @@ QList<LinkTarget> outgoingTargets(const QString &text);
 // "Projects/Plan Q3.md" → "projects/plan-q3".
 QString linkKey(const QString &text);
 
-// Keys that name exactly one document id, mapped to it. Documents in document order.
-QHash<QString, QString> unambiguousLinkKeys(const QList<WorkspaceDocument> &documents);
+// The keys a document is reachable by: of its id, of its relative path without extension, of
+// that path's last component, and of its title.
+QStringList documentKeys(const WorkspaceDocument &document);
 
-// A resolved link: its reference, and the positions of its two documents in document order.
+// The keys to look a link up by, in the order they are tried: the link's base (its value up to
+// "#") below the source's folder, then the base alone.
+QStringList candidateKeys(const QString &sourceRelativePath, const LinkTarget &target);
+
+// Keys that name exactly one document id, mapped to it. keys[i] are documentKeys(documents[i]),
+// documents in document order.
+QHash<QString, QString> unambiguousLinkKeys(const QList<WorkspaceDocument> &documents,
+                                            const QList<QStringList> &keys);
+
+// For each document, the position of the first document with its id (ids repeat).
+std::vector<qsizetype> firstWithSameID(const QList<WorkspaceDocument> &documents);
+
+// A resolved link: the positions of its source and of the first document with the target's id,
+// in document order, and the link's position among the source's targets. The index keeps these
+// and makes a WorkspaceReference only when one is asked for.
 struct ResolvedLink {
-    WorkspaceReference reference;
     qsizetype sourceIndex = 0;
     qsizetype targetIndex = 0;
+    QString id; // "<source id>-><target id>#<position among the source's targets>"
+    QString context;
 };
 
-// The references, in reference order. targets[i] are the outgoing targets of documents[i].
-QList<ResolvedLink> references(const QList<WorkspaceDocument> &documents,
-                               const QList<QList<LinkTarget>> &targets,
-                               const QHash<QString, QString> &keys);
+WorkspaceReference reference(const QList<WorkspaceDocument> &documents, const ResolvedLink &link);
 
-WorkspaceGraph graph(const QList<WorkspaceDocument> &documents, const QList<ResolvedLink> &links);
+// The references, in reference order. targets[i] are the outgoing targets of documents[i],
+// candidates[i][n] the candidateKeys() of targets[i][n]. Keys are made while files are scanned,
+// in parallel; this stage only looks them up, one source per task.
+QList<ResolvedLink> references(const QList<WorkspaceDocument> &documents, const QList<QList<LinkTarget>> &targets,
+                               const QList<QList<QStringList>> &candidates, const QHash<QString, QString> &keys,
+                               const std::vector<qsizetype> &firstWithID);
+
+WorkspaceGraph graph(const QList<WorkspaceDocument> &documents, const QList<ResolvedLink> &links,
+                     const std::vector<qsizetype> &firstWithID);
 
 } // namespace WorkspaceLinks

@@ -316,34 +316,36 @@ QString replaceWikilinks(const QString &text) {
     return out;
 }
 
-namespace {
-
-template <typename Predicate>
-QString replaceRuns(const QString &text, Predicate inRun) {
-    QString out;
-    out.reserve(text.size());
+QString collapseMarkupAndSpaces(const QString &text, qsizetype stopAfter, bool *complete) {
+    // A run of markup characters becomes a space, which then joins the white space around it:
+    // so each maximal run of markup and white space ends up as one space.
+    const auto inRun = [](char16_t c) {
+        switch (c) {
+        case u'#': case u'>': case u'*': case u'_': case u'`': case u'~': case u'-':
+            return true;
+        default:
+            return isSpace(c);
+        }
+    };
+    const qsizetype capacity = stopAfter >= 0 ? std::min(text.size(), stopAfter) : text.size();
+    QString out(capacity, Qt::Uninitialized);
+    QChar *write = out.data();
+    const QChar *const full = write + capacity;
     const QChar *p = text.constData();
     const QChar *end = p + text.size();
-    while (p < end) {
+    while (p < end && write < full) {
         if (inRun(p->unicode())) {
             while (p < end && inRun(p->unicode()))
                 ++p;
-            out.append(u' ');
+            *write++ = u' ';
         } else {
-            out.append(*p++);
+            *write++ = *p++;
         }
     }
+    out.truncate(write - out.constData());
+    if (complete)
+        *complete = p == end;
     return out;
 }
-
-} // namespace
-
-QString replacePunctuationRuns(const QString &text) {
-    return replaceRuns(text, [](char16_t c) {
-        return c == u'#' || c == u'>' || c == u'*' || c == u'_' || c == u'`' || c == u'~' || c == u'-';
-    });
-}
-
-QString collapseSpaces(const QString &text) { return replaceRuns(text, isSpace); }
 
 } // namespace WorkspacePatterns

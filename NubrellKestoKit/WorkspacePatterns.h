@@ -39,9 +39,10 @@ QString removeFencedCode(const QString &text);
 QString replaceInlineLinks(const QString &text);
 // \[\[([^\]|]+)(?:\|[^\]]+)?\]\] by "\1"
 QString replaceWikilinks(const QString &text);
-// [#>*_`~-]+ by " "
-QString replacePunctuationRuns(const QString &text);
-// \s+ by " "
-QString collapseSpaces(const QString &text);
+// [#>*_`~-]+ by " ", then \s+ by " ", in one pass: every run of those characters and white
+// space becomes one space.
+// With `stopAfter` ≥ 0 it stops once the result has that many characters, and tells through
+// `complete` whether it read the whole text.
+QString collapseMarkupAndSpaces(const QString &text, qsizetype stopAfter = -1, bool *complete = nullptr);
 
 } // namespace WorkspacePatterns

@@ -3,6 +3,7 @@
 #include "WorkspacePatterns.h"
 
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
@@ -30,25 +31,41 @@ QString asciiLower(const QString &text) {
     return out;
 }
 
-// Number of user-perceived characters, counting no further than `cap`.
-qsizetype graphemeCount(const QString &text, qsizetype cap, qsizetype *cutAt) {
-    *cutAt = text.size();
-    if (isAscii(text)) {
-        // Every ASCII character is one grapheme, except CR LF; a cleaned excerpt holds neither.
-        if (text.size() > cap)
-            *cutAt = cap;
-        return std::min(text.size(), cap + 1);
+// The position after the first `limit` user-perceived characters, or -1 when the text has no
+// more than that. Boundaries are looked for in a growing prefix: a boundary inside a prefix
+// depends only on what comes before it, so it is a boundary of the whole text too.
+qsizetype cutAfterCharacters(const QString &text, int limit) {
+    if (text.size() <= limit)
+        return -1; // never more characters than UTF-16 units
+    if (isAscii(text))
+        return limit; // one character per unit: a cleaned text holds no CR LF
+    for (qsizetype window = std::min(text.size(), qsizetype(limit) * 4 + 16);; window = std::min(text.size(), window * 4)) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), int(window));
+        int count = 0;
+        while (finder.toNextBoundary() >= 0) {
+            if (++count == limit)
+                break;
+        }
+        if (count == limit && finder.position() < window)
+            return finder.position();
+        if (window == text.size())
+            return -1;
     }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0) {
-        ++count;
-        if (count == cap)
-            *cutAt = finder.position();
-        if (count > cap)
-            return count;
+}
+
+// The position after the first `limit` characters of a text of which `view` is the start, when
+// that boundary lies inside `view`; else -1.
+qsizetype cutInside(QStringView view, int limit) {
+    if (view.size() <= limit)
+        return -1;
+    if (isAscii(view))
+        return limit;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, view.constData(), int(view.size()));
+    for (int count = 0; finder.toNextBoundary() >= 0;) {
+        if (++count == limit)
+            return finder.position() < view.size() ? finder.position() : -1;
     }
-    return count;
+    return -1;
 }
 
 QString trimSpacesAndTabs(QStringView text) {
@@ -80,9 +97,10 @@ int hexValue(char c) {
 
 } // namespace
 
-QString normalize(const QString &text) {
-    if (isAscii(text))
-        return asciiLower(text);
+namespace {
+
+// The whole folding of a piece of text.
+QString foldPiece(QStringView text) {
     // Width first: halfwidth "ｶﾞ" decomposes into a base and a combining mark that the next
     // steps remove; folded after them, the mark would stay.
     QString widened;
@@ -94,72 +112,141 @@ QString normalize(const QString &text) {
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
             units = 2;
         }
-        const auto tag = QChar::decompositionTag(c);
+        const auto tag = c >= 0x3000 ? QChar::decompositionTag(c) : QChar::NoDecomposition;
         if (tag == QChar::Wide || tag == QChar::Narrow)
             widened.append(QChar::decomposition(c));
         else
-            widened.append(QStringView(text).mid(i, units));
+            widened.append(text.mid(i, units));
         i += units - 1;
     }
-    const QString decomposed = widened.normalized(QString::NormalizationForm_D);
-    QString stripped;
-    stripped.reserve(decomposed.size());
-    for (qsizetype i = 0; i < decomposed.size(); ++i) {
-        char32_t c = decomposed[i].unicode();
-        qsizetype units = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < decomposed.size() && decomposed[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1]);
+    QString decomposed = widened.normalized(QString::NormalizationForm_D);
+    QChar *write = decomposed.data();
+    const QChar *read = decomposed.constData();
+    const QChar *end = read + decomposed.size();
+    while (read < end) {
+        char32_t c = read->unicode();
+        int units = 1;
+        if (QChar::isHighSurrogate(c) && read + 1 < end && read[1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(read[0], read[1]);
             units = 2;
         }
-        if (QChar::category(c) != QChar::Mark_NonSpacing)
-            stripped.append(QStringView(decomposed).mid(i, units));
-        i += units - 1;
+        if (QChar::category(c) != QChar::Mark_NonSpacing) {
+            for (int u = 0; u < units; ++u)
+                *write++ = read[u];
+        }
+        read += units;
     }
-    return stripped.normalized(QString::NormalizationForm_C).toCaseFolded().toLower();
+    decomposed.truncate(write - decomposed.constData());
+    return decomposed.normalized(QString::NormalizationForm_C).toCaseFolded().toLower();
+}
+
+void appendLowerAscii(QString &out, QStringView ascii) {
+    const qsizetype at = out.size();
+    out.append(ascii);
+    for (QChar *c = out.data() + at, *end = out.data() + out.size(); c < end; ++c) {
+        if (c->unicode() >= u'A' && c->unicode() <= u'Z')
+            *c = QChar(c->unicode() + (u'a' - u'A'));
+    }
+}
+
+void appendLowerAscii(QByteArray &out, QByteArrayView ascii) {
+    const qsizetype at = out.size();
+    out.append(ascii);
+    for (char *c = out.data() + at, *end = out.data() + out.size(); c < end; ++c) {
+        if (*c >= 'A' && *c <= 'Z')
+            *c = char(*c + ('a' - 'A'));
+    }
+}
+
+// Non-ASCII stretches of prose are mostly the same few words: remember their folding.
+QByteArray foldedUtf8Piece(QByteArrayView piece) {
+    thread_local QHash<QByteArray, QByteArray> cache;
+    const QByteArray key = QByteArray::fromRawData(piece.data(), piece.size());
+    const auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return it.value();
+    QByteArray folded = foldPiece(decodeUtf8Piece(piece).value_or(QString())).toUtf8();
+    if (cache.size() >= 65536)
+        cache.clear();
+    if (piece.size() <= 64)
+        cache.insert(QByteArray(piece.data(), piece.size()), folded);
+    return folded;
+}
+
+} // namespace
+
+// Only the non-ASCII stretches need the whole folding. Cutting the text before an ASCII
+// character changes nothing: it is a starter that no canonical composition takes as its second
+// part, and every other step works character by character. The ASCII character before a
+// stretch goes with it, since marks that follow may belong to it.
+QString normalize(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    const QStringView view(text);
+    qsizetype i = 0;
+    const qsizetype n = view.size();
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && view[j].unicode() < 0x80)
+            ++j;
+        const qsizetype pieceStart = (j < n && j > i) ? j - 1 : j;
+        appendLowerAscii(out, view.sliced(i, pieceStart - i));
+        if (j >= n)
+            break;
+        qsizetype k = j;
+        while (k < n && view[k].unicode() >= 0x80)
+            ++k;
+        out.append(foldPiece(view.sliced(pieceStart, k - pieceStart)));
+        i = k;
+    }
+    return out;
 }
 
 QByteArray normalizeUtf8(QByteArrayView utf8) {
-    // Line by line: a line feed is a starter that nothing composes with, so folding each line
-    // alone gives the same text, and most lines of most notes take the ASCII path.
+    // As normalize(): every byte of a multi-byte sequence is 0x80 or above, so a run of such
+    // bytes is a run of whole non-ASCII characters.
     QByteArray out;
     out.reserve(utf8.size());
-    qsizetype start = 0;
+    qsizetype i = 0;
     const qsizetype n = utf8.size();
-    while (start <= n) {
-        qsizetype end = start;
-        bool ascii = true;
-        while (end < n && utf8[end] != '\n') {
-            if (static_cast<unsigned char>(utf8[end]) >= 0x80)
-                ascii = false;
-            ++end;
-        }
-        const QByteArrayView line = utf8.sliced(start, end - start);
-        if (ascii) {
-            const qsizetype at = out.size();
-            out.append(line.data(), line.size());
-            for (qsizetype i = at; i < out.size(); ++i) {
-                if (out[i] >= 'A' && out[i] <= 'Z')
-                    out[i] = char(out[i] + ('a' - 'A'));
-            }
-        } else {
-            out.append(normalize(decodeUtf8Piece(line).value_or(QString())).toUtf8());
-        }
-        if (end < n)
-            out.append('\n');
-        start = end + 1;
+    const auto high = [&](qsizetype at) { return static_cast<unsigned char>(utf8[at]) >= 0x80; };
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && !high(j))
+            ++j;
+        const qsizetype pieceStart = (j < n && j > i) ? j - 1 : j;
+        appendLowerAscii(out, utf8.sliced(i, pieceStart - i));
+        if (j >= n)
+            break;
+        qsizetype k = j;
+        while (k < n && high(k))
+            ++k;
+        out.append(foldedUtf8Piece(utf8.sliced(pieceStart, k - pieceStart)));
+        i = k;
     }
     return out;
 }
 
 QString excerpt(const QString &text, int limit) {
     using namespace WorkspacePatterns;
-    QString cleaned = collapseSpaces(
-        replacePunctuationRuns(replaceWikilinks(replaceInlineLinks(removeFencedCode(text)))));
-    cleaned = cleaned.trimmed();
-    qsizetype cutAt = 0;
-    if (graphemeCount(cleaned, limit, &cutAt) <= limit)
+    const QString linked = replaceWikilinks(replaceInlineLinks(removeFencedCode(text)));
+    // Only the start of the cleaned text is kept: clean a window first, and the whole text only
+    // when the cut cannot be placed inside that window.
+    bool complete = false;
+    const QString head = collapseMarkupAndSpaces(linked, qsizetype(limit) * 4 + 16, &complete);
+    if (!complete) {
+        QStringView view(head);
+        while (view.startsWith(u' '))
+            view = view.mid(1);
+        const qsizetype cut = cutInside(view, limit);
+        if (cut >= 0)
+            return trimSpacesAndTabs(view.left(cut)) + QChar(0x2026);
+    }
+    const QString cleaned = (complete ? head : collapseMarkupAndSpaces(linked)).trimmed();
+    const qsizetype cut = cutAfterCharacters(cleaned, limit);
+    if (cut < 0)
         return cleaned;
-    return trimSpacesAndTabs(QStringView(cleaned).left(cutAt)) + QChar(0x2026);
+    return trimSpacesAndTabs(QStringView(cleaned).left(cut)) + QChar(0x2026);
 }
 
 QString title(const QString &text, const QString &fallback) {
@@ -237,6 +324,13 @@ QString deletingLastPathComponent(const QString &path) {
 }
 
 QString standardizedPath(const QString &path) {
+    // Most link texts are already standard: no "~" first, no "//", "." or ".." component, no
+    // "/" last.
+    const bool plain = !path.startsWith(u'~') && !path.endsWith(u'/') && !path.contains(QStringView(u"//")) &&
+                       !path.contains(QStringView(u"./")) && !path.endsWith(QStringView(u"/.")) &&
+                       !path.endsWith(QStringView(u"/..")) && path != u"." && path != u"..";
+    if (plain)
+        return path;
     QString expanded = path;
     if (path == u"~" || path.startsWith(u"~/"))
         expanded = QDir::homePath() + path.mid(1);

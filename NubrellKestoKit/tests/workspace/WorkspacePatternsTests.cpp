@@ -107,30 +107,30 @@ TEST(WorkspacePatterns, QueryTokensMatchTheExpression) {
 
 TEST(WorkspacePatterns, ExcerptReplacementsMatchTheirExpressions) {
     struct Replacement {
-        const char *pattern;
-        const char *with;
+        std::vector<std::pair<const char *, const char *>> steps; // expression, replacement
         QString (*scanner)(const QString &);
         QString alphabet;
         QStringList fragments;
     };
     const std::vector<Replacement> replacements{
-        {"```[\\s\\S]*?```", " ", WorkspacePatterns::removeFencedCode, "`a\n ",
-         {"```", "`", "``", "a", "\n", "````"}},
-        {"!?\\[([^\\]]*)\\]\\([^\\)]*\\)", "\\1", WorkspacePatterns::replaceInlineLinks, "![]()a \n",
+        {{{"```[\\s\\S]*?```", " "}}, WorkspacePatterns::removeFencedCode, "`a\n ", {"```", "`", "``", "a", "\n", "````"}},
+        {{{"!?\\[([^\\]]*)\\]\\([^\\)]*\\)", "\\1"}}, WorkspacePatterns::replaceInlineLinks, "![]()a \n",
          {"!", "[", "]", "(", ")", "![", "[a]", "](", "a", "\n"}},
-        {"\\[\\[([^\\]|]+)(?:\\|[^\\]]+)?\\]\\]", "\\1", WorkspacePatterns::replaceWikilinks, "[]|a \n",
+        {{{"\\[\\[([^\\]|]+)(?:\\|[^\\]]+)?\\]\\]", "\\1"}}, WorkspacePatterns::replaceWikilinks, "[]|a \n",
          {"[[", "]]", "[", "]", "|", "a", "a|b", "\n"}},
-        {"[#>*_`~-]+", " ", WorkspacePatterns::replacePunctuationRuns, "#>*_`~-a \\",
-         {"#", "##", "a", "- ", "**", "\\"}},
-        {"\\s+", " ", WorkspacePatterns::collapseSpaces, QString::fromUtf8("a \t\n\r\u00A0\u2028\u180E\u200B\u0085"),
-         {" ", "a", "\r\n", "\u3000", "b"}},
+        {{{"[#>*_`~-]+", " "}, {"\\s+", " "}}, +[](const QString &s) { return WorkspacePatterns::collapseMarkupAndSpaces(s); },
+         QString::fromUtf8("#>*_`~-a \t\n\r\u00A0\u2028\u180E\u200B\u0085\\"),
+         {"#", "##", "a", "- ", "**", "\\", " ", "\r\n", "\u3000", "b"}},
     };
     for (const auto &r : replacements) {
-        SCOPED_TRACE(r.pattern);
-        const QRegularExpression re(QString::fromUtf8(r.pattern), unicode);
+        SCOPED_TRACE(r.steps.front().first);
+        std::vector<std::pair<QRegularExpression, QString>> steps;
+        for (const auto &[pattern, with] : r.steps)
+            steps.emplace_back(QRegularExpression(QString::fromUtf8(pattern), unicode), QString::fromUtf8(with));
         forGenerated(r.alphabet, r.fragments, [&](const QString &s) {
             QString expected = s;
-            expected.replace(re, QString::fromUtf8(r.with));
+            for (const auto &[re, with] : steps)
+                expected.replace(re, with);
             ASSERT_EQ(r.scanner(s), expected) << show(s);
         });
     }

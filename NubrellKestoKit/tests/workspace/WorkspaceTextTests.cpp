@@ -28,17 +28,35 @@ TEST(WorkspaceText, NormalizeFoldsCaseDiacriticsAndWidth) {
         EXPECT_EQ(normalize(u8(in)), u8(out)) << in;
 }
 
-TEST(WorkspaceText, NormalizeUtf8EqualsNormalizeOfTheWholeText) {
-    // Folding line by line with an ASCII path must give the whole text's folding.
-    const QStringList pieces{"a", "Z", "\n", "\r", "é", "e\u0301", "\u0301", "\uFEFF", "ｶ", "ﾞ", "한", "\u1100",
-                             "\u1161", "İ", "ß", "😀", "Ａ", " "};
+// The folding as defined, applied to the whole text at once.
+QString foldWhole(const QString &text) {
+    QString widened;
+    for (char32_t c : text.toUcs4()) {
+        const auto tag = QChar::decompositionTag(c);
+        widened += (tag == QChar::Wide || tag == QChar::Narrow) ? QChar::decomposition(c) : QString::fromUcs4(&c, 1);
+    }
+    QString stripped;
+    for (char32_t c : widened.normalized(QString::NormalizationForm_D).toUcs4()) {
+        if (QChar::category(c) != QChar::Mark_NonSpacing)
+            stripped += QString::fromUcs4(&c, 1);
+    }
+    return stripped.normalized(QString::NormalizationForm_C).toCaseFolded().toLower();
+}
+
+TEST(WorkspaceText, PiecewiseFoldingEqualsFoldingTheWholeText) {
+    // normalize() folds only the non-ASCII stretches, normalizeUtf8() does the same on bytes.
+    const QStringList pieces{"a", "Z", "\n", "\r", "=", "é", "e\u0301", "\u0301", "\u0338", "\uFEFF", "ｶ", "ﾞ",
+                             "한", "\u1100", "\u1161", "\u11A8", "\u0B47", "\u0B3E", "İ", "ß", "😀", "Ａ", " ",
+                             "\u3000", "Å", "\u212B"};
     std::mt19937 random(7);
     std::uniform_int_distribution<qsizetype> pick(0, pieces.size() - 1);
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         QString text;
         for (int n = int(random() % 12); n > 0; --n)
             text += pieces[pick(random)];
-        ASSERT_EQ(normalizeUtf8(text.toUtf8()), normalize(text).toUtf8()) << text.toStdString();
+        const QString expected = foldWhole(text);
+        ASSERT_EQ(normalize(text), expected) << text.toStdString();
+        ASSERT_EQ(normalizeUtf8(text.toUtf8()), expected.toUtf8()) << text.toStdString();
     }
 }
 
@@ -56,6 +74,9 @@ TEST(WorkspaceText, ExcerptCleansAndCuts) {
         {QString(219, u'x') + " y", 220, QString(219, u'x') + u8("…")}, // trailing space of the cut dropped
         {family + u8("é") + u8("x"), 2, family + u8("é…")},              // cut by graphemes, not units
         {u8("👍🏽👍🏽👍🏽"), 2, u8("👍🏽👍🏽…")},                           // a skin tone stays with its hand
+        {u8("é ").repeated(600), 220, u8("é ").repeated(110).chopped(1) + u8("…")},
+        {u8("# é").repeated(400), 220, (u8("é ").repeated(110)).chopped(1) + u8("…")},
+        {"e" + QString(2000, QChar(0x0301)), 220, "e" + QString(2000, QChar(0x0301))}, // one long character
         {"", 220, ""},
     };
     for (const auto &[text, limit, expected] : cases)

@@ -1,0 +1,168 @@
+// Workspace index benchmark: builds the index of a generated 10,000-note folder and times
+// queries of every kind, side by side with ripgrep over the same folder in the same run.
+//
+//   bench-workspace [--threads N] [--keep DIR]
+
+#include "WorkspaceIndex.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const char *const words[] = {"plan", "budget", "review", "meeting", "design", "release", "notes", "team",
+                             "quarterly", "roadmap", "draft", "client", "research", "summary", "idea", "task",
+                             "project", "launch", "metric", "goal", "café", "résumé", "naïve", "über",
+                             "schedule", "follow", "update", "risk", "owner", "scope"};
+constexpr int noteCount = 10000;
+constexpr int areaCount = 40;    // 40 areas × 20 folders + root = 801 directories
+constexpr int folderCount = 20;
+
+QString noteTitle(int i) { return QStringLiteral("Note %1").arg(i); }
+QString notePath(int i) {
+    return QStringLiteral("area-%1/topic-%2/note %3.md")
+        .arg(i % areaCount, 2, 10, QChar('0'))
+        .arg((i / areaCount) % folderCount, 2, 10, QChar('0'))
+        .arg(i);
+}
+
+// About 2.7 KB per note: heading, tags, prose, links to other notes and to a hub.
+QByteArray noteText(int i, QRandomGenerator &random) {
+    QByteArray text = "# " + noteTitle(i).toUtf8() + "\n\n";
+    text += "#project/" + QByteArray::number(i % 50) + " #" + words[i % 30] + "\n\n";
+    for (int paragraph = 0; paragraph < 6; ++paragraph) {
+        for (int w = 0; w < 60; ++w) {
+            text += words[random.bounded(30)];
+            text += (w % 12 == 11) ? ".\n" : " ";
+        }
+        if (paragraph == 2)
+            text += "A quarterly budget line. ";
+        text += "See [[" + noteTitle(random.bounded(noteCount)).toUtf8() + "]] and [next](" +
+                QFileInfo(notePath((i + 1) % noteCount)).fileName().toUtf8().replace(" ", "%20") + ").\n\n";
+    }
+    if (i % 10 == 0)
+        text += "Back to [[Hub]].\n";
+    if (i % 7 == 0)
+        text += "```\ncode block #notatag\n```\n";
+    return text;
+}
+
+void generate(const QString &root) {
+    QRandomGenerator random(42);
+    for (int i = 0; i < noteCount; ++i) {
+        const QString path = root + '/' + notePath(i);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(noteText(i, random));
+    }
+    QFile hub(root + "/Hub.md");
+    hub.open(QIODevice::WriteOnly);
+    hub.write("# Hub\nEvery tenth note links here.\n");
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F>
+double timeMs(int runs, F f) {
+    std::vector<double> samples;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        samples.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return median(samples);
+}
+
+// One ripgrep run: wall time of the whole process, and the number of output lines.
+std::pair<double, int> ripgrep(const QStringList &arguments, int runs) {
+    int lines = 0;
+    const double ms = timeMs(runs, [&] {
+        QProcess p;
+        p.start("rg", arguments);
+        p.waitForFinished(-1);
+        lines = p.readAllStandardOutput().count('\n');
+    });
+    return {ms, lines};
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    int threads = 8;
+    QString keep;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--threads")
+            threads = args[i + 1].toInt();
+        if (args[i] == "--keep")
+            keep = args[i + 1];
+    }
+    QTemporaryDir scratch;
+    const QString root = keep.isEmpty() ? scratch.path() + "/notes" : keep;
+    if (!QFileInfo::exists(root + "/Hub.md"))
+        generate(root);
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+
+    std::shared_ptr<const WorkspaceIndex> index;
+    const QUrl rootURL = QUrl::fromLocalFile(root);
+    index = std::make_shared<const WorkspaceIndex>(rootURL); // warms the page cache
+    const double build = timeMs(5, [&] { index = std::make_shared<const WorkspaceIndex>(rootURL); });
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    const double buildOne = timeMs(3, [&] { WorkspaceIndex single(rootURL); });
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    const auto rgFiles = ripgrep({"--files", "-j", QString::number(threads), root}, 5);
+
+    std::printf("Workspace index, %lld documents, %lld references, %d threads (%d cores available)\n",
+                (long long)index->snapshot().documents().size(), (long long)index->snapshot().graph().edges().size(),
+                threads, QThread::idealThreadCount());
+    std::printf("  build: %.1f ms (1 thread: %.1f ms); rg --files over the folder: %.1f ms\n\n", build, buildOne,
+                rgFiles.first);
+
+    struct Query {
+        const char *name;
+        QString query;
+        QStringList rg; // the nearest ripgrep question
+    };
+    const QString j = QString::number(threads);
+    const std::vector<Query> queries{
+        {"free text", "budget", {"-l", "-i", "-F", "-j", j, "budget", root}},
+        {"two words", "roadmap owner", {"-l", "-i", "-F", "-j", j, "roadmap", root}},
+        {"phrase", "\"quarterly budget\"", {"-l", "-i", "-F", "-j", j, "quarterly budget", root}},
+        {"rare word", "zyzzyva", {"-l", "-i", "-F", "-j", j, "zyzzyva", root}},
+        {"accented", "cafe", {"-l", "-i", "-F", "-j", j, "café", root}},
+        {"title:", "title:\"note 77\"", {"-l", "-i", "-j", j, "^# Note 77", root}},
+        {"tag:", "tag:project/7", {"-l", "-i", "-F", "-j", j, "#project/7", root}},
+        {"path:", "path:area-07", {"--files", "-j", j, "-g", "*area-07*", root}},
+    };
+    std::printf("  %-10s %-22s %8s %10s %10s %8s\n", "query", "text", "results", "index ms", "rg ms", "ratio");
+    for (const auto &q : queries) {
+        qsizetype results = 0;
+        const double ms = timeMs(21, [&] { results = index->search(q.query).size(); });
+        const auto [rgMs, rgLines] = ripgrep(q.rg, 5);
+        std::printf("  %-10s %-22s %8lld %10.2f %10.2f %8.3f  (rg: %d files)\n", q.name, qPrintable(q.query),
+                    (long long)results, ms, rgMs, ms / rgMs, rgLines);
+    }
+    const QUrl hub = QUrl::fromLocalFile(root + "/Hub.md");
+    qsizetype backlinks = 0;
+    const double backlinksMs = timeMs(21, [&] { backlinks = index->backlinks(hub).size(); });
+    const auto [rgMs, rgLines] = ripgrep({"-l", "-F", "-j", j, "[[Hub]]", root}, 5);
+    std::printf("  %-10s %-22s %8lld %10.2f %10.2f %8.3f  (rg: %d files)\n", "backlinks", "Hub.md",
+                (long long)backlinks, backlinksMs, rgMs, backlinksMs / rgMs, rgLines);
+    return 0;
+}
