@@ -34,10 +34,11 @@ qsizetype find(QByteArrayView haystack, QByteArrayView needle, qsizetype from = 
 
 bool contains(QByteArrayView haystack, QByteArrayView needle) { return find(haystack, needle) >= 0; }
 
-// Non-overlapping occurrences, counted no further than `cap`.
-int occurrences(QByteArrayView haystack, QByteArrayView needle, int cap) {
+// Non-overlapping occurrences, counted no further than `cap`; `first` is where the first is.
+int occurrences(QByteArrayView haystack, QByteArrayView needle, int cap, qsizetype *first) {
     int count = 0;
-    for (qsizetype at = find(haystack, needle); at >= 0 && count < cap; at = find(haystack, needle, at + needle.size()))
+    *first = find(haystack, needle);
+    for (qsizetype at = *first; at >= 0 && count < cap; at = find(haystack, needle, at + needle.size()))
         ++count;
     return count;
 }
@@ -53,6 +54,18 @@ int newlineLength(QByteArrayView text, qsizetype at) {
     if (c == 0xE2 && at + 2 < text.size() && byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9))
         return 3;
     return 0;
+}
+
+// Where each line starts: at 0 and after every newline-set character.
+std::vector<quint32> lineStarts(QByteArrayView text) {
+    std::vector<quint32> starts{0};
+    for (qsizetype i = 0; i < text.size();) {
+        const int length = newlineLength(text, i);
+        i += std::max(length, 1);
+        if (length > 0)
+            starts.push_back(quint32(i));
+    }
+    return starts;
 }
 
 bool holdsNewline(const QString &term) {
@@ -99,6 +112,8 @@ WorkspaceIndex::ScannedFile WorkspaceIndex::scanFile(const QString &path, const 
     indexed.publicDocument = document;
     indexed.normalizedContent = WorkspaceText::normalizeUtf8(bytes);
     indexed.content = std::move(bytes);
+    indexed.contentLineStarts = lineStarts(indexed.content);
+    indexed.normalizedLineStarts = lineStarts(indexed.normalizedContent);
     indexed.normalizedTitle = WorkspaceText::normalize(document.title()).toUtf8();
     indexed.normalizedPath = WorkspaceText::normalize(relativePath).toUtf8();
     for (const QString &tag : document.tags())
@@ -191,66 +206,99 @@ QCoro::Task<std::shared_ptr<const WorkspaceIndex>> WorkspaceIndex::build(QUrl ro
     co_return outcome.index;
 }
 
+struct WorkspaceIndex::PreparedQuery {
+    SearchQuery query;
+    QList<QByteArray> terms; // UTF-8 of query.allTerms(): content, title, tag, path
+    std::vector<bool> fitsInLine; // a term holding a newline lies in no single line
+    qsizetype titleStart = 0, tagStart = 0, pathStart = 0;
+};
+
+struct WorkspaceIndex::Hit {
+    double score = 0;
+    int titleRank = 0;
+    qsizetype document = 0;
+    QString snippet;
+};
+
 QList<WorkspaceSearchResult> WorkspaceIndex::search(const QString &text) const {
-    const SearchQuery query = SearchQuery::parse(text);
+    PreparedQuery prepared{SearchQuery::parse(text), {}, {}};
+    const SearchQuery &query = prepared.query;
     if (query.isEmpty())
         return {};
-    QList<QByteArray> utf8Terms;
-    for (const QString &term : query.allTerms())
-        utf8Terms.append(term.toUtf8());
-
-    struct Ranked {
-        WorkspaceSearchResult result;
-        int titleRank;
-    };
-    std::vector<Ranked> ranked;
-    for (const IndexedDocument &document : m_documents) {
-        if (auto result = searchResult(document, query, utf8Terms))
-            ranked.push_back({std::move(*result), document.titleRank});
+    for (const QString &term : query.allTerms()) {
+        prepared.terms.append(term.toUtf8());
+        prepared.fitsInLine.push_back(!holdsNewline(term));
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
-        if (a.result.score() != b.result.score())
-            return a.result.score() > b.result.score();
+    prepared.titleStart = query.contentTerms().size();
+    prepared.tagStart = prepared.titleStart + query.titleTerms().size();
+    prepared.pathStart = prepared.tagStart + query.tagTerms().size();
+
+    // One linear pass; large indexes are cut into runs of documents searched in parallel and
+    // joined in document order, so the result is the same.
+    const auto searchRange = [&](std::pair<qsizetype, qsizetype> range) {
+        std::vector<Hit> hits;
+        for (qsizetype i = range.first; i < range.second; ++i) {
+            if (auto hit = searchResult(i, prepared))
+                hits.push_back(std::move(*hit));
+        }
+        return hits;
+    };
+    constexpr qsizetype run = 512;
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    for (qsizetype start = 0; start < m_documents.size(); start += run)
+        ranges.emplace_back(start, std::min(start + run, m_documents.size()));
+    std::vector<Hit> hits;
+    if (ranges.size() <= 1) {
+        if (!ranges.empty())
+            hits = searchRange(ranges.front());
+    } else {
+        const auto perRange = QtConcurrent::blockingMapped<QList<std::vector<Hit>>>(ranges, searchRange);
+        for (const auto &part : perRange)
+            hits.insert(hits.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
         return a.titleRank < b.titleRank;
     });
     QList<WorkspaceSearchResult> results;
-    results.reserve(qsizetype(ranked.size()));
-    for (auto &r : ranked)
-        results.append(std::move(r.result));
+    results.reserve(qsizetype(hits.size()));
+    for (Hit &hit : hits)
+        results.append(WorkspaceSearchResult(m_documents[hit.document].publicDocument, std::move(hit.snippet), hit.score));
     return results;
 }
 
-std::optional<WorkspaceSearchResult> WorkspaceIndex::searchResult(const IndexedDocument &document,
-                                                                  const SearchQuery &query,
-                                                                  const QList<QByteArray> &terms) const {
-    // `terms` holds the UTF-8 of query.allTerms(): content, title, tag, path.
-    const qsizetype contentCount = query.contentTerms().size();
-    const qsizetype titleCount = query.titleTerms().size();
-    const qsizetype tagCount = query.tagTerms().size();
-    const qsizetype pathCount = query.pathTerms().size();
+std::optional<WorkspaceIndex::Hit> WorkspaceIndex::searchResult(qsizetype documentIndex,
+                                                                const PreparedQuery &prepared) const {
+    const IndexedDocument &document = m_documents[documentIndex];
+    const QList<QByteArray> &terms = prepared.terms;
     const auto anyTag = [&](const auto &test) {
         return std::any_of(document.normalizedTags.cbegin(), document.normalizedTags.cend(), test);
     };
 
     // The cheap filters first, the text last.
-    for (qsizetype i = contentCount; i < contentCount + titleCount; ++i) {
+    for (qsizetype i = prepared.titleStart; i < prepared.tagStart; ++i) {
         if (!contains(document.normalizedTitle, terms[i]))
             return std::nullopt;
     }
-    for (qsizetype i = contentCount + titleCount + tagCount; i < terms.size(); ++i) {
+    for (qsizetype i = prepared.pathStart; i < terms.size(); ++i) {
         if (!contains(document.normalizedPath, terms[i]))
             return std::nullopt;
     }
-    for (qsizetype i = contentCount + titleCount; i < contentCount + titleCount + tagCount; ++i) {
+    for (qsizetype i = prepared.tagStart; i < prepared.pathStart; ++i) {
         if (!anyTag([&](const QByteArray &tag) { return contains(tag, terms[i]); }))
             return std::nullopt;
     }
     double score = 0;
-    for (qsizetype i = 0; i < contentCount; ++i) {
+    qsizetype earliest = -1; // of any term in the normalized text, for the snippet
+    for (qsizetype i = 0; i < prepared.titleStart; ++i) {
         const QByteArray &term = terms[i];
-        const int count = occurrences(document.normalizedContent, term, 6);
+        qsizetype first = -1;
+        const int count = occurrences(document.normalizedContent, term, 6, &first);
         if (count == 0)
             return std::nullopt;
+        if (prepared.fitsInLine[i] && (earliest < 0 || first < earliest))
+            earliest = first;
         if (document.normalizedTitle == term)
             score += 16;
         else if (contains(document.normalizedTitle, term))
@@ -261,42 +309,42 @@ std::optional<WorkspaceSearchResult> WorkspaceIndex::searchResult(const IndexedD
             score += 4;
         score += count;
     }
-    score += 12.0 * double(titleCount) + 9.0 * double(tagCount) + 5.0 * double(pathCount);
-    return WorkspaceSearchResult(document.publicDocument, snippet(document, query.allTerms(), terms), score);
+    const auto filterTerms = terms.size() - prepared.titleStart;
+    score += 12.0 * double(prepared.tagStart - prepared.titleStart) + 9.0 * double(prepared.pathStart - prepared.tagStart) +
+             5.0 * double(terms.size() - prepared.pathStart);
+    if (filterTerms > 0) {
+        // Filter terms count for the snippet too, wherever they occur in the text.
+        const QByteArrayView content = document.normalizedContent;
+        for (qsizetype i = prepared.titleStart; i < terms.size(); ++i) {
+            if (!prepared.fitsInLine[i])
+                continue;
+            const QByteArrayView scope =
+                earliest < 0 ? content : content.first(std::min(content.size(), earliest + terms[i].size()));
+            const qsizetype at = find(scope, terms[i]);
+            if (at >= 0 && (earliest < 0 || at < earliest))
+                earliest = at;
+        }
+    }
+    return Hit{score, document.titleRank, documentIndex, snippet(document, earliest)};
 }
 
-QString WorkspaceIndex::snippet(const IndexedDocument &document, const QStringList &terms,
-                                const QList<QByteArray> &utf8Terms) {
+QString WorkspaceIndex::snippet(const IndexedDocument &document, qsizetype earliest) {
     // The first line that holds a term is the line of the earliest occurrence of any term in the
     // normalized text, since folding keeps every newline character and folds each line alone.
-    // A term holding a newline lies in no single line.
-    const QByteArrayView normalized = document.normalizedContent;
-    qsizetype earliest = -1;
-    for (qsizetype i = 0; i < terms.size(); ++i) {
-        if (holdsNewline(terms[i]))
-            continue;
-        const QByteArrayView scope = earliest < 0 ? normalized : normalized.first(std::min(normalized.size(), earliest + utf8Terms[i].size()));
-        const qsizetype at = find(scope, utf8Terms[i]);
-        if (at >= 0 && (earliest < 0 || at < earliest))
-            earliest = at;
-    }
     qsizetype line = 0;
-    for (qsizetype i = 0; i < earliest;) {
-        const int length = newlineLength(normalized, i);
-        line += length > 0;
-        i += std::max(length, 1);
+    if (earliest >= 0) {
+        const auto &starts = document.normalizedLineStarts;
+        line = (std::upper_bound(starts.begin(), starts.end(), quint32(earliest)) - starts.begin()) - 1;
     }
     const QByteArrayView content = document.content;
-    qsizetype start = 0;
-    for (qsizetype i = 0; line > 0 && i < content.size();) {
-        const int length = newlineLength(content, i);
-        i += std::max(length, 1);
-        if (length > 0 && --line == 0)
-            start = i;
+    const auto &starts = document.contentLineStarts;
+    const qsizetype start = starts[line];
+    qsizetype end = content.size();
+    if (line + 1 < qsizetype(starts.size())) {
+        end = starts[line + 1];
+        const auto last = static_cast<unsigned char>(content[end - 1]);
+        end -= last < 0x80 ? 1 : last == 0x85 ? 2 : 3; // LF and the like, NEL, LS or PS
     }
-    qsizetype end = start;
-    while (end < content.size() && newlineLength(content, end) == 0)
-        ++end;
     const auto raw = WorkspaceText::decodeUtf8Piece(content.sliced(start, end - start));
     return WorkspaceText::excerpt(raw.value_or(QString()), 240);
 }

@@ -52,6 +52,10 @@ private:
         QByteArray normalizedTitle;
         QByteArray normalizedPath;
         QList<QByteArray> normalizedTags;
+        // Where each line starts, in both texts: folding keeps every newline character, so line
+        // n of one is line n of the other.
+        std::vector<quint32> contentLineStarts;
+        std::vector<quint32> normalizedLineStarts;
         int titleRank = 0; // position of the title in file-list order; equal titles share it
     };
 
@@ -59,11 +63,11 @@ private:
     static ScannedFile scanFile(const QString &path, const std::optional<QDateTime> &modifiedAt,
                                 const QString &rootPath, const CancellationToken &token);
 
-    std::optional<WorkspaceSearchResult> searchResult(const IndexedDocument &document,
-                                                      const SearchQuery &query,
-                                                      const QList<QByteArray> &terms) const;
-    static QString snippet(const IndexedDocument &document, const QStringList &terms,
-                           const QList<QByteArray> &utf8Terms);
+    struct PreparedQuery;
+    struct Hit;
+    std::optional<Hit> searchResult(qsizetype documentIndex, const PreparedQuery &query) const;
+    // An excerpt of the line holding normalized position `earliest` (the first line when < 0).
+    static QString snippet(const IndexedDocument &document, qsizetype earliest);
 
     QUrl m_rootURL;
     WorkspaceSnapshot m_snapshot;

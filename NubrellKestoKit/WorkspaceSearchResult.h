@@ -7,9 +7,9 @@ class WorkspaceSearchResult {
 public:
     WorkspaceSearchResult() = default;
     WorkspaceSearchResult(WorkspaceDocument document, QString snippet, double score)
-        : m_id(document.id()), m_document(std::move(document)), m_snippet(std::move(snippet)), m_score(score) {}
+        : m_document(std::move(document)), m_snippet(std::move(snippet)), m_score(score) {}
 
-    const QString &id() const { return m_id; }
+    const QString &id() const { return m_document.id(); }
     const WorkspaceDocument &document() const { return m_document; }
     const QString &snippet() const { return m_snippet; }
     double score() const { return m_score; }
@@ -17,7 +17,6 @@ public:
     bool operator==(const WorkspaceSearchResult &) const = default;
 
 private:
-    QString m_id;
     WorkspaceDocument m_document;
     QString m_snippet;
     double m_score = 0;

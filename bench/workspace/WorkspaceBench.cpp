@@ -148,7 +148,7 @@ int main(int argc, char **argv) {
         {"accented", "cafe", {"-l", "-i", "-F", "-j", j, "café", root}},
         {"title:", "title:\"note 77\"", {"-l", "-i", "-j", j, "^# Note 77", root}},
         {"tag:", "tag:project/7", {"-l", "-i", "-F", "-j", j, "#project/7", root}},
-        {"path:", "path:area-07", {"--files", "-j", j, "-g", "*area-07*", root}},
+        {"path:", "path:area-07", {"--files", "-j", j, "-g", "**/area-07/**", root}},
     };
     std::printf("  %-10s %-22s %8s %10s %10s %8s\n", "query", "text", "results", "index ms", "rg ms", "ratio");
     for (const auto &q : queries) {
