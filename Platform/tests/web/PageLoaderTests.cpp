@@ -55,8 +55,8 @@ protected:
 TEST_F(PageLoaderTest, LoadsALargePageUnderItsFolderUrl) {
     const QString folder = m_dir.filePath("My Notes/ü");
     QDir().mkpath(folder);
-    // Far over the 2 MB that setHtml accepts.
-    const QString filler = QString("<p>%1</p>").arg(QString(3 * 1024 * 1024, QChar('x')));
+    // Far over the 2 MB that setHtml accepts; a comment, so the size counts and not the layout.
+    const QString filler = QString("<!--%1-->").arg(QString(3 * 1024 * 1024, QChar('x')));
     ASSERT_TRUE(loadAndWait(page("<h1>Big</h1><a id=\"l\" href=\"other note.md\">o</a>" + filler), folder));
     EXPECT_EQ(js("document.title").toString(), "Page");
     EXPECT_EQ(QUrl(js("document.URL").toString()), m_loader->pageUrl());
