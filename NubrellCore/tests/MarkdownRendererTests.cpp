@@ -17,7 +17,10 @@ TEST(MarkdownRenderer, EmptyTextGivesACompletePageWithAnEmptyArticle) {
     const QString page = MarkdownRenderer().render(QString(), QStringLiteral("T"), RenderCustomization::none());
     EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
     EXPECT_TRUE(page.contains(QStringLiteral("<article class=\"markdown-body \"></article>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("data-nubrell-render-status','ready'")));
+    EXPECT_TRUE(page.contains(QStringLiteral("window.__nubrellRenderState")));
+    EXPECT_TRUE(page.contains(QStringLiteral("nubrell-render-ready")));
+    EXPECT_FALSE(page.contains(QStringLiteral("{{CONTENT}}")));
+    EXPECT_FALSE(page.contains(QStringLiteral("{{SCRIPT_NONCE}}")));
     EXPECT_TRUE(page.contains(QStringLiteral("<title>T</title>")));
 }
 
