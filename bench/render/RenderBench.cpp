@@ -22,22 +22,34 @@
 
 namespace {
 
-// cmark-gfm alone: the same extensions and options as the pipeline's parse, its HTML renderer.
-size_t cmarkParseAndRender(const QByteArray &utf8) {
-    MarkdownDocument::registerExtensions();
-    const int options = CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS;
-    cmark_parser *parser = cmark_parser_new(options);
-    for (const char *name : {"table", "strikethrough", "tasklist"})
-        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-    cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
-    cmark_node *document = cmark_parser_finish(parser);
-    char *html = cmark_render_html(document, options | CMARK_OPT_UNSAFE, cmark_parser_get_syntax_extensions(parser));
-    const size_t length = strlen(html);
-    free(html);
-    cmark_node_free(document);
-    cmark_parser_free(parser);
-    return length;
-}
+const int kCmarkOptions = CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS;
+
+// cmark-gfm's own parser with the same extensions and options as the pipeline's parse.
+struct CmarkParse {
+    explicit CmarkParse(const QByteArray &utf8) {
+        MarkdownDocument::registerExtensions();
+        parser = cmark_parser_new(kCmarkOptions);
+        for (const char *name : {"table", "strikethrough", "tasklist"})
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
+        document = cmark_parser_finish(parser);
+    }
+    ~CmarkParse() {
+        cmark_node_free(document);
+        cmark_parser_free(parser);
+    }
+    size_t renderedLength() const {
+        char *html = cmark_render_html(document, kCmarkOptions | CMARK_OPT_UNSAFE, cmark_parser_get_syntax_extensions(parser));
+        const size_t length = strlen(html);
+        free(html);
+        return length;
+    }
+    cmark_parser *parser;
+    cmark_node *document;
+};
+
+// cmark-gfm alone: parse and its HTML renderer.
+size_t cmarkParseAndRender(const QByteArray &utf8) { return CmarkParse(utf8).renderedLength(); }
 
 // cmark-gfm's HTML renderer alone, on a tree parsed beforehand.
 double cmarkRenderOnlyMs(const QByteArray &utf8, int runs);
@@ -55,19 +67,8 @@ double medianMs(int runs, const std::function<void()> &work) {
 }
 
 double cmarkRenderOnlyMs(const QByteArray &utf8, int runs) {
-    MarkdownDocument::registerExtensions();
-    const int options = CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS;
-    cmark_parser *parser = cmark_parser_new(options);
-    for (const char *name : {"table", "strikethrough", "tasklist"})
-        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-    cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
-    cmark_node *document = cmark_parser_finish(parser);
-    const double ms = medianMs(runs, [&] {
-        free(cmark_render_html(document, options | CMARK_OPT_UNSAFE, cmark_parser_get_syntax_extensions(parser)));
-    });
-    cmark_node_free(document);
-    cmark_parser_free(parser);
-    return ms;
+    const CmarkParse parsed(utf8);
+    return medianMs(runs, [&] { parsed.renderedLength(); });
 }
 
 QString generatedDocument(qsizetype targetBytes) {
@@ -113,8 +114,9 @@ void compare(const char *label, qsizetype bytes, int runs) {
     std::printf("  cmark-gfm parse + cmark_render_html     %9.1f ms\n", cmark);
     std::printf("  pipeline up to the page body            %9.1f ms   ratio %.2fx\n", body, body / cmark);
     std::printf("  whole pipeline, page template included  %9.1f ms   ratio %.2fx\n", page, page / cmark);
-    std::printf("    cmark_render_html alone %.1f ms against our formatter %.1f ms (ratio %.2fx)\n", cmarkRenderOnlyMs(utf8, runs),
-                tFormat, tFormat / cmarkRenderOnlyMs(utf8, runs));
+    const double cmarkRender = cmarkRenderOnlyMs(utf8, runs);
+    std::printf("    cmark_render_html alone %.1f ms against our formatter %.1f ms (ratio %.2fx)\n", cmarkRender, tFormat,
+                tFormat / cmarkRender);
     std::printf("    stages: front matter %.1f, wikilinks %.1f, parse %.1f, format %.1f, anchors+contents %.1f, template %.1f ms\n",
                 tSplit, tWiki, tParse, tFormat, tAnchors, tTemplate);
 }
