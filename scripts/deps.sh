@@ -12,7 +12,6 @@ CORVANE_PACKAGES=(
   libqt6webenginecore6-bin libqt6opengl6-dev libgl-dev libxkbcommon-dev
   qcoro-qt6-dev libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm libqpdf-dev
   libgtest-dev libgmock-dev googletest
-  nodejs npm
   qpdf poppler-utils pandoc unzip xvfb xauth ripgrep python3 libxml2-utils
   fonts-dejavu-core
 )
@@ -24,6 +23,11 @@ corvane_missing_packages() {
       missing+=("$p")
     fi
   done
+  # Node.js may come from elsewhere than Debian (its npm then conflicts with Debian's): take
+  # Debian's only when no node and npm are on the PATH.
+  if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    missing+=(nodejs npm)
+  fi
   echo "${missing[@]:-}"
 }
 
