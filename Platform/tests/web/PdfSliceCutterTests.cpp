@@ -262,7 +262,7 @@ TEST(SliceCutter, StateSetByDroppedOperationsStillReachesKeptOnes) {
 }
 
 TEST(SliceCutter, KeepsWhatItCannotBound) {
-    // Rotated text and a shading-like unknown operator are kept in every slice.
+    // Rotated text cannot be bounded without glyph widths: it is kept in every slice.
     const std::string content = "BT /F1 12 Tf 0 1 -1 0 100 100 Tm (ROTATED) Tj ET\n"
                                 "BT /F1 12 Tf 1 0 0 1 40 700 Tm (FAR) Tj ET\n"
                                 "1 0 0 RG 0 0 m 10 10 l S\n";
