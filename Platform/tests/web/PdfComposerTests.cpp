@@ -10,14 +10,6 @@ using namespace Platform;
 
 namespace {
 
-QByteArray written(QPDF &pdf) {
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.write();
-    auto buffer = writer.getBufferSharedPointer();
-    return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
-}
-
 // A one-page PDF with the given media box, filled black, carrying a 20 KB "font" stream that
 // every such page repeats (as every slice repeats its fonts).
 QByteArray blackPage(const QPDFObjectHandle::Rectangle &box) {
@@ -37,7 +29,7 @@ QByteArray blackPage(const QPDFObjectHandle::Rectangle &box) {
                                 std::to_string(box.urx - box.llx) + " " + std::to_string(box.ury - box.lly) + " re f\n";
     page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
-    return written(pdf);
+    return PdfTest::written(pdf);
 }
 
 bool isBlack(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
@@ -97,7 +89,7 @@ TEST(PdfComposer, RefusesPagesThatAreNotPdfPages) {
     const std::pair<const char *, QList<QByteArray>> cases[] = {
         {"not a PDF", {QByteArrayLiteral("plain text")}},
         {"empty data", {QByteArray()}},
-        {"a zero-page PDF", {written(empty)}},
+        {"a zero-page PDF", {PdfTest::written(empty)}},
         {"a zero-height page", {blackPage({0, 0, 100, 0})}},
         {"one bad page among good ones", {valid, QByteArrayLiteral("%PDF-1.4 garbage"), valid}},
         {"no pages at all", {}},
