@@ -132,7 +132,7 @@ TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAre
     const QJsonObject atReady = probe.value(QStringLiteral("atReady")).toObject();
     EXPECT_EQ(atReady.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
     EXPECT_EQ(atReady.value(QStringLiteral("highlighted")).toInt(), 1);
-    EXPECT_EQ(atReady.value(QStringLiteral("diagrams")).toInt(), 1);
+    EXPECT_EQ(atReady.value(QStringLiteral("diagrams")).toInt(), 3); // flowchart, sequence, class
     EXPECT_EQ(atReady.value(QStringLiteral("formulas")).toInt(), 2);
 
     const QJsonObject seen = loaded.json(QStringLiteral(R"JS((function () {
@@ -141,7 +141,9 @@ TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAre
       var toc = document.querySelector('nav.corvane-toc');
       return {
         keywords: document.querySelectorAll('pre code.hljs .hljs-keyword, pre code.hljs .hljs-type').length,
-        diagramNodes: document.querySelectorAll('.mermaid svg .node').length,
+        diagramNodes: document.querySelectorAll('.mermaid')[0].querySelectorAll('svg .node').length,
+        actors: document.querySelectorAll('.mermaid')[1].querySelectorAll('svg text.actor').length,
+        classes: document.querySelectorAll('.mermaid')[2].querySelectorAll('svg g.node').length,
         inline: math[0] && math[0].getAttribute('display') !== 'true',
         display: math[1] && math[1].getAttribute('display') === 'true',
         red: !!(math[0] && math[0].querySelector('[data-mml-node="mstyle"][fill="red"]')),
@@ -158,6 +160,8 @@ TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAre
     })())JS"));
     EXPECT_GE(seen.value(QStringLiteral("keywords")).toInt(), 2);
     EXPECT_EQ(seen.value(QStringLiteral("diagramNodes")).toInt(), 2);
+    EXPECT_GE(seen.value(QStringLiteral("actors")).toInt(), 2);
+    EXPECT_EQ(seen.value(QStringLiteral("classes")).toInt(), 1);
     EXPECT_TRUE(seen.value(QStringLiteral("inline")).toBool());
     EXPECT_TRUE(seen.value(QStringLiteral("display")).toBool());
     EXPECT_TRUE(seen.value(QStringLiteral("red")).toBool());
