@@ -1,23 +1,17 @@
 // Render time of the core's pipeline (Markdown text to the complete page, no web view) beside
 // cmark-gfm's own parse and HTML render of the same text, and the size of the page.
+#include "BenchSupport.h"
 #include "CorvaneTypography.h"
 #include "HTMLTemplate.h"
 #include "MarkdownRenderer.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -70,32 +64,8 @@ The energy estimate is $E = mc^2$, and the budget holds while $$\sum_{i=1}^{n} t
 Who owns the ~~old~~ renderer? What happens with `inline code` in headings?
 )MD";
 
-double medianMs(int runs, const std::function<void()> &work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-QByteArray cmarkHTML(const QByteArray &text) {
-    cmark_gfm_core_extensions_ensure_registered();
-    cmark_parser *parser = cmark_parser_new(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS | CMARK_OPT_UNSAFE);
-    for (const char *name : {"table", "strikethrough", "tasklist"})
-        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-    cmark_parser_feed(parser, text.constData(), static_cast<size_t>(text.size()));
-    cmark_node *document = cmark_parser_finish(parser);
-    char *html = cmark_render_html(document, CMARK_OPT_UNSAFE, cmark_parser_get_syntax_extensions(parser));
-    QByteArray out(html);
-    free(html);
-    cmark_node_free(document);
-    cmark_parser_free(parser);
-    return out;
-}
+using Bench::cmarkParseAndRender;
+using Bench::medianMs;
 
 void measure(const char *name, const QString &markdown, const QUrl &source, int runs) {
     const RenderCustomization reader = CorvaneTypography::readerCustomization(RenderCustomization::none());
@@ -104,8 +74,7 @@ void measure(const char *name, const QString &markdown, const QUrl &source, int 
     const double ours = medianMs(runs, [&] { page = MarkdownRenderer::render(markdown, QStringLiteral("Note"), reader, source); });
     QString body;
     const double stages = medianMs(runs, [&] { body = MarkdownRenderer::renderBody(markdown, source); });
-    QByteArray peerHTML;
-    const double peer = medianMs(runs, [&] { peerHTML = cmarkHTML(utf8); });
+    const double peer = medianMs(runs, [&] { cmarkParseAndRender(utf8); });
     std::printf("%s (%lld bytes of Markdown, median of %d runs)\n", name, static_cast<long long>(utf8.size()), runs);
     std::printf("  core pipeline, whole page:        %9.2f ms\n", ours);
     std::printf("  core pipeline, body only:         %9.2f ms\n", stages);
