@@ -17,7 +17,8 @@
 namespace TestSupport {
 
 // Sets the variables every test process needs before any Qt object exists: the offscreen
-// platform (unless the caller chose one), no Chromium sandbox (tests run as root), C.UTF-8.
+// platform (unless the caller chose one), no Chromium sandbox (tests run as root), C.UTF-8, and
+// QStandardPaths' test mode.
 void prepareTestEnvironment();
 
 // Runs a task to completion on a nested event loop and returns its value; the task's exception

@@ -1,0 +1,276 @@
+#include "CoreResourceBundle.h"
+#include "CorvaneTypography.h"
+#include "HTMLTemplate.h"
+#include "LocalImageInliner.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace {
+
+// Records, in a world of its own, what the page holds at the moment it reports itself rendered.
+const char kProbe[] = R"JS(
+window.__probe = {statusAtDomReady: null, atReady: null};
+document.addEventListener('DOMContentLoaded', function () {
+  window.__probe.statusAtDomReady = document.documentElement.getAttribute('data-nubrell-render-status');
+});
+window.addEventListener('nubrell-render-ready', function () {
+  window.__probe.atReady = {
+    status: document.documentElement.getAttribute('data-nubrell-render-status'),
+    diagrams: document.querySelectorAll('.mermaid svg').length,
+    formulas: document.querySelectorAll('mjx-container').length,
+    highlighted: document.querySelectorAll('pre code.hljs').length
+  };
+});
+)JS";
+
+// A page written to a scratch file and shown in an off-the-record web view. Pages carry ~6 MB of
+// scripts, beyond what setHtml accepts.
+class LoadedPage {
+public:
+    LoadedPage(const QString &html, const TestSupport::ScratchDir &dir) {
+        m_profile = std::make_unique<QWebEngineProfile>();
+        m_view = std::make_unique<QWebEngineView>();
+        auto *page = new QWebEnginePage(m_profile.get(), m_view.get());
+        QWebEngineScript probe;
+        probe.setName(QStringLiteral("probe"));
+        probe.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        probe.setWorldId(QWebEngineScript::ApplicationWorld);
+        probe.setSourceCode(QString::fromUtf8(kProbe));
+        page->scripts().insert(probe);
+        m_view->setPage(page);
+        m_view->resize(1000, 800);
+        m_view->show();
+        const QString path = dir.write(QStringLiteral("page/page.html"), html.toUtf8());
+        QObject::connect(page, &QWebEnginePage::loadFinished, [this](bool ok) { m_loaded = ok ? 1 : -1; });
+        page->load(QUrl::fromLocalFile(path));
+    }
+
+    QVariant eval(const QString &script, quint32 world = QWebEngineScript::MainWorld) {
+        std::optional<QVariant> result;
+        m_view->page()->runJavaScript(script, world, [&result](const QVariant &v) { result = v; });
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); })) << script.toStdString();
+        return result.value_or(QVariant());
+    }
+    QJsonObject json(const QString &expression, quint32 world = QWebEngineScript::MainWorld) {
+        return QJsonDocument::fromJson(eval(QStringLiteral("JSON.stringify(%1)").arg(expression), world).toString().toUtf8())
+            .object();
+    }
+
+    // Waits for a final render status and returns the render-state object.
+    QJsonObject renderState() {
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return m_loaded != 0; }, std::chrono::seconds(30)));
+        EXPECT_EQ(m_loaded, 1);
+        QJsonObject state;
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] {
+                state = json(QStringLiteral("window.__nubrellRenderState||null"));
+                return state.value(QStringLiteral("status")).toString() == QLatin1String("ready") ||
+                       state.value(QStringLiteral("status")).toString() == QLatin1String("failed");
+            },
+            std::chrono::seconds(30)));
+        return state;
+    }
+    QJsonObject probe() { return json(QStringLiteral("window.__probe"), QWebEngineScript::ApplicationWorld); }
+
+private:
+    std::unique_ptr<QWebEngineProfile> m_profile;
+    std::unique_ptr<QWebEngineView> m_view;
+    int m_loaded = 0;
+};
+
+QByteArray pngBytes(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The body the pipeline writes for a note with front matter, two headings, code, a diagram,
+// mathematics, images beside it and a script of its own.
+const char kBody[] = R"HTML(<section class="corvane-intelligence corvane-frontmatter" aria-label="Markdown properties">
+<div class="corvane-eyebrow">Markdown properties</div>
+<div class="corvane-chip-grid">
+<span class="corvane-chip corvane-chip-status"><span class="corvane-chip-key">Status</span><span class="corvane-chip-value">draft</span></span>
+<span class="corvane-chip corvane-chip-tags"><span class="corvane-chip-key">Tags</span><span class="corvane-chip-value">page</span></span>
+</div>
+</section>
+<nav class="corvane-intelligence corvane-toc" aria-label="Table of contents">
+<div class="corvane-eyebrow">On this page</div>
+<div class="corvane-toc-list">
+<a class="corvane-toc-link corvane-toc-level-1" href="#fixture">Fixture</a>
+<a class="corvane-toc-link corvane-toc-level-2" href="#details">Details</a>
+</div>
+</nav>
+<h1 id="fixture"><a class="corvane-heading-anchor" href="#fixture" aria-label="Link to this heading">#</a>Fixture</h1>
+<p>See <a href="#details">details</a> and <code>inline</code>.</p>
+<pre><code class="language-cpp">int main() { return 0; }
+</code></pre>
+<div class="mermaid">
+graph TD
+  A[Start] --> B[End]
+</div>
+<h2 id="details"><a class="corvane-heading-anchor" href="#details" aria-label="Link to this heading">#</a>Details</h2>
+<p>Inline $\color{red}{x^2} + y$ here.</p>
+<p>$$\cancel{a} + \frac{1}{2}$$</p>
+<p><img src="pic.png" /> <img src="img%20dir/my%20photo.png" /> <img src="img dir/my photo.png" /></p>
+<table>
+<thead>
+<tr>
+<th>Key</th>
+</tr>
+</thead>
+</table>
+<script>document.documentElement.setAttribute('data-body-script', 'ran');</script>
+<img src="missing.png" onerror="document.documentElement.setAttribute('data-body-handler', 'ran')" />
+)HTML";
+
+class RenderedPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        document = QUrl::fromLocalFile(dir.write(QStringLiteral("notes/Fixture.md"), "# Fixture"));
+        dir.write(QStringLiteral("notes/pic.png"), pngBytes(3, 2));
+        dir.write(QStringLiteral("notes/img dir/my photo.png"), pngBytes(5, 4));
+    }
+    QString page(const QString &body, const RenderCustomization &customization) {
+        return HTMLTemplate::build(inlineLocalImages(body, document), QStringLiteral("Fixture"), customization);
+    }
+
+    TestSupport::ScratchDir dir;
+    QUrl document;
+};
+
+TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAreDrawn) {
+    LoadedPage loaded(page(QString::fromUtf8(kBody), RenderCustomization::none()), dir);
+    const QJsonObject state = loaded.renderState();
+    EXPECT_EQ(state.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+    EXPECT_TRUE(state.value(QStringLiteral("errors")).toArray().isEmpty());
+
+    // At the moment of the event, highlighting, the diagram and every formula were in the page.
+    const QJsonObject probe = loaded.probe();
+    EXPECT_EQ(probe.value(QStringLiteral("statusAtDomReady")).toString(), QStringLiteral("rendering"));
+    const QJsonObject atReady = probe.value(QStringLiteral("atReady")).toObject();
+    EXPECT_EQ(atReady.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+    EXPECT_EQ(atReady.value(QStringLiteral("highlighted")).toInt(), 1);
+    EXPECT_EQ(atReady.value(QStringLiteral("diagrams")).toInt(), 1);
+    EXPECT_EQ(atReady.value(QStringLiteral("formulas")).toInt(), 2);
+
+    const QJsonObject seen = loaded.json(QStringLiteral(R"JS((function () {
+      var math = document.querySelectorAll('mjx-container');
+      var imgs = Array.prototype.slice.call(document.querySelectorAll('article p img'));
+      var toc = document.querySelector('nav.corvane-toc');
+      return {
+        keywords: document.querySelectorAll('pre code.hljs .hljs-keyword, pre code.hljs .hljs-type').length,
+        diagramNodes: document.querySelectorAll('.mermaid svg .node').length,
+        inline: math[0] && math[0].getAttribute('display') !== 'true',
+        display: math[1] && math[1].getAttribute('display') === 'true',
+        red: !!(math[0] && math[0].querySelector('[data-mml-node="mstyle"][fill="red"]')),
+        cancel: !!(math[1] && math[1].querySelector('[data-mml-node="menclose"]')),
+        mathErrors: document.querySelectorAll('[data-mml-node="merror"]').length,
+        images: imgs.map(function (i) { return i.src.slice(0, 22) + ' ' + i.naturalWidth + 'x' + i.naturalHeight; }).join(','),
+        chips: document.querySelectorAll('.corvane-chip').length,
+        chipsShown: document.querySelector('.corvane-frontmatter').getBoundingClientRect().height > 0,
+        tocLinks: toc.querySelectorAll('a.corvane-toc-link').length,
+        tocShown: toc.getBoundingClientRect().height > 0,
+        bodyScript: document.documentElement.getAttribute('data-body-script'),
+        bodyHandler: document.documentElement.getAttribute('data-body-handler')
+      };
+    })())JS"));
+    EXPECT_GE(seen.value(QStringLiteral("keywords")).toInt(), 2);
+    EXPECT_EQ(seen.value(QStringLiteral("diagramNodes")).toInt(), 2);
+    EXPECT_TRUE(seen.value(QStringLiteral("inline")).toBool());
+    EXPECT_TRUE(seen.value(QStringLiteral("display")).toBool());
+    EXPECT_TRUE(seen.value(QStringLiteral("red")).toBool());
+    EXPECT_TRUE(seen.value(QStringLiteral("cancel")).toBool());
+    EXPECT_EQ(seen.value(QStringLiteral("mathErrors")).toInt(), 0);
+    EXPECT_EQ(seen.value(QStringLiteral("images")).toString(),
+              QStringLiteral("data:image/png;base64, 3x2,data:image/png;base64, 5x4,data:image/png;base64, 5x4"));
+    EXPECT_EQ(seen.value(QStringLiteral("chips")).toInt(), 2);
+    EXPECT_TRUE(seen.value(QStringLiteral("chipsShown")).toBool());
+    EXPECT_EQ(seen.value(QStringLiteral("tocLinks")).toInt(), 2);
+    EXPECT_TRUE(seen.value(QStringLiteral("tocShown")).toBool());
+    EXPECT_TRUE(seen.value(QStringLiteral("bodyScript")).isNull());
+    EXPECT_TRUE(seen.value(QStringLiteral("bodyHandler")).isNull());
+}
+
+TEST_F(RenderedPageTest, ReaderThemeDrivesTheBaseStylesAndEmbedsItsFont) {
+    LoadedPage loaded(page(QString::fromUtf8(kBody), CorvaneTypography::readerCustomization(RenderCustomization::none())), dir);
+    EXPECT_EQ(loaded.renderState().value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+    const QJsonObject seen = loaded.json(QStringLiteral(R"JS((function () {
+      function style(selector) { return getComputedStyle(document.querySelector(selector)); }
+      var serif = false;
+      document.fonts.forEach(function (f) { if (f.family.replace(/["']/g, '') === 'Instrument Serif' && f.status === 'loaded') serif = true; });
+      return {
+        toc: style('nav.corvane-toc').display,
+        anchor: style('h1 .corvane-heading-anchor').display,
+        link: style('article p a').color,
+        page: style('body').backgroundColor,
+        chipKey: style('.corvane-chip-key').backgroundColor,
+        codeFont: style('article p code').fontFamily,
+        headerFont: style('th').fontFamily,
+        heading: style('h1').fontFamily,
+        serif: serif
+      };
+    })())JS"));
+    EXPECT_EQ(seen.value(QStringLiteral("toc")).toString(), QStringLiteral("none"));
+    EXPECT_EQ(seen.value(QStringLiteral("anchor")).toString(), QStringLiteral("none"));
+    EXPECT_EQ(seen.value(QStringLiteral("link")).toString(), QStringLiteral("rgb(53, 75, 209)"));      // #354BD1
+    EXPECT_EQ(seen.value(QStringLiteral("page")).toString(), QStringLiteral("rgb(252, 250, 245)"));    // #FCFAF5
+    EXPECT_EQ(seen.value(QStringLiteral("chipKey")).toString(), QStringLiteral("rgb(235, 237, 251)")); // #EBEDFB
+    EXPECT_TRUE(seen.value(QStringLiteral("codeFont")).toString().startsWith(QStringLiteral("ui-monospace")));
+    EXPECT_TRUE(seen.value(QStringLiteral("headerFont")).toString().startsWith(QStringLiteral("ui-monospace")));
+    EXPECT_TRUE(seen.value(QStringLiteral("heading")).toString().startsWith(QStringLiteral("\"Instrument Serif\"")));
+    EXPECT_TRUE(seen.value(QStringLiteral("serif")).toBool());
+}
+
+TEST_F(RenderedPageTest, ALibraryThatFailsMakesThePageFailWithItsError) {
+    // The MathJax build without its extensions loads them through scripts the policy refuses.
+    TestSupport::ScratchDir bundle;
+    for (const QString &file : {QStringLiteral("template.html"), QStringLiteral("highlight.min.js"),
+                                QStringLiteral("mermaid.min.js"), QStringLiteral("mathjax-tex-svg.js")}) {
+        ASSERT_TRUE(QFile::copy(coreResourceBundle().resourcePath() + QLatin1Char('/') + file, bundle.filePath(file)));
+    }
+    struct Case {
+        QString body;
+        QString error;
+        bool smallMathJax;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("<div class=\"mermaid\">\ngraph TD\n  A[Start --> \n</div>\n<p>$x$</p>"), QStringLiteral("Mermaid: "), false},
+        {QStringLiteral("<p>$\\color{red}{x}$</p>"), QStringLiteral("MathJax: "), true},
+    };
+    for (const auto &c : cases) {
+        if (c.smallMathJax) {
+            QFile::remove(bundle.filePath(QStringLiteral("mathjax-tex-svg.js")));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/node_modules/mathjax/es5/tex-svg.js"),
+                                    bundle.filePath(QStringLiteral("mathjax-tex-svg.js"))));
+            setCoreResourceBundleForTesting(bundle.path());
+        }
+        LoadedPage loaded(page(c.body, RenderCustomization::none()), dir);
+        const QJsonObject state = loaded.renderState();
+        EXPECT_EQ(state.value(QStringLiteral("status")).toString(), QStringLiteral("failed")) << c.body.toStdString();
+        const QJsonArray errors = state.value(QStringLiteral("errors")).toArray();
+        ASSERT_EQ(errors.size(), 1) << c.body.toStdString();
+        EXPECT_TRUE(errors[0].toString().startsWith(c.error)) << errors[0].toString().toStdString();
+        EXPECT_GT(errors[0].toString().size(), c.error.size());
+        EXPECT_EQ(loaded.eval(QStringLiteral("document.documentElement.getAttribute('data-nubrell-render-status')")).toString(),
+                  QStringLiteral("failed"));
+    }
+}
+
+} // namespace
