@@ -12,7 +12,7 @@ std::optional<QUrl> PreviewArguments::parse(const QStringList &arguments) {
     const QString operand = operands.first();
     static const QRegularExpression uriForm(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     if (uriForm.match(operand).hasMatch() || operand.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(operand, QUrl::StrictMode);
+        const QUrl url(operand, QUrl::TolerantMode);
         if (!url.isValid() || !url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")) ||
             url.path().isEmpty())
             return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HardenedPage.h"
 #include "PageAppearance.h"
 #include "PreviewLinkPolicy.h"
 #include "PreviewingController.h"
@@ -8,15 +9,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <memory>
 #include <optional>
-
-class QWebEngineView;
-
-namespace Platform {
-class HardenedPage;
-}
 
 // The previewer's controller: reads the file as UTF-8, renders it with no customization and
 // shows the page with the file's folder as base; an unreadable file gets a one-line error page.

@@ -19,6 +19,8 @@ int main(int argc, char **argv) {
     }
 
     Platform::prepareWebEngine();
+    // The previewer writes no files: not even Qt Quick's shader cache under ~/.cache.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     // The file argument is ours, not an option for Qt.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
