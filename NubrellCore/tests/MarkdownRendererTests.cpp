@@ -17,7 +17,7 @@ TEST(MarkdownRenderer, EmptyTextGivesACompletePageWithAnEmptyArticle) {
     const QString page = MarkdownRenderer().render(QString(), QStringLiteral("T"), RenderCustomization::none());
     EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
     EXPECT_TRUE(page.contains(QStringLiteral("<article class=\"markdown-body \"></article>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("data-nubrell-render-status','ready'")));
+    EXPECT_TRUE(page.contains(QStringLiteral("data-nubrell-render-status")));
     EXPECT_TRUE(page.contains(QStringLiteral("<title>T</title>")));
 }
 

@@ -31,7 +31,7 @@ protected:
                      std::optional<PageAppearance> appearance = std::nullopt) {
         QSignalSpy finished(m_loader, &PageLoader::pageLoadFinished);
         m_loader->load(html, folder, appearance);
-        if (!waitUntil([&] { return finished.count() > 0; }, std::chrono::seconds(120)))
+        if (!waitUntil([&] { return finished.count() > 0; }))
             return false;
         return finished.first().first().toBool();
     }
@@ -55,12 +55,8 @@ protected:
 TEST_F(PageLoaderTest, LoadsALargePageUnderItsFolderUrl) {
     const QString folder = m_dir.filePath("My Notes/ü");
     QDir().mkpath(folder);
-    // Far over the 2 MB that setHtml accepts.
-    QString filler = "<pre>";
-    for (int i = 0; i < 50000; ++i)
-        filler += QString("%1 line of filler text to make the page large.\n").arg(i);
-    filler += "</pre>";
-    ASSERT_GT(filler.size(), 2 * 1024 * 1024);
+    // Far over the 2 MB that setHtml accepts; a comment, so the size counts and not the layout.
+    const QString filler = QString("<!--%1-->").arg(QString(3 * 1024 * 1024, QChar('x')));
     ASSERT_TRUE(loadAndWait(page("<h1>Big</h1><a id=\"l\" href=\"other note.md\">o</a>" + filler), folder));
     EXPECT_EQ(js("document.title").toString(), "Page");
     EXPECT_EQ(QUrl(js("document.URL").toString()), m_loader->pageUrl());
