@@ -1,5 +1,11 @@
 #include "DecodingError.h"
 
 DecodingError::DecodingError(const QString &detail)
-    : CorvaneError(QStringLiteral("The data couldn’t be read because it isn’t in the correct format.")),
-      m_detail(detail) {}
+    : DecodingError(QStringLiteral("The data couldn’t be read because it isn’t in the correct format."), detail) {}
+
+DecodingError::DecodingError(const QString &description, const QString &detail)
+    : CorvaneError(description), m_detail(detail) {}
+
+DecodingError DecodingError::missing(const QString &detail) {
+    return DecodingError(QStringLiteral("The data couldn’t be read because it is missing."), detail);
+}

@@ -6,8 +6,12 @@
 class DecodingError : public CorvaneError {
 public:
     explicit DecodingError(const QString &detail);
+    // A required member that the data lacks.
+    static DecodingError missing(const QString &detail);
     const QString &detail() const { return m_detail; }
 
 private:
+    DecodingError(const QString &description, const QString &detail);
+
     QString m_detail;
 };

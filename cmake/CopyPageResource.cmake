@@ -23,6 +23,12 @@ if(ext STREQUAL ".js" OR ext STREQUAL ".css" OR ext STREQUAL ".html")
     if(NOT at EQUAL -1)
       message(FATAL_ERROR "${SRC} contains \"</script\", which would end its script element")
     endif()
+    # The PDF render inserts its print style sheet before every "</style>" of the page; one inside
+    # a script would corrupt the library.
+    string(FIND "${content}" "</style>" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${SRC} contains \"</style>\", which the PDF print style sheet insertion would corrupt")
+    endif()
   elseif(ext STREQUAL ".css")
     string(FIND "${lowered}" "</style" at)
     if(NOT at EQUAL -1)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -17,6 +18,9 @@ void prepareTestEnvironment() {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("LC_ALL"))
         qputenv("LC_ALL", "C.UTF-8");
+    // Settings and data written by code under test land in ~/.qttest, never in the user's own
+    // folders (UserDefaults::standard() included).
+    QStandardPaths::setTestModeEnabled(true);
 }
 
 bool waitUntil(const std::function<bool()> &predicate, std::chrono::milliseconds timeout) {

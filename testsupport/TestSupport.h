@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -13,11 +14,24 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <ostream>
+
+// GoogleTest prints QStrings as text in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &list, std::ostream *os) {
+    *os << '{';
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        *os << (i ? ", " : "");
+        PrintTo(list[i], os);
+    }
+    *os << '}';
+}
 
 namespace TestSupport {
 
 // Sets the variables every test process needs before any Qt object exists: the offscreen
-// platform (unless the caller chose one), no Chromium sandbox (tests run as root), C.UTF-8.
+// platform (unless the caller chose one), no Chromium sandbox (tests run as root), C.UTF-8, and
+// QStandardPaths' test mode.
 void prepareTestEnvironment();
 
 // Runs a task to completion on a nested event loop and returns its value; the task's exception

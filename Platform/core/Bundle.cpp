@@ -1,6 +1,7 @@
 #include "Bundle.h"
 
 #include "ExecutablePath.h"
+#include "PropertyList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +37,14 @@ std::optional<QUrl> Bundle::urlForResource(const QString &name, const QString &e
     if (!path)
         return std::nullopt;
     return QUrl::fromLocalFile(*path);
+}
+
+QVariantMap Bundle::infoDictionary() const {
+    return PropertyList::readDictionaryFile(m_resourcePath + QStringLiteral("/Info.plist")).value_or(QVariantMap());
+}
+
+QVariant Bundle::infoValue(const QString &key) const {
+    return infoDictionary().value(key);
 }
 
 } // namespace Platform

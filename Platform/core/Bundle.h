@@ -2,14 +2,18 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 
 namespace Platform {
 
-// A resource bundle: a folder whose files are looked up by base name and extension.
-// The main bundle is the running program's: its resources lie in ../share/corvane/ when
-// installed, else beside the executable (the build tree).
+// A resource bundle: a folder whose files are looked up by base name and extension, with an
+// information dictionary read from the XML property list "Info.plist" in that folder.
+// The main bundle is the running program's: its resources (Info.plist included) lie in
+// ../share/corvane/ when installed, else beside the executable (the build tree). Any folder can
+// be made a bundle, which is how tests build fixture bundles.
 class Bundle {
 public:
     explicit Bundle(QString resourcePath) : m_resourcePath(std::move(resourcePath)) {}
@@ -22,6 +26,12 @@ public:
     // The file "<name>.<ext>" (or "<name>" when ext is empty) of the bundle, when it exists.
     std::optional<QUrl> urlForResource(const QString &name, const QString &ext) const;
     std::optional<QString> pathForResource(const QString &name, const QString &ext) const;
+
+    // The information dictionary; empty when Info.plist is missing, unreadable, malformed or its
+    // root is not a dictionary. Read afresh on each call.
+    QVariantMap infoDictionary() const;
+    // One value of the information dictionary; an invalid QVariant when absent.
+    QVariant infoValue(const QString &key) const;
 
 private:
     QString m_resourcePath;

@@ -1,7 +1,10 @@
 #include "WebEngineSetup.h"
 
+#include "PageSchemeHandler.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QWebEngineUrlScheme>
 
 namespace Platform {
 
@@ -26,6 +29,16 @@ void prepareWebEngine() {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // Pages are served through our own scheme (setHtml refuses pages over 2 MB). Host syntax, so
+    // the view id is the origin and relative links resolve inside the document's folder. Never
+    // ContentSecurityPolicyIgnored: loads of the scheme must stay under the page's policy.
+    QWebEngineUrlScheme scheme(PageSchemeHandler::scheme());
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
+                    QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
 }
 
 } // namespace Platform

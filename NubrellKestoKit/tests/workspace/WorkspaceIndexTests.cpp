@@ -1,5 +1,5 @@
 #include "CancellationError.h"
-#include "QtPrinters.h"
+#include "TestSupport.h"
 #include "TestSupport.h"
 #include "WorkspaceIndex.h"
 #include "WorkspaceIndexError.h"

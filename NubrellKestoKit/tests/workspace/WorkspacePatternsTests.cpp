@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "TestSupport.h"
 #include "TestSupport.h"
 #include "WorkspacePatterns.h"
 

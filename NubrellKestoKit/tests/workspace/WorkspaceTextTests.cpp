@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "TestSupport.h"
 #include "SearchQuery.h"
 #include "TestSupport.h"
 #include "WorkspaceLinks.h"

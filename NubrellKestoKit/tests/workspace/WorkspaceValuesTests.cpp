@@ -1,6 +1,6 @@
 #include "KnowledgeWorkspaceProviding.h"
 #include "OptionalCustomizationChoice.h"
-#include "QtPrinters.h"
+#include "TestSupport.h"
 #include "TestSupport.h"
 #include "WorkspaceIndexError.h"
 

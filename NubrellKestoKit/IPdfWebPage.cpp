@@ -1,0 +1,5 @@
+#include "IPdfWebPage.h"
+
+IPdfWebPage::IPdfWebPage(QObject *parent) : QObject(parent) {}
+
+IPdfWebPage::~IPdfWebPage() = default;

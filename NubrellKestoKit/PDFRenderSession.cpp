@@ -1,0 +1,345 @@
+#include "PDFRenderSession.h"
+
+#include "CancellationError.h"
+#include "DecodingError.h"
+#include "PDFExportError.h"
+#include "PDFExporter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <algorithm>
+
+namespace {
+
+// Missing state → "null"; a state that is not ready reaches the session as the page set it.
+// Images served by the page scheme count as local: a broken relative image must fail the render.
+const QString kRenderStateScript = QStringLiteral(R"JS((() => {
+  const state = window.__nubrellRenderState;
+  if (state === undefined || state === null) return "null";
+  if (state.status !== "ready") return JSON.stringify(state);
+  if (document.fonts && document.fonts.status === "loading") return null;
+  const images = Array.from(document.images).filter((image) => {
+    const source = image.src || "";
+    return source.startsWith("file:") || source.startsWith("data:image/") || source.startsWith("corvane-page:");
+  });
+  if (images.some((image) => !image.complete)) return null;
+  if (images.some((image) => image.naturalWidth === 0)) {
+    const errors = Array.isArray(state.errors) ? state.errors.slice() : [];
+    errors.push("local images");
+    return JSON.stringify({ status: "failed", errors: errors });
+  }
+  return JSON.stringify(state);
+})())JS");
+
+const QString kContentSizeScript = QStringLiteral(
+    "JSON.stringify({width:document.documentElement.scrollWidth,height:document.documentElement.scrollHeight})");
+
+// Block tops and table rows first, then the top of every code line: text ranges give line
+// boundaries inside highlighted code without touching the page.
+const QString kBreakpointScript = QStringLiteral(R"JS((() => {
+  const offsets = [];
+  for (const element of document.querySelectorAll(".markdown-body > *, .markdown-body tr")) {
+    offsets.push(element.getBoundingClientRect().top + window.scrollY);
+  }
+  for (const pre of document.querySelectorAll(".markdown-body pre")) {
+    const walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      let position = 0;
+      for (const line of node.textContent.split("\n")) {
+        if (line.length > 0) {
+          const range = document.createRange();
+          range.setStart(node, position);
+          range.setEnd(node, position + line.length);
+          for (const rect of range.getClientRects()) offsets.push(rect.top + window.scrollY);
+        }
+        position += line.length + 1;
+      }
+    }
+  }
+  return JSON.stringify(offsets.filter((offset) => Number.isFinite(offset) && offset > 0));
+})())JS");
+
+DecodingError missingValue(const QString &detail) { return DecodingError::missing(detail); }
+
+PDFRenderSession::RenderState decodeRenderState(const QString &text) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw DecodingError(QStringLiteral("render state is not a JSON object"));
+    const QJsonObject object = document.object();
+    if (!object.contains(QStringLiteral("status")))
+        throw missingValue(QStringLiteral("render state without status"));
+    if (!object.contains(QStringLiteral("errors")))
+        throw missingValue(QStringLiteral("render state without errors"));
+    const QJsonValue status = object.value(QStringLiteral("status"));
+    const QJsonValue errors = object.value(QStringLiteral("errors"));
+    if (!status.isString() || !errors.isArray())
+        throw DecodingError(QStringLiteral("render state members of the wrong type"));
+    PDFRenderSession::RenderState state;
+    state.status = status.toString();
+    for (const QJsonValue &error : errors.toArray()) {
+        if (!error.isString())
+            throw DecodingError(QStringLiteral("render state error that is not a string"));
+        state.errors.append(error.toString());
+    }
+    return state;
+}
+
+} // namespace
+
+PDFRenderSession::PDFRenderSession(PDFExportPreset preset, std::unique_ptr<IPdfWebPage> page)
+    : PDFRenderSession(preset, std::move(page), Timings{}) {}
+
+PDFRenderSession::PDFRenderSession(PDFExportPreset preset, std::unique_ptr<IPdfWebPage> page, Timings timings)
+    : m_preset(preset), m_timings(timings), m_page(std::move(page)), m_navigationTimeout(new QTimer(this)),
+      m_navigationCancelPoll(new QTimer(this)) {
+    m_navigationTimeout->setSingleShot(true);
+    m_navigationTimeout->setTimerType(Qt::PreciseTimer);
+    connect(m_navigationTimeout, &QTimer::timeout, this, [this] {
+        if (!m_navigation)
+            return;
+        finishNavigation(std::make_exception_ptr(PDFExportError::renderTimedOut()));
+        m_page->stop();
+    });
+    m_navigationCancelPoll->setTimerType(Qt::PreciseTimer);
+    connect(m_navigationCancelPoll, &QTimer::timeout, this, [this] {
+        if (!m_navigation || !m_navigationToken.isCancelled())
+            return;
+        finishNavigation(std::make_exception_ptr(CancellationError()));
+        m_page->stop();
+    });
+    connect(m_page.get(), &IPdfWebPage::loadFinished, this, [this](bool ok) {
+        finishNavigation(ok ? std::exception_ptr() : std::make_exception_ptr(PDFExportError::navigationFailed()));
+    });
+    connect(m_page.get(), &IPdfWebPage::renderProcessTerminated, this,
+            &PDFRenderSession::onRenderProcessTerminated);
+}
+
+PDFRenderSession::~PDFRenderSession() {
+    // The page goes first, while the timers that refer to it can no longer fire.
+    m_navigationTimeout->stop();
+    m_navigationCancelPoll->stop();
+    m_page.reset();
+}
+
+QSizeF PDFRenderSession::paperSize(PDFExportPreset::Paper paper) {
+    switch (paper) {
+    case PDFExportPreset::Paper::a4:
+        return QSizeF(595.28, 841.89);
+    case PDFExportPreset::Paper::usLetter:
+        return QSizeF(612, 792);
+    }
+    return {};
+}
+
+QString PDFRenderSession::printStyleSheet(PDFExportPreset::Paper paper) {
+    const QString keyword = paper == PDFExportPreset::Paper::a4 ? QStringLiteral("A4") : QStringLiteral("letter");
+    return QStringLiteral("@page { size: ") + keyword +
+           QStringLiteral("; margin: 0; }\n@media print {\n  html, body { background: white !important; }\n"
+                          "  .markdown-body { max-width: none; padding: 0; }\n}");
+}
+
+QString PDFRenderSession::insertPrintStyleSheet(const QString &html, PDFExportPreset::Paper paper) {
+    QString result = html;
+    result.replace(QStringLiteral("</style>"),
+                   QStringLiteral("\n") + printStyleSheet(paper) + QStringLiteral("\n</style>"), Qt::CaseSensitive);
+    return result;
+}
+
+const QString &PDFRenderSession::renderStateScript() { return kRenderStateScript; }
+const QString &PDFRenderSession::contentSizeScript() { return kContentSizeScript; }
+const QString &PDFRenderSession::breakpointScript() { return kBreakpointScript; }
+
+QCoro::Task<void> PDFRenderSession::loadHTML(QString html, std::optional<QUrl> baseURL, CancellationToken token) {
+    token.checkCancelled();
+    Q_ASSERT(!m_loadStarted);
+    m_loadStarted = true;
+    OneShotCompletion<std::monostate> navigation;
+    m_navigation = navigation;
+    m_navigationToken = token;
+    m_navigationTimeout->start(m_timings.navigationTimeout);
+    m_navigationCancelPoll->start(m_timings.pollInterval);
+    if (m_rendererGone)
+        finishNavigation(std::make_exception_ptr(PDFExportError::navigationFailed()));
+    else
+        m_page->load(html, baseURL);
+    co_await navigation;
+}
+
+void PDFRenderSession::finishNavigation(std::exception_ptr error) {
+    if (!m_navigation)
+        return;
+    OneShotCompletion<std::monostate> navigation = std::move(*m_navigation);
+    m_navigation.reset();
+    m_navigationTimeout->stop();
+    m_navigationCancelPoll->stop();
+    if (error)
+        navigation.fail(error);
+    else
+        navigation.resolve({});
+}
+
+void PDFRenderSession::onRenderProcessTerminated() {
+    m_rendererGone = true;
+    finishNavigation(std::make_exception_ptr(PDFExportError::navigationFailed()));
+    for (OneShotCompletion<QVariant> &evaluation : std::exchange(m_pendingEvaluations, {}))
+        evaluation.fail(PDFExportError::navigationFailed());
+}
+
+QCoro::Task<void> PDFRenderSession::waitForRenderState(std::chrono::milliseconds timeout, CancellationToken token) {
+    // Monotonic: a clock change must not stretch or cut the wait.
+    const QDeadlineTimer deadline(timeout, Qt::PreciseTimer);
+    while (!deadline.hasExpired()) {
+        QCoro::Task<std::optional<RenderState>> polling = pollRenderState(deadline, token);
+        const std::optional<RenderState> state = co_await polling;
+        if (state) {
+            if (state->status == QLatin1String("ready")) {
+                if (state->errors.isEmpty())
+                    co_return;
+                throw PDFExportError::asyncContentFailed(state->errors);
+            }
+            if (state->status == QLatin1String("failed"))
+                throw PDFExportError::asyncContentFailed(state->errors.isEmpty() ? QStringList{QStringLiteral("unexpected")}
+                                                                                 : state->errors);
+        }
+        token.checkCancelled();
+        QCoro::Task<void> sleeping = sleep(m_timings.pollInterval);
+        co_await sleeping;
+        token.checkCancelled();
+    }
+    throw PDFExportError::renderTimedOut();
+}
+
+QCoro::Task<std::optional<PDFRenderSession::RenderState>> PDFRenderSession::renderState() {
+    QCoro::Task<std::optional<RenderState>> polling = pollRenderState(std::nullopt, std::nullopt);
+    std::optional<RenderState> state = co_await polling;
+    co_return state;
+}
+
+QCoro::Task<std::optional<PDFRenderSession::RenderState>>
+PDFRenderSession::pollRenderState(std::optional<QDeadlineTimer> deadline, std::optional<CancellationToken> token) {
+    QCoro::Task<QVariant> evaluation = evaluate(kRenderStateScript, deadline, token);
+    const QVariant value = co_await evaluation;
+    if (value.typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    const QString text = value.toString();
+    if (text == QLatin1String("null"))
+        co_return std::nullopt;
+    co_return decodeRenderState(text);
+}
+
+QCoro::Task<PDFRenderSession::ContentSize> PDFRenderSession::contentSize() {
+    QCoro::Task<QVariant> evaluation = evaluate(kContentSizeScript);
+    const QVariant value = co_await evaluation;
+    if (value.typeId() != QMetaType::QString)
+        throw PDFExportError::invalidPDF();
+    const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8());
+    const QJsonObject object = document.object();
+    const QJsonValue width = object.value(QStringLiteral("width"));
+    const QJsonValue height = object.value(QStringLiteral("height"));
+    if (!document.isObject() || !width.isDouble() || !height.isDouble())
+        throw PDFExportError::invalidPDF();
+    const ContentSize size{width.toDouble(), height.toDouble()};
+    if (!(size.width > 0) || !(size.height > 0))
+        throw PDFExportError::invalidPDF();
+    m_contentSize = size;
+    co_return size;
+}
+
+QCoro::Task<QList<double>> PDFRenderSession::paginationBreakpoints() {
+    QCoro::Task<QVariant> evaluation = evaluate(kBreakpointScript);
+    const QVariant value = co_await evaluation;
+    if (value.typeId() != QMetaType::QString)
+        co_return QList<double>{};
+    const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8());
+    if (!document.isArray())
+        co_return QList<double>{};
+    QList<double> offsets;
+    const QJsonArray array = document.array();
+    offsets.reserve(array.size());
+    for (const QJsonValue &offset : array) {
+        if (!offset.isDouble())
+            co_return QList<double>{};
+        offsets.append(offset.toDouble());
+    }
+    co_return offsets;
+}
+
+QCoro::Task<QByteArray> PDFRenderSession::captureSlice(PDFSlice slice, double captureWidth) {
+    if (!m_contentSize) {
+        QCoro::Task<ContentSize> measuring = contentSize();
+        co_await measuring;
+    }
+    if (m_rendererGone)
+        throw PDFExportError::navigationFailed();
+    QCoro::Task<QByteArray> capturing =
+        m_page->captureSlice(slice.top, slice.bottom, captureWidth, m_contentSize->height);
+    QByteArray pdf = co_await capturing;
+    co_return pdf;
+}
+
+QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken token) {
+    QCoro::Task<ContentSize> measuring = contentSize();
+    const ContentSize size = co_await measuring;
+    const QRectF paperRect = PDFExporter::paperRect(m_preset);
+    const QRectF contentRect = PDFExporter::contentRect(m_preset);
+    // The view is as wide as the paper; its integer widget width would shift every cut.
+    const double viewWidth = paperRect.width();
+    QCoro::Task<QList<double>> collecting = paginationBreakpoints();
+    const QList<double> breakpoints = co_await collecting;
+    const double captureWidth = std::max(viewWidth, size.width);
+    const double pageHeight = PDFExporter::pageHeight(contentRect, captureWidth);
+    const std::vector<PDFSlice> slices = PDFExporter::paginate(breakpoints, size.height, pageHeight);
+    QList<QByteArray> pages;
+    pages.reserve(qsizetype(slices.size()));
+    for (const PDFSlice &slice : slices) {
+        token.checkCancelled();
+        QCoro::Task<QByteArray> capturing = captureSlice(slice, captureWidth);
+        pages.append(co_await capturing);
+    }
+    token.checkCancelled();
+    co_return PDFExporter::composePDF(pages, paperRect, contentRect);
+}
+
+QCoro::Task<QVariant> PDFRenderSession::evaluate(QString script, std::optional<QDeadlineTimer> deadline,
+                                                 std::optional<CancellationToken> token) {
+    if (m_rendererGone)
+        throw PDFExportError::navigationFailed();
+    std::erase_if(m_pendingEvaluations, [](const OneShotCompletion<QVariant> &e) { return e.isSettled(); });
+    OneShotCompletion<QVariant> result;
+    m_pendingEvaluations.push_back(result);
+
+    // A page whose scripts hang never answers: the deadline and the token still end the wait.
+    QTimer deadlineTimer;
+    if (deadline) {
+        deadlineTimer.setSingleShot(true);
+        deadlineTimer.setTimerType(Qt::PreciseTimer);
+        connect(&deadlineTimer, &QTimer::timeout, [result]() mutable { result.fail(PDFExportError::renderTimedOut()); });
+        deadlineTimer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline->remainingTime())));
+    }
+    QTimer cancelPoll;
+    if (token) {
+        cancelPoll.setTimerType(Qt::PreciseTimer);
+        connect(&cancelPoll, &QTimer::timeout, [result, token = *token]() mutable {
+            if (token.isCancelled())
+                result.fail(CancellationError());
+        });
+        cancelPoll.start(m_timings.pollInterval);
+    }
+    m_page->evaluate(script, [result](const QVariant &value) mutable { result.resolve(value); });
+    QVariant value = co_await result;
+    co_return value;
+}
+
+QCoro::Task<void> PDFRenderSession::sleep(std::chrono::milliseconds duration) {
+    OneShotCompletion<std::monostate> elapsed;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, [elapsed]() mutable { elapsed.resolve({}); });
+    timer.start(duration);
+    co_await elapsed;
+}

@@ -1,0 +1,111 @@
+#include "HardenedPage.h"
+#include "LinkCaptureBridge.h"
+#include "PageLoader.h"
+
+#include "HTMLTemplate.h"
+#include "RenderCustomization.h"
+#include "WebTestSupport.h"
+
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QWebEngineView>
+
+using namespace TestSupport;
+
+namespace {
+
+// Catches URLs that Qt would hand to the desktop.
+class DesktopCatcher : public QObject {
+    Q_OBJECT
+public:
+    DesktopCatcher() {
+        for (const char *scheme : {"corvane-wikilink", "mailto", "https", "file"})
+            QDesktopServices::setUrlHandler(scheme, this, "handle");
+    }
+    ~DesktopCatcher() override {
+        for (const char *scheme : {"corvane-wikilink", "mailto", "https", "file"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> urls;
+public slots:
+    void handle(const QUrl &url) { urls.append(url); }
+};
+
+class HardenedPageTest : public testing::Test {
+protected:
+    HardenedPageTest() {
+        m_view.setPage(m_page);
+        m_view.resize(600, 400);
+        m_view.show();
+    }
+    void load(const QString &body, const QString &title = "Start") {
+        QSignalSpy finished(m_page->loader(), &Platform::PageLoader::pageLoadFinished);
+        m_page->loader()->load(HTMLTemplate::build(body, title, RenderCustomization::none()), m_dir.path());
+        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+        ASSERT_TRUE(finished.first().first().toBool());
+    }
+    QVariant js(const QString &script) { return runScript(m_page, script); }
+    void click(const QString &id) { js(QString("document.getElementById('%1').click()").arg(id)); }
+    void settle() { waitUntil([] { return false; }, std::chrono::milliseconds(700)); }
+
+    ScratchDir m_dir;
+    QWebEngineView m_view;
+    Platform::HardenedPage *m_page = new Platform::HardenedPage(nullptr, &m_view);
+    DesktopCatcher m_desktop;
+};
+
+TEST_F(HardenedPageTest, ReportsStoppedLinkActivationsWithTheirHref) {
+    load("<a id=w href=\"corvane-wikilink://My%20Note\">w</a><a id=m href=\"mailto:a@example.org\">m</a>"
+         "<a id=f href=\"other.md#intro\">f</a><a id=b target=_blank href=\"https://example.org/\">b</a>");
+    QSignalSpy activated(m_page, &Platform::HardenedPage::linkActivated);
+    QSignalSpy windows(m_page, &QWebEnginePage::newWindowRequested);
+    const QUrl start = m_page->url();
+    for (const char *id : {"w", "m", "f", "b"})
+        click(id);
+    ASSERT_TRUE(waitUntil([&] { return activated.count() == 4; }));
+    settle();
+    QStringList hrefs;
+    for (const auto &args : activated)
+        hrefs << args.first().toString();
+    EXPECT_EQ(hrefs, QStringList({"corvane-wikilink://My%20Note", "mailto:a@example.org",
+                                  m_page->loader()->pageUrl().resolved(QUrl("other.md#intro")).toString(),
+                                  "https://example.org/"}));
+    EXPECT_EQ(m_page->url(), start);
+    EXPECT_EQ(js("document.title").toString(), "Start");
+    EXPECT_EQ(windows.count(), 0);
+    EXPECT_TRUE(m_desktop.urls.isEmpty());
+}
+
+TEST_F(HardenedPageTest, SamePageAnchorsScrollWithoutAReport) {
+    load("<a id=j href=\"#far\">j</a><div style=\"height:5000px\"></div><h2 id=far>Far</h2>");
+    QSignalSpy activated(m_page, &Platform::HardenedPage::linkActivated);
+    click("j");
+    EXPECT_TRUE(waitForScript(m_page, "window.scrollY > 1000", std::chrono::seconds(5)));
+    EXPECT_EQ(activated.count(), 0);
+}
+
+TEST_F(HardenedPageTest, TheBackstopCancelsEveryOtherNavigation) {
+    m_dir.write("evil.html", "<title>Evil</title>");
+    load("<meta http-equiv=\"refresh\" content=\"0;url=evil.html\"><p>x</p>");
+    settle();
+    EXPECT_EQ(js("document.title").toString(), "Start");
+    load(QString("<meta http-equiv=\"refresh\" content=\"0;url=%1\">")
+             .arg(QUrl::fromLocalFile(m_dir.filePath("evil.html")).toString()));
+    settle();
+    EXPECT_EQ(js("document.title").toString(), "Start");
+    EXPECT_EQ(m_page->url().adjusted(QUrl::RemoveFragment), m_page->loader()->pageUrl());
+    EXPECT_TRUE(m_desktop.urls.isEmpty());
+}
+
+TEST_F(HardenedPageTest, ConsoleMessagesOfThePageAreNotReports) {
+    load("<p>x</p>");
+    QSignalSpy activated(m_page, &Platform::HardenedPage::linkActivated);
+    js("console.log('{\"href\":\"corvane-wikilink://x\"}')");
+    settle();
+    EXPECT_EQ(activated.count(), 0);
+    EXPECT_FALSE(Platform::LinkCaptureBridge::clickedHref("{\"href\":\"x\"}", "userscript:corvane-link-capture"));
+}
+
+} // namespace
+
+#include "HardenedPageTests.moc"

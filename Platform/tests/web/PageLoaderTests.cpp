@@ -1,0 +1,142 @@
+#include "HardenedPage.h"
+#include "PageLoader.h"
+#include "PageProfile.h"
+
+#include "HTMLTemplate.h"
+#include "RenderCustomization.h"
+#include "WebTestSupport.h"
+
+#include <QSignalSpy>
+#include <QWebEnginePage>
+
+using namespace TestSupport;
+using Platform::PageAppearance;
+using Platform::PageLoader;
+
+namespace {
+
+// A 1×1 PNG.
+const QByteArray kPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
+
+QString page(const QString &body, const QString &title = "Page") {
+    return HTMLTemplate::build(body, title, RenderCustomization::none());
+}
+
+class PageLoaderTest : public testing::Test {
+protected:
+    PageLoaderTest() : m_page(new QWebEnginePage(Platform::PageProfile::shared())), m_loader(new PageLoader(m_page.get())) {}
+
+    bool loadAndWait(const QString &html, const std::optional<QString> &folder,
+                     std::optional<PageAppearance> appearance = std::nullopt) {
+        QSignalSpy finished(m_loader, &PageLoader::pageLoadFinished);
+        m_loader->load(html, folder, appearance);
+        if (!waitUntil([&] { return finished.count() > 0; }))
+            return false;
+        return finished.first().first().toBool();
+    }
+    QVariant js(const QString &script) { return runScript(m_page.get(), script); }
+    bool imageLoaded(const QString &id) {
+        return waitForScript(m_page.get(), QString("(function(){var i=document.getElementById('%1');"
+                                                   "return i.complete && i.naturalWidth > 0;})()").arg(id),
+                             std::chrono::seconds(5));
+    }
+    bool imageFailed(const QString &id) {
+        return waitForScript(m_page.get(), QString("(function(){var i=document.getElementById('%1');"
+                                                   "return i.complete && i.naturalWidth === 0;})()").arg(id),
+                             std::chrono::seconds(5));
+    }
+
+    ScratchDir m_dir;
+    std::unique_ptr<QWebEnginePage> m_page;
+    PageLoader *m_loader;
+};
+
+TEST_F(PageLoaderTest, LoadsALargePageUnderItsFolderUrl) {
+    const QString folder = m_dir.filePath("My Notes/ü");
+    QDir().mkpath(folder);
+    // Far over the 2 MB that setHtml accepts; a comment, so the size counts and not the layout.
+    const QString filler = QString("<!--%1-->").arg(QString(3 * 1024 * 1024, QChar('x')));
+    ASSERT_TRUE(loadAndWait(page("<h1>Big</h1><a id=\"l\" href=\"other note.md\">o</a>" + filler), folder));
+    EXPECT_EQ(js("document.title").toString(), "Page");
+    EXPECT_EQ(QUrl(js("document.URL").toString()), m_loader->pageUrl());
+    EXPECT_EQ(js("document.getElementById('l').href").toString(),
+              QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded).replace("file://", "corvane-page://" + m_loader->viewId()) +
+                  "/other%20note.md");
+    EXPECT_EQ(m_loader->mapping().classify(js("document.getElementById('l').href").toString()).url,
+              QUrl::fromLocalFile(folder + "/other note.md"));
+}
+
+TEST_F(PageLoaderTest, ServesMediaFilesOfTheFolderOnly) {
+    const QString folder = m_dir.filePath("doc");
+    m_dir.write("doc/pic.png", kPng);
+    m_dir.write("doc/sub/deep.png", kPng);
+    m_dir.write("doc/not-an-image.txt", kPng); // right bytes, wrong type
+    m_dir.write("outside.png", kPng);
+    m_dir.makeFifo("doc/fifo.png");
+    QFile::link(m_dir.filePath("outside.png"), m_dir.filePath("doc/escape.png"));
+    ASSERT_TRUE(loadAndWait(page("<img id=a src=\"pic.png\"><img id=b src=\"sub/deep.png\">"
+                                 "<img id=c src=\"not-an-image.txt\"><img id=d src=\"../outside.png\">"
+                                 "<img id=e src=\"fifo.png\"><img id=f src=\"escape.png\">"
+                                 "<img id=g src=\"missing.png\">"),
+                            folder));
+    EXPECT_TRUE(imageLoaded("a"));
+    EXPECT_TRUE(imageLoaded("b"));
+    EXPECT_TRUE(imageFailed("c"));
+    EXPECT_TRUE(imageFailed("d"));
+    EXPECT_TRUE(imageFailed("e"));
+    EXPECT_TRUE(imageFailed("f"));
+    EXPECT_TRUE(imageFailed("g"));
+}
+
+TEST_F(PageLoaderTest, APageWithoutFolderServesNoFiles) {
+    m_dir.write("pic.png", kPng);
+    ASSERT_TRUE(loadAndWait(page(QString("<img id=a src=\"%1\">").arg(m_dir.filePath("pic.png"))), std::nullopt));
+    EXPECT_EQ(QUrl(js("document.URL").toString()).path(), "/");
+    EXPECT_TRUE(imageFailed("a"));
+}
+
+TEST_F(PageLoaderTest, ThePolicyStillGovernsScriptsOfTheScheme) {
+    m_dir.write("x.js", "document.title = 'ran';");
+    ASSERT_TRUE(loadAndWait(page("<script src=\"x.js\"></script><script>document.title='inline';</script>"),
+                            m_dir.path()));
+    EXPECT_TRUE(waitForScript(m_page.get(), "document.documentElement.getAttribute('data-nubrell-render-status') === 'ready'"));
+    EXPECT_EQ(js("document.title").toString(), "Page");
+}
+
+TEST_F(PageLoaderTest, OnlyTheCurrentGenerationIsServed) {
+    ASSERT_TRUE(loadAndWait(page("<p>first</p>", "First"), m_dir.path()));
+    const QUrl first = m_loader->pageUrl();
+    ASSERT_TRUE(loadAndWait(page("<p>second</p>", "Second"), m_dir.path()));
+    EXPECT_NE(first, m_loader->pageUrl());
+    EXPECT_EQ(js("document.title").toString(), "Second");
+    QSignalSpy finished(m_page.get(), &QWebEnginePage::loadFinished);
+    m_page->load(first);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_NE(js("document.title").toString(), "First");
+}
+
+TEST_F(PageLoaderTest, WritesTheAppearanceIntoDarkConditions) {
+    const QString body = "<style>p{color:rgb(1,1,1)}@media (prefers-color-scheme: dark){p{color:rgb(2,2,2)}}</style>"
+                         "<p id=p>x</p>";
+    const QString color = "getComputedStyle(document.getElementById('p')).color";
+    ASSERT_TRUE(loadAndWait(page(body), m_dir.path(), PageAppearance::dark));
+    EXPECT_EQ(js(color).toString(), "rgb(2, 2, 2)");
+    ASSERT_TRUE(loadAndWait(page(body), m_dir.path(), PageAppearance::light));
+    EXPECT_EQ(js(color).toString(), "rgb(1, 1, 1)");
+}
+
+TEST_F(PageLoaderTest, TwoLoadersOnOneProfileKeepTheirOwnPages) {
+    std::unique_ptr<QWebEnginePage> other(new QWebEnginePage(Platform::PageProfile::shared()));
+    auto *otherLoader = new PageLoader(other.get());
+    QSignalSpy otherFinished(otherLoader, &PageLoader::pageLoadFinished);
+    otherLoader->load(page("<p>b</p>", "B"), m_dir.path());
+    ASSERT_TRUE(loadAndWait(page("<p>a</p>", "A"), m_dir.path()));
+    ASSERT_TRUE(waitUntil([&] { return otherFinished.count() > 0; }));
+    EXPECT_NE(m_loader->viewId(), otherLoader->viewId());
+    EXPECT_EQ(js("document.title").toString(), "A");
+    EXPECT_EQ(runScript(other.get(), "document.title").toString(), "B");
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "HardenedPage.h"
+
+#include "LinkCaptureBridge.h"
+#include "PageLoader.h"
+#include "PageProfile.h"
+
+#include <QWebEngineSettings>
+
+namespace Platform {
+
+HardenedPage::HardenedPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile ? profile : PageProfile::shared(), parent), m_loader(new PageLoader(this)) {
+    QWebEngineSettings *s = settings();
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    LinkCaptureBridge::install(this);
+}
+
+bool HardenedPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
+    if (m_policy)
+        return m_policy(url, type, isMainFrame);
+    return type != NavigationTypeLinkClicked &&
+           m_loader->mapping().classify(url).kind == PageTarget::Kind::thisPage;
+}
+
+QWebEnginePage *HardenedPage::createWindow(WebWindowType) { return nullptr; }
+
+void HardenedPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
+                                            const QString &sourceID) {
+    if (auto href = LinkCaptureBridge::clickedHref(message, sourceID))
+        emit linkActivated(*href);
+}
+
+} // namespace Platform

@@ -1,0 +1,51 @@
+#include "PageLoader.h"
+
+#include "PageRewrite.h"
+#include "PageSchemeHandler.h"
+
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+namespace Platform {
+
+PageLoader::PageLoader(QWebEnginePage *page)
+    : QObject(page), m_page(page), m_handler(PageSchemeHandler::forProfile(page->profile())),
+      m_mapping(PageSchemeHandler::newViewId(), std::nullopt, 0) {
+    connect(page, &QWebEnginePage::loadingChanged, this, &PageLoader::onLoadingChanged);
+}
+
+PageLoader::~PageLoader() {
+    if (m_handler)
+        m_handler->withdraw(viewId());
+}
+
+QUrl PageLoader::load(const QString &html, const std::optional<QString> &folder,
+                      std::optional<PageAppearance> appearance) {
+    QString text = PageRewrite::admitPageSchemeResources(html);
+    if (appearance)
+        text = PageRewrite::applyAppearance(text, *appearance);
+    m_mapping = PageUrlMapping(viewId(), folder, m_mapping.generation() + 1);
+    if (m_handler)
+        m_handler->publish(viewId(), {m_mapping.folder(), m_mapping.generation(), text.toUtf8()});
+    const QUrl url = m_mapping.pageUrl();
+    m_page->load(url);
+    return url;
+}
+
+void PageLoader::onLoadingChanged(const QWebEngineLoadingInfo &info) {
+    if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus &&
+        info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+        return;
+    if (info.url().adjusted(QUrl::RemoveFragment) != pageUrl())
+        return;
+    const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    // Nothing leads back: older generations are not served, and their entries would only hold
+    // multi-megabyte pages.
+    if (ok)
+        m_page->history()->clear();
+    emit pageLoadFinished(ok);
+}
+
+} // namespace Platform

@@ -1,0 +1,16 @@
+#include "PdfRenderPage.h"
+
+namespace Platform {
+
+PdfRenderPage::PdfRenderPage(QWebEngineProfile *profile, QObject *parent) : HardenedPage(profile, parent) {
+    setNavigationPolicy([this](const QUrl &, NavigationType, bool isMainFrame) {
+        if (!m_loadAccepted && isMainFrame) {
+            m_loadAccepted = true;
+            return true;
+        }
+        ++m_refused;
+        return false;
+    });
+}
+
+} // namespace Platform
