@@ -175,57 +175,44 @@ QByteArray foldedUtf8Piece(QByteArrayView piece) {
 
 } // namespace
 
+namespace {
+
+unsigned codeUnit(QChar c) { return c.unicode(); }
+unsigned codeUnit(char c) { return static_cast<unsigned char>(c); }
+
 // Only the non-ASCII stretches need the whole folding. Cutting the text before an ASCII
 // character changes nothing: it is a starter that no canonical composition takes as its second
 // part, and every other step works character by character. The ASCII character before a
-// stretch goes with it, since marks that follow may belong to it.
-QString normalize(const QString &text) {
-    QString out;
+// stretch goes with it, since marks that follow may belong to it. In UTF-8 every byte of a
+// multi-byte sequence is 0x80 or above, so a run of such bytes is a run of whole characters.
+template <typename Out, typename View, typename FoldStretch>
+Out foldPiecewise(View text, FoldStretch foldStretch) {
+    Out out;
     out.reserve(text.size());
-    const QStringView view(text);
-    qsizetype i = 0;
-    const qsizetype n = view.size();
-    while (i < n) {
-        qsizetype j = i;
-        while (j < n && view[j].unicode() < 0x80)
-            ++j;
-        const qsizetype pieceStart = (j < n && j > i) ? j - 1 : j;
-        appendLowerAscii(out, view.sliced(i, pieceStart - i));
-        if (j >= n)
-            break;
-        qsizetype k = j;
-        while (k < n && view[k].unicode() >= 0x80)
-            ++k;
-        out.append(foldPiece(view.sliced(pieceStart, k - pieceStart)));
-        i = k;
-    }
-    return out;
-}
-
-QByteArray normalizeUtf8(QByteArrayView utf8) {
-    // As normalize(): every byte of a multi-byte sequence is 0x80 or above, so a run of such
-    // bytes is a run of whole non-ASCII characters.
-    QByteArray out;
-    out.reserve(utf8.size());
-    qsizetype i = 0;
-    const qsizetype n = utf8.size();
-    const auto high = [&](qsizetype at) { return static_cast<unsigned char>(utf8[at]) >= 0x80; };
-    while (i < n) {
+    const auto high = [&](qsizetype at) { return codeUnit(text[at]) >= 0x80; };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
         qsizetype j = i;
         while (j < n && !high(j))
             ++j;
         const qsizetype pieceStart = (j < n && j > i) ? j - 1 : j;
-        appendLowerAscii(out, utf8.sliced(i, pieceStart - i));
+        appendLowerAscii(out, text.sliced(i, pieceStart - i));
         if (j >= n)
             break;
         qsizetype k = j;
         while (k < n && high(k))
             ++k;
-        out.append(foldedUtf8Piece(utf8.sliced(pieceStart, k - pieceStart)));
+        out.append(foldStretch(text.sliced(pieceStart, k - pieceStart)));
         i = k;
     }
     return out;
 }
+
+} // namespace
+
+QString normalize(const QString &text) { return foldPiecewise<QString>(QStringView(text), foldPiece); }
+
+QByteArray normalizeUtf8(QByteArrayView utf8) { return foldPiecewise<QByteArray>(utf8, foldedUtf8Piece); }
 
 QString excerpt(const QString &text, int limit) {
     using namespace WorkspacePatterns;
