@@ -2,6 +2,7 @@
 
 #include "HTMLTemplate.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -12,32 +13,28 @@ namespace {
 // each level is remembered, so no part of the text is scanned twice for one level.
 template <typename Visit>
 void scanHeadings(const QString &html, Visit visit) {
+    static const std::array<QString, 7> endTags{QString(), QStringLiteral("</h1>"), QStringLiteral("</h2>"), QStringLiteral("</h3>"),
+                                                QStringLiteral("</h4>"), QStringLiteral("</h5>"), QStringLiteral("</h6>")};
     std::array<qsizetype, 7> nextEnd;
     nextEnd.fill(-2); // -2: not searched yet; -1: none left
     const QStringView text(html);
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype start = text.indexOf(QLatin1String("<h"), from);
-        if (start < 0 || start + 4 > text.size())
-            return;
-        const QChar digit = text[start + 2];
-        if (digit < QLatin1Char('1') || digit > QLatin1Char('6') || text[start + 3] != QLatin1Char('>')) {
-            from = start + 1;
+    const QChar *const data = text.data();
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; (at = text.indexOf(QLatin1Char('<'), at)) >= 0 && at + 4 <= size; ++at) {
+        if (data[at + 1] != QLatin1Char('h') || data[at + 3] != QLatin1Char('>'))
             continue;
-        }
-        const int level = digit.unicode() - '0';
-        const qsizetype innerStart = start + 4;
+        const char16_t digit = data[at + 2].unicode();
+        if (digit < u'1' || digit > u'6')
+            continue;
+        const int level = digit - u'0';
+        const qsizetype innerStart = at + 4;
         qsizetype &end = nextEnd[level];
-        if (end == -2 || (end >= 0 && end < innerStart)) {
-            const QString endTag = QStringLiteral("</h%1>").arg(level);
-            end = text.indexOf(endTag, innerStart);
-        }
-        if (end < 0) {
-            from = start + 1;
+        if (end == -2 || (end >= 0 && end < innerStart))
+            end = text.indexOf(endTags[level], innerStart);
+        if (end < 0)
             continue;
-        }
-        visit(level, start, end + 5, text.mid(innerStart, end - innerStart));
-        from = end + 5;
+        visit(level, at, end + 5, text.mid(innerStart, end - innerStart));
+        at = end + 4; // the loop steps past the end tag
     }
 }
 
@@ -56,9 +53,36 @@ void forEachCodePoint(QStringView text, Visit visit) {
     }
 }
 
+// ASCII needs no normalization and folds to lower case.
+QString asciiSlug(QStringView text) {
+    QString slug;
+    slug.reserve(text.size());
+    bool pendingSeparator = false;
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (!letter && !upper) {
+            pendingSeparator = true;
+            continue;
+        }
+        if (pendingSeparator && !slug.isEmpty())
+            slug.append(QLatin1Char('-'));
+        pendingSeparator = false;
+        slug.append(upper ? QChar(c + ('a' - 'A')) : ch);
+    }
+    return slug;
+}
+
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 } // namespace
 
 QString slugify(const QString &text) {
+    if (isAscii(text))
+        return asciiSlug(text);
     // Diacritics: decompose, drop the non-spacing marks, compose again (Hangul syllables would
     // otherwise stay as separate jamo).
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
@@ -102,6 +126,8 @@ QString headingID(const QString &title, HeadingIDCounts &counts) {
 
 QString headingTitle(const QString &innerHTML) {
     // Every "<", at least one character that is not ">", then ">" is removed.
+    if (!innerHTML.contains(QLatin1Char('<')) && !innerHTML.contains(QLatin1Char('&')))
+        return innerHTML.trimmed();
     QString text;
     text.reserve(innerHTML.size());
     const QStringView in(innerHTML);
@@ -124,6 +150,8 @@ QString headingTitle(const QString &innerHTML) {
         i = nextClose + 1;
     }
     text.append(in.mid(i));
+    if (!text.contains(QLatin1Char('&')))
+        return text.trimmed();
     text.replace(QLatin1String("&lt;"), QLatin1String("<"));
     text.replace(QLatin1String("&gt;"), QLatin1String(">"));
     text.replace(QLatin1String("&quot;"), QLatin1String("\""));

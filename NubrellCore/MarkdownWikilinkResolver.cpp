@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 const QString MarkdownWikilinkResolver::scheme = QStringLiteral("corvane-wikilink");
 
@@ -223,8 +222,8 @@ QStringList MarkdownWikilinkResolver::candidateFilenames(const QString &input) {
 std::optional<QUrl> MarkdownWikilinkResolver::resolve(const QString &target, const QUrl &folder) {
     QString text = target;
     text.replace(QLatin1Char('#'), QLatin1Char(' '));
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    const QStringList pieces = text.split(separators, Qt::SkipEmptyParts);
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList pieces = text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (pieces.isEmpty())
         return std::nullopt;
     const QString name = pieces.last().trimmed();

@@ -31,8 +31,10 @@ public:
     // be called when the renderer dies.
     virtual void evaluate(const QString &script, EvaluationCallback done) = 0;
     // The slice [top, bottom) of the laid-out page, in CSS pixels, captureWidth CSS pixels wide,
-    // as one-page PDF data whose media box is the slice. Throws PDFExportError.
-    virtual QCoro::Task<QByteArray> captureSlice(double top, double bottom, double captureWidth) = 0;
+    // as one-page PDF data whose media box is the slice; contentHeight is the page's measured
+    // height. Throws PDFExportError.
+    virtual QCoro::Task<QByteArray> captureSlice(double top, double bottom, double captureWidth,
+                                                 double contentHeight) = 0;
 
 signals:
     void loadFinished(bool ok);

@@ -48,33 +48,31 @@ public:
         return fail(std::make_exception_ptr(error));
     }
 
-    class Awaiter {
-    public:
-        explicit Awaiter(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-        Awaiter(Awaiter &&other) noexcept : m_state(std::move(other.m_state)) {}
-        Awaiter(const Awaiter &) = delete;
-        Awaiter &operator=(const Awaiter &) = delete;
-        Awaiter &operator=(Awaiter &&) = delete;
-        // A frame destroyed while suspended must not be resumed by a late settle.
-        ~Awaiter() {
-            if (m_state)
-                m_state->waiter = {};
-        }
+    // Awaited as a named object (`co_await completion;`): g++ 12 mishandles temporaries inside
+    // co_await expressions.
+    bool await_ready() const noexcept { return m_state->settled; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept {
+        m_state->waiter = handle;
+        m_awaiting = true;
+    }
+    T await_resume() {
+        m_awaiting = false;
+        m_state->waiter = {};
+        if (m_state->error)
+            std::rethrow_exception(m_state->error);
+        return std::move(*m_state->value);
+    }
 
-        bool await_ready() const noexcept { return m_state->settled; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { m_state->waiter = handle; }
-        T await_resume() {
+    OneShotCompletion(const OneShotCompletion &other) : m_state(other.m_state) {}
+    OneShotCompletion &operator=(const OneShotCompletion &other) {
+        m_state = other.m_state;
+        return *this;
+    }
+    // A frame destroyed while suspended here must not be resumed by a late settle.
+    ~OneShotCompletion() {
+        if (m_awaiting)
             m_state->waiter = {};
-            if (m_state->error)
-                std::rethrow_exception(m_state->error);
-            return std::move(*m_state->value);
-        }
-
-    private:
-        std::shared_ptr<State> m_state;
-    };
-
-    Awaiter operator co_await() const { return Awaiter(m_state); }
+    }
 
 private:
     void settle() {
@@ -88,4 +86,5 @@ private:
     }
 
     std::shared_ptr<State> m_state;
+    bool m_awaiting = false;
 };

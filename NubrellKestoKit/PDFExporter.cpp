@@ -1,13 +1,77 @@
 #include "PDFExporter.h"
 
-#include "PDFRenderSession.h"
+#include "PDFExportError.h"
+#include "PdfCaptureError.h"
+#include "PdfComposer.h"
+#include "WebEnginePdfPage.h"
+
+#include <QCoroFuture>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 
 PDFExporter::PDFExporter()
+    : PDFExporter([](const PDFExportPreset &preset) { return WebEnginePdfPage::create(preset); },
+                  PDFRenderSession::Timings{}) {}
+
+PDFExporter::PDFExporter(PageFactory pageFactory, PDFRenderSession::Timings timings)
     : m_format(QStringLiteral("kesto.export.pdf"), QStringLiteral("PDF Document"), QStringLiteral("pdf"),
-               QStringLiteral("application/pdf")) {}
+               QStringLiteral("application/pdf")),
+      m_pageFactory(std::move(pageFactory)), m_timings(timings) {}
+
+QCoro::Task<void> PDFExporter::exportDocument(ExportRequest request) {
+    QCoro::Task<void> exporting = exportDocument(std::move(request), CancellationToken());
+    co_await exporting;
+}
+
+QCoro::Task<void> PDFExporter::exportDocument(ExportRequest request, CancellationToken token) {
+    QCoro::Task<QByteArray> rendering =
+        renderPDF(request.html(), request.context().sourceURL(),
+                  PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard), token);
+    const QByteArray data = co_await rendering;
+    const QUrl destination = request.destinationURL();
+    QFuture<bool> writing = QtConcurrent::run([data, destination] {
+        if (!destination.isLocalFile())
+            return false;
+        QSaveFile file(destination.toLocalFile());
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        if (file.write(data) != data.size()) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    });
+    const bool written = co_await writing;
+    if (!written)
+        throw PDFExportError::printFailed();
+}
+
+QCoro::Task<QByteArray> PDFExporter::renderPDF(QString html, std::optional<QUrl> sourceURL, PDFExportPreset preset) {
+    QCoro::Task<QByteArray> rendering = renderPDF(std::move(html), std::move(sourceURL), preset, CancellationToken());
+    QByteArray pdf = co_await rendering;
+    co_return pdf;
+}
+
+QCoro::Task<QByteArray> PDFExporter::renderPDF(QString html, std::optional<QUrl> sourceURL, PDFExportPreset preset,
+                                               CancellationToken token) {
+    // Taken before the first suspension: the registry may release this exporter mid-render.
+    const PDFRenderSession::Timings timings = m_timings;
+    const auto session = std::make_unique<PDFRenderSession>(preset, m_pageFactory(preset), timings);
+    const std::optional<QUrl> base = baseURL(sourceURL);
+    const QString prepared = PDFRenderSession::insertPrintStyleSheet(html, preset.paper);
+    QCoro::Task<void> loading = session->loadHTML(prepared, base, token);
+    co_await loading;
+    token.checkCancelled();
+    QCoro::Task<void> waiting = session->waitForRenderState(timings.renderStateTimeout, token);
+    co_await waiting;
+    token.checkCancelled();
+    QCoro::Task<QByteArray> paginating = session->makePaginatedPDF(token);
+    QByteArray pdf = co_await paginating;
+    co_return pdf;
+}
 
 double PDFExporter::margin(PDFExportPreset::Margins margins) {
     return margins == PDFExportPreset::Margins::standard ? 36.0 : 18.0;
@@ -60,4 +124,14 @@ std::vector<PDFSlice> PDFExporter::paginate(QList<double> breakpoints, double co
     } while (H - start > P);
     slices.push_back(PDFSlice{start, std::max(H, start + 1)});
     return slices;
+}
+
+QByteArray PDFExporter::composePDF(const QList<QByteArray> &pages, const QRectF &paperRect, const QRectF &contentRect) {
+    try {
+        return Platform::PdfComposer::compose(pages, paperRect, contentRect);
+    } catch (const Platform::PdfCaptureError &error) {
+        if (error.kind() == Platform::PdfCaptureError::Kind::printFailed)
+            throw PDFExportError::printFailed();
+        throw PDFExportError::invalidPDF();
+    }
 }

@@ -193,7 +193,8 @@ QCoro::Task<void> PDFRenderSession::waitForRenderState(std::chrono::milliseconds
     // Monotonic: a clock change must not stretch or cut the wait.
     const QDeadlineTimer deadline(timeout, Qt::PreciseTimer);
     while (!deadline.hasExpired()) {
-        const std::optional<RenderState> state = co_await pollRenderState(deadline, token);
+        QCoro::Task<std::optional<RenderState>> polling = pollRenderState(deadline, token);
+        const std::optional<RenderState> state = co_await polling;
         if (state) {
             if (state->status == QLatin1String("ready")) {
                 if (state->errors.isEmpty())
@@ -205,19 +206,23 @@ QCoro::Task<void> PDFRenderSession::waitForRenderState(std::chrono::milliseconds
                                                                                  : state->errors);
         }
         token.checkCancelled();
-        co_await sleep(m_timings.pollInterval);
+        QCoro::Task<void> sleeping = sleep(m_timings.pollInterval);
+        co_await sleeping;
         token.checkCancelled();
     }
     throw PDFExportError::renderTimedOut();
 }
 
 QCoro::Task<std::optional<PDFRenderSession::RenderState>> PDFRenderSession::renderState() {
-    co_return co_await pollRenderState(std::nullopt, std::nullopt);
+    QCoro::Task<std::optional<RenderState>> polling = pollRenderState(std::nullopt, std::nullopt);
+    std::optional<RenderState> state = co_await polling;
+    co_return state;
 }
 
 QCoro::Task<std::optional<PDFRenderSession::RenderState>>
 PDFRenderSession::pollRenderState(std::optional<QDeadlineTimer> deadline, std::optional<CancellationToken> token) {
-    const QVariant value = co_await evaluate(kRenderStateScript, deadline, token);
+    QCoro::Task<QVariant> evaluation = evaluate(kRenderStateScript, deadline, token);
+    const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         co_return std::nullopt;
     const QString text = value.toString();
@@ -227,7 +232,8 @@ PDFRenderSession::pollRenderState(std::optional<QDeadlineTimer> deadline, std::o
 }
 
 QCoro::Task<PDFRenderSession::ContentSize> PDFRenderSession::contentSize() {
-    const QVariant value = co_await evaluate(kContentSizeScript);
+    QCoro::Task<QVariant> evaluation = evaluate(kContentSizeScript);
+    const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         throw PDFExportError::invalidPDF();
     const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8());
@@ -239,11 +245,13 @@ QCoro::Task<PDFRenderSession::ContentSize> PDFRenderSession::contentSize() {
     const ContentSize size{width.toDouble(), height.toDouble()};
     if (!(size.width > 0) || !(size.height > 0))
         throw PDFExportError::invalidPDF();
+    m_contentSize = size;
     co_return size;
 }
 
 QCoro::Task<QList<double>> PDFRenderSession::paginationBreakpoints() {
-    const QVariant value = co_await evaluate(kBreakpointScript);
+    QCoro::Task<QVariant> evaluation = evaluate(kBreakpointScript);
+    const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         co_return QList<double>{};
     const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8());
@@ -261,9 +269,39 @@ QCoro::Task<QList<double>> PDFRenderSession::paginationBreakpoints() {
 }
 
 QCoro::Task<QByteArray> PDFRenderSession::captureSlice(PDFSlice slice, double captureWidth) {
+    if (!m_contentSize) {
+        QCoro::Task<ContentSize> measuring = contentSize();
+        co_await measuring;
+    }
     if (m_rendererGone)
         throw PDFExportError::navigationFailed();
-    co_return co_await m_page->captureSlice(slice.top, slice.bottom, captureWidth);
+    QCoro::Task<QByteArray> capturing =
+        m_page->captureSlice(slice.top, slice.bottom, captureWidth, m_contentSize->height);
+    QByteArray pdf = co_await capturing;
+    co_return pdf;
+}
+
+QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken token) {
+    QCoro::Task<ContentSize> measuring = contentSize();
+    const ContentSize size = co_await measuring;
+    const QRectF paperRect = PDFExporter::paperRect(m_preset);
+    const QRectF contentRect = PDFExporter::contentRect(m_preset);
+    // The view is as wide as the paper; its integer widget width would shift every cut.
+    const double viewWidth = paperRect.width();
+    QCoro::Task<QList<double>> collecting = paginationBreakpoints();
+    const QList<double> breakpoints = co_await collecting;
+    const double captureWidth = std::max(viewWidth, size.width);
+    const double pageHeight = PDFExporter::pageHeight(contentRect, captureWidth);
+    const std::vector<PDFSlice> slices = PDFExporter::paginate(breakpoints, size.height, pageHeight);
+    QList<QByteArray> pages;
+    pages.reserve(qsizetype(slices.size()));
+    for (const PDFSlice &slice : slices) {
+        token.checkCancelled();
+        QCoro::Task<QByteArray> capturing = captureSlice(slice, captureWidth);
+        pages.append(co_await capturing);
+    }
+    token.checkCancelled();
+    co_return PDFExporter::composePDF(pages, paperRect, contentRect);
 }
 
 QCoro::Task<QVariant> PDFRenderSession::evaluate(QString script, std::optional<QDeadlineTimer> deadline,
@@ -292,7 +330,8 @@ QCoro::Task<QVariant> PDFRenderSession::evaluate(QString script, std::optional<Q
         cancelPoll.start(m_timings.pollInterval);
     }
     m_page->evaluate(script, [result](const QVariant &value) mutable { result.resolve(value); });
-    co_return co_await result;
+    QVariant value = co_await result;
+    co_return value;
 }
 
 QCoro::Task<void> PDFRenderSession::sleep(std::chrono::milliseconds duration) {

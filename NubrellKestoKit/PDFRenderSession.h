@@ -78,7 +78,10 @@ public:
     QCoro::Task<ContentSize> contentSize();
     // Offsets at which a page may end, in document order; empty when the page gives none.
     QCoro::Task<QList<double>> paginationBreakpoints();
+    // Measures the page first when contentSize() has not.
     QCoro::Task<QByteArray> captureSlice(PDFSlice slice, double captureWidth);
+    // Cuts the measured page into paper-sized pages and composes the document.
+    QCoro::Task<QByteArray> makePaginatedPDF(CancellationToken token);
 
 private:
     void finishNavigation(std::exception_ptr error);
@@ -101,4 +104,6 @@ private:
     QTimer *m_navigationTimeout;
     QTimer *m_navigationCancelPoll;
     std::vector<OneShotCompletion<QVariant>> m_pendingEvaluations;
+    // The last measurement: the capture prints the page at this height.
+    std::optional<ContentSize> m_contentSize;
 };

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 QString body(const QString &markdown) { return MarkdownRenderer::renderBody(markdown, std::nullopt); }
@@ -17,7 +20,10 @@ TEST(MarkdownRenderer, EmptyTextGivesACompletePageWithAnEmptyArticle) {
     const QString page = MarkdownRenderer().render(QString(), QStringLiteral("T"), RenderCustomization::none());
     EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
     EXPECT_TRUE(page.contains(QStringLiteral("<article class=\"markdown-body \"></article>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("data-nubrell-render-status")));
+    EXPECT_TRUE(page.contains(QStringLiteral("window.__nubrellRenderState")));
+    EXPECT_TRUE(page.contains(QStringLiteral("nubrell-render-ready")));
+    EXPECT_FALSE(page.contains(QStringLiteral("{{CONTENT}}")));
+    EXPECT_FALSE(page.contains(QStringLiteral("{{SCRIPT_NONCE}}")));
     EXPECT_TRUE(page.contains(QStringLiteral("<title>T</title>")));
 }
 
@@ -85,6 +91,24 @@ TEST(MarkdownRenderer, DuplicateHeadingsGetDistinctIds) {
 TEST(MarkdownRenderer, ImagesKeepTheirSourcesWithoutASourceURL) {
     const QString page = MarkdownRenderer().render(QStringLiteral("![x](img/p.png)"), QStringLiteral("T"), RenderCustomization::none());
     EXPECT_TRUE(page.contains(QStringLiteral("<p><img src=\"img/p.png\" /></p>")));
+}
+
+TEST(MarkdownRenderer, ConcurrentRendersGiveTheSameBody) {
+    const QString text = QStringLiteral("---\ntags: t\n---\n# H\n\n| a |\n|:-:|\n| ~b~ |\n\n- [x] [[Note]]\n");
+    // The threads are the first to render in this process (each test runs in its own).
+    std::vector<QString> results(6);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 20; ++round)
+                results[i] = body(text);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    const QString expected = body(text);
+    EXPECT_TRUE(expected.contains(QStringLiteral("<td align=\"center\"><del>b</del></td>")));
+    for (const QString &result : results)
+        EXPECT_EQ(result, expected);
 }
 
 TEST(MarkdownRenderer, AnyTextRendersWithoutACrash) {

@@ -46,9 +46,9 @@ void FakePdfWebPage::evaluate(const QString &script, EvaluationCallback done) {
     QTimer::singleShot(0, this, [done, answer] { done(answer); });
 }
 
-QCoro::Task<QByteArray> FakePdfWebPage::captureSlice(double top, double bottom, double captureWidth) {
+QCoro::Task<QByteArray> FakePdfWebPage::captureSlice(double top, double bottom, double captureWidth, double contentHeight) {
     const int index = int(captures.size());
-    captures.append(Capture{top, bottom, captureWidth});
+    captures.append(Capture{top, bottom, captureWidth, contentHeight});
     if (onCapture)
         onCapture(index);
     co_return capture ? capture(top, bottom, captureWidth) : QByteArray();

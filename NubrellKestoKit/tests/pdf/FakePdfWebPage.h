@@ -38,14 +38,14 @@ public:
     std::optional<QUrl> loadedBaseURL;
     QList<qint64> renderStatePollTimes;
     struct Capture {
-        double top, bottom, width;
+        double top, bottom, width, contentHeight;
     };
     QList<Capture> captures;
 
     void load(const QString &html, const std::optional<QUrl> &baseURL) override;
     void stop() override;
     void evaluate(const QString &script, EvaluationCallback done) override;
-    QCoro::Task<QByteArray> captureSlice(double top, double bottom, double captureWidth) override;
+    QCoro::Task<QByteArray> captureSlice(double top, double bottom, double captureWidth, double contentHeight) override;
 
     void crashRenderer() { emit renderProcessTerminated(); }
     void finishLoad(bool ok) { emit loadFinished(ok); }

@@ -18,7 +18,19 @@
 
 #include <memory>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
 namespace PdfTest {
+
+// A qpdf document written to bytes.
+inline QByteArray written(QPDF &pdf) {
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.write();
+    auto buffer = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+}
 
 inline QString fixture(const QString &name) {
     QFile file(QStringLiteral(CORVANE_TEST_DATA_DIR "/pdf/") + name);
@@ -26,10 +38,11 @@ inline QString fixture(const QString &name) {
     return QString::fromUtf8(file.readAll());
 }
 
-// Loads small HTML into the view and waits for the first load to finish.
-inline bool load(Platform::PdfOffscreenView &view, const QString &html) {
+// Loads a page into the view through the page scheme and waits for its load to finish.
+inline bool load(Platform::PdfOffscreenView &view, const QString &html,
+                 const std::optional<QString> &folder = std::nullopt) {
     QSignalSpy spy(&view, &Platform::PdfOffscreenView::loadFinished);
-    view.setHtml(html, QUrl(QStringLiteral("file:///nonexistent/")));
+    view.loadPage(html, folder);
     if (!TestSupport::waitUntil([&] { return spy.count() > 0; }))
         return false;
     return spy.first().first().toBool();

@@ -1,0 +1,62 @@
+#include "WebEnginePdfPage.h"
+
+#include "PDFExportError.h"
+#include "PDFRenderSession.h"
+#include "PageLoader.h"
+#include "PdfCaptureError.h"
+#include "PdfOffscreenView.h"
+#include "PdfRenderPage.h"
+#include "PdfSliceCapture.h"
+
+#include <QDir>
+#include <QWebEngineScript>
+
+#include <cmath>
+
+std::unique_ptr<WebEnginePdfPage> WebEnginePdfPage::create(const PDFExportPreset &preset) {
+    const QSizeF paper = PDFRenderSession::paperSize(preset.paper);
+    return std::make_unique<WebEnginePdfPage>(QSize(int(std::floor(paper.width())), int(std::ceil(paper.height()))));
+}
+
+WebEnginePdfPage::WebEnginePdfPage(QSize viewSize)
+    : m_view(std::make_unique<Platform::PdfOffscreenView>(viewSize)),
+      m_loader(new Platform::PageLoader(m_view->page())),
+      m_capture(std::make_unique<Platform::PdfSliceCapture>(m_view.get())) {
+    // The loader reports only the document's own load; refused navigations (a meta refresh in
+    // the document's raw HTML) end with late failures of other URLs that must not count.
+    connect(m_loader, &Platform::PageLoader::pageLoadFinished, this, &IPdfWebPage::loadFinished);
+    connect(m_view.get(), &Platform::PdfOffscreenView::renderProcessTerminated, this,
+            &IPdfWebPage::renderProcessTerminated);
+}
+
+WebEnginePdfPage::~WebEnginePdfPage() {
+    m_capture.reset();
+    m_view.reset();
+}
+
+void WebEnginePdfPage::load(const QString &html, const std::optional<QUrl> &baseURL) {
+    std::optional<QString> folder;
+    if (baseURL && baseURL->isLocalFile())
+        folder = QDir::cleanPath(baseURL->toLocalFile());
+    // PDF pages are always light: no appearance rewrite.
+    m_loader->load(html, folder, std::nullopt);
+}
+
+void WebEnginePdfPage::stop() { m_view->stop(); }
+
+void WebEnginePdfPage::evaluate(const QString &script, EvaluationCallback done) {
+    m_view->page()->runJavaScript(script, QWebEngineScript::MainWorld, std::move(done));
+}
+
+QCoro::Task<QByteArray> WebEnginePdfPage::captureSlice(double top, double bottom, double captureWidth,
+                                                       double contentHeight) {
+    try {
+        QCoro::Task<QByteArray> capturing = m_capture->capture(top, bottom, captureWidth, contentHeight);
+        QByteArray pdf = co_await capturing;
+        co_return pdf;
+    } catch (const Platform::PdfCaptureError &error) {
+        if (error.kind() == Platform::PdfCaptureError::Kind::printFailed)
+            throw PDFExportError::printFailed();
+        throw PDFExportError::invalidPDF();
+    }
+}

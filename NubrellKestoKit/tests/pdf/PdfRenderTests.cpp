@@ -1,0 +1,345 @@
+// Real renders in the off-screen engine: fixture pages through PDFExporter, read back with
+// pdftotext, qpdf and QtPdf.
+#include "PdfFixtures.h"
+
+#include "HTMLTemplate.h"
+#include "PDFExportError.h"
+#include "PDFExporter.h"
+#include "RenderCustomization.h"
+#include "TestSupport.h"
+#include "WebEnginePdfPage.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+using TestSupport::await;
+
+namespace {
+
+using Paper = PDFExportPreset::Paper;
+using Margins = PDFExportPreset::Margins;
+const PDFExportPreset kA4(Paper::a4, Margins::standard);
+
+QString page(const QString &body) { return HTMLTemplate::build(body, QStringLiteral("Fixture"), RenderCustomization::none()); }
+
+QByteArray render(const QString &html, PDFExportPreset preset = kA4, std::optional<QUrl> source = std::nullopt) {
+    PDFExporter exporter;
+    return await(exporter.renderPDF(html, source, preset));
+}
+
+// An exporter on the real engine whose waits end within a second.
+PDFExporter quickExporter() {
+    PDFRenderSession::Timings timings;
+    timings.navigationTimeout = 10s;
+    timings.renderStateTimeout = 1500ms;
+    return PDFExporter([](const PDFExportPreset &preset) { return WebEnginePdfPage::create(preset); }, timings);
+}
+
+struct Word {
+    int page; // from 0
+    QString text;
+    double xMin, yMin, xMax, yMax; // points from the page's top left
+};
+
+// Every word of the document with its box, through `pdftotext -bbox`.
+QList<Word> words(const QByteArray &pdf) {
+    TestSupport::ScratchDir dir;
+    const QString path = dir.write("in.pdf", pdf);
+    const TestSupport::ToolResult result =
+        TestSupport::runTool("pdftotext", {"-bbox", path, dir.filePath("out.html")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QFile out(dir.filePath("out.html"));
+    EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(out.readAll());
+    static const QRegularExpression token(
+        R"RE(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)RE");
+    QList<Word> all;
+    int pageIndex = -1;
+    for (auto it = token.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            ++pageIndex;
+            continue;
+        }
+        all.append(Word{pageIndex, m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                        m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return all;
+}
+
+QStringList pageTexts(const QList<Word> &all, int pages) {
+    QStringList texts(pages);
+    for (const Word &w : all)
+        texts[w.page] += (texts[w.page].isEmpty() ? "" : " ") + w.text;
+    return texts;
+}
+
+// Pages rendered at 1 px per point over white.
+QList<QImage> renderPages(const QByteArray &pdf) {
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    EXPECT_EQ(document.status(), QPdfDocument::Status::Ready);
+    QList<QImage> images;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const QImage page = document.render(i, document.pagePointSize(i).toSize());
+        QImage flat(page.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, page);
+        images.append(flat);
+    }
+    return images;
+}
+
+QRect inkBounds(const QImage &image, const QRect &area = QRect()) {
+    const QRect scan = area.isNull() ? image.rect() : area & image.rect();
+    QRect bounds;
+    for (int y = scan.top(); y <= scan.bottom(); ++y)
+        for (int x = scan.left(); x <= scan.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// Ten blocks of 500 px under the article's 32 px padding: every block starts a page.
+QString blocksPage() {
+    QString body;
+    for (int i = 1; i <= 10; ++i)
+        body += QStringLiteral("<div style=\"height:500px\">Block%1 text</div>\n").arg(i, 2, 10, QLatin1Char('0'));
+    return page(body);
+}
+
+void expectEveryWordInside(const QList<Word> &all, const QRectF &content) {
+    for (const Word &w : all) {
+        EXPECT_GE(w.yMin, content.top() - 0.5) << w.text.toStdString() << " on page " << w.page + 1;
+        EXPECT_LE(w.yMax, content.bottom() + 0.5) << w.text.toStdString() << " on page " << w.page + 1;
+        EXPECT_GE(w.xMin, content.left() - 0.5) << w.text.toStdString();
+        EXPECT_LE(w.xMax, content.right() + 0.5) << w.text.toStdString();
+    }
+}
+
+// The words that show: text outside a slice's own box may stay in its page content (the cut
+// keeps what it cannot place exactly) but is clipped away, so only words with dark pixels count.
+QList<Word> visibleWords(const QByteArray &pdf) {
+    const QList<QImage> images = renderPages(pdf);
+    QList<Word> visible;
+    for (const Word &w : words(pdf)) {
+        const QImage &image = images[w.page];
+        bool ink = false;
+        for (int y = int(std::ceil(w.yMin)); y < int(w.yMax) && !ink; ++y)
+            for (int x = int(std::ceil(w.xMin)); x < int(w.xMax) && !ink; ++x)
+                ink = qGray(image.pixel(x, y)) < 170;
+        if (ink)
+            visible.append(w);
+    }
+    return visible;
+}
+
+// Every labelled line shows on exactly one page, whole and inside the content area, in order.
+void expectWholeLinesInOrder(const QByteArray &pdf, const QString &prefix, int count, int digits) {
+    const QList<Word> shown = visibleWords(pdf);
+    expectEveryWordInside(shown, PDFExporter::contentRect(kA4));
+    QStringList labels;
+    QList<int> pages;
+    static const QRegularExpression label(QStringLiteral("^[a-z]+\\d+$"));
+    for (const Word &w : shown)
+        if (w.text.startsWith(prefix) && label.match(w.text).hasMatch()) {
+            labels.append(w.text);
+            pages.append(w.page);
+        }
+    ASSERT_EQ(labels.size(), count) << labels.join(' ').toStdString();
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(labels[i], prefix + QStringLiteral("%1").arg(i + 1, digits, 10, QLatin1Char('0')));
+        if (i > 0) {
+            EXPECT_GE(pages[i], pages[i - 1]);
+        }
+    }
+    // A line cut in two shows on both pages, so it would be counted twice above.
+    EXPECT_GT(pages.back(), 0) << "the fixture spans pages";
+}
+
+} // namespace
+
+TEST(PdfRenderTest, PagesOfEveryPresetHoldTheirBlocksInOrder) {
+    const QString html = blocksPage();
+    for (const Paper paper : PDFExportPreset::allPapers) {
+        for (const Margins margins : PDFExportPreset::allMargins) {
+            const PDFExportPreset preset(paper, margins);
+            SCOPED_TRACE(PDFExportPreset::rawValue(paper).toStdString() + "/" +
+                         PDFExportPreset::rawValue(margins).toStdString());
+            const QByteArray pdf = render(html, preset);
+            const QRectF paperRect = PDFExporter::paperRect(preset);
+            const QRectF content = PDFExporter::contentRect(preset);
+            ASSERT_EQ(PdfFixtures::pageCount(pdf), 10);
+            for (const QList<double> &box : PdfFixtures::mediaBoxes(pdf))
+                EXPECT_EQ(box, (QList<double>{0, 0, paperRect.width(), paperRect.height()}));
+
+            const QList<Word> all = words(pdf);
+            const QStringList texts = pageTexts(all, 10);
+            for (int i = 0; i < 10; ++i)
+                EXPECT_EQ(texts[i], QStringLiteral("Block%1 text").arg(i + 1, 2, 10, QLatin1Char('0'))) << i;
+            // Each block's first line sits at the top of its page's content area.
+            for (const Word &w : all)
+                if (w.page > 0) {
+                    EXPECT_GE(w.yMin, content.top());
+                    EXPECT_LT(w.yMin, content.top() + 12);
+                }
+            expectEveryWordInside(all, content);
+
+            const QRect inner = content.toAlignedRect().adjusted(-1, -1, 1, 1);
+            for (const QImage &image : renderPages(pdf)) {
+                const QRect ink = inkBounds(image);
+                EXPECT_TRUE(inner.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+                                                 << ink.height();
+            }
+        }
+    }
+}
+
+TEST(PdfRenderTest, LongCodeBlockIsCutBetweenLines) {
+    QString code;
+    for (int i = 1; i <= 160; ++i)
+        code += QStringLiteral("<span class=\"hljs-variable\">value_%1</span> = compute(%1)  # line%1\n").arg(i, 3, 10, QLatin1Char('0'));
+    const QString html = page("<p>Intro</p>\n<pre><code class=\"language-python\">" + code + "</code></pre>\n<p>Outro</p>");
+    const QByteArray pdf = render(html);
+    const int pages = PdfFixtures::pageCount(pdf);
+    ASSERT_GE(pages, 3);
+    expectWholeLinesInOrder(pdf, QStringLiteral("line"), 160, 3);
+    const QStringList texts = pageTexts(visibleWords(pdf), pages);
+    EXPECT_TRUE(texts.front().startsWith("Intro"));
+    EXPECT_TRUE(texts.back().contains("Outro"));
+}
+
+TEST(PdfRenderTest, LongTableIsCutBetweenRows) {
+    QString rows;
+    for (int i = 1; i <= 90; ++i)
+        rows += QStringLiteral("<tr><td>row%1</td><td>Cell text of row %1</td></tr>\n").arg(i, 2, 10, QLatin1Char('0'));
+    const QString html = page("<table><thead><tr><th>Key</th><th>Value</th></tr></thead><tbody>" + rows + "</tbody></table>");
+    const QByteArray pdf = render(html);
+    ASSERT_GE(PdfFixtures::pageCount(pdf), 2);
+    expectWholeLinesInOrder(pdf, QStringLiteral("row"), 90, 2);
+}
+
+TEST(PdfRenderTest, DiagramAndFormulaAreDrawn) {
+    const QString html = page(
+        "<p>BEFOREDIAGRAM</p>\n<div class=\"mermaid\">\ngraph TD\n  A[Start Node] --> B[Finish Node]\n</div>\n"
+        "<p>BEFOREMATH</p>\n<p>$$\\frac{a}{b} + \\sqrt{x^2 + y^2}$$</p>\n<p>AFTERMATH</p>");
+    const QByteArray pdf = render(html);
+    ASSERT_EQ(PdfFixtures::pageCount(pdf), 1);
+    const QList<Word> all = words(pdf);
+    const QString text = pageTexts(all, 1).front();
+    EXPECT_TRUE(text.contains("Start Node")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Finish Node")) << text.toStdString();
+    // The sources are typeset, not printed.
+    EXPECT_FALSE(text.contains("graph TD"));
+    EXPECT_FALSE(text.contains("frac"));
+    EXPECT_FALSE(text.contains("$$"));
+    double mathTop = 0, mathBottom = 0;
+    for (const Word &w : all) {
+        if (w.text == "BEFOREMATH")
+            mathTop = w.yMax;
+        if (w.text == "AFTERMATH")
+            mathBottom = w.yMin;
+    }
+    ASSERT_GT(mathBottom - mathTop, 20) << "room for the formula between the markers";
+    const QImage image = renderPages(pdf).front();
+    const QRect band(36, int(mathTop) + 2, 523, int(mathBottom - mathTop) - 4);
+    EXPECT_FALSE(inkBounds(image, band).isNull()) << "the formula is drawn between its markers";
+}
+
+TEST(PdfRenderTest, RelativeImagesLoadFromTheDocumentFolder) {
+    TestSupport::ScratchDir dir;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath("img.png")));
+    const QUrl source = QUrl::fromLocalFile(dir.filePath("note.md"));
+    const QByteArray pdf = render(page("<p>Picture</p>\n<p><img src=\"img.png\" alt=\"x\"></p>"), kA4, source);
+    const TestSupport::ToolResult images =
+        TestSupport::runTool("pdfimages", {"-list", dir.write("out.pdf", pdf)});
+    EXPECT_EQ(images.exitCode, 0);
+    EXPECT_GE(images.out.count("\n"), 3) << images.out.toStdString(); // two header lines and an image
+
+    try {
+        render(page("<p>Picture</p>\n<p><img src=\"missing.png\" alt=\"x\"></p>"), kA4, source);
+        ADD_FAILURE() << "no error";
+    } catch (const PDFExportError &error) {
+        EXPECT_EQ(error, PDFExportError::asyncContentFailed({"local images"}));
+        EXPECT_EQ(error.errorDescription(), "PDF export stopped because rendering failed: local images.");
+    }
+}
+
+TEST(PdfRenderTest, FailurePathsOfThePage) {
+    const struct {
+        const char *name;
+        QString html;
+        PDFExportError error;
+        const char *text;
+    } cases[] = {
+        {"never ready", "<!DOCTYPE html><html><body><article class=\"markdown-body\"><p>x</p></article></body></html>",
+         PDFExportError::renderTimedOut(), "The document did not finish rendering before the PDF timeout."},
+        {"failed",
+         "<!DOCTYPE html><html><body><article class=\"markdown-body\"><p>x</p></article>"
+         "<script>window.__nubrellRenderState={status:'failed',errors:['Mermaid: Parse error']};</script></body></html>",
+         PDFExportError::asyncContentFailed({"Mermaid: Parse error"}),
+         "PDF export stopped because rendering failed: Mermaid: Parse error."},
+        {"failed without errors",
+         "<!DOCTYPE html><html><body><p>x</p><script>window.__nubrellRenderState={status:'failed',errors:[]};</script></body></html>",
+         PDFExportError::asyncContentFailed({"unexpected"}), "PDF export stopped because rendering failed: unexpected."},
+        {"ready with errors",
+         "<!DOCTYPE html><html><body><p>x</p><script>setTimeout(function(){window.__nubrellRenderState="
+         "{status:'ready',errors:['MathJax: a','highlight.js: b']};},100);</script></body></html>",
+         PDFExportError::asyncContentFailed({"MathJax: a", "highlight.js: b"}),
+         "PDF export stopped because rendering failed: MathJax: a, highlight.js: b."},
+        {"broken data image",
+         "<!DOCTYPE html><html><body><img src=\"data:image/png;base64,AAAA\">"
+         "<script>window.__nubrellRenderState={status:'ready',errors:['x']};</script></body></html>",
+         PDFExportError::asyncContentFailed({"x", "local images"}),
+         "PDF export stopped because rendering failed: x, local images."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFExporter exporter = quickExporter();
+        try {
+            await(exporter.renderPDF(c.html, std::nullopt, kA4));
+            ADD_FAILURE() << "no error";
+        } catch (const PDFExportError &error) {
+            EXPECT_EQ(error, c.error);
+            EXPECT_EQ(error.errorDescription(), QString::fromUtf8(c.text));
+        }
+    }
+}
+
+TEST(PdfRenderTest, PageCannotNavigateToALocalFile) {
+    TestSupport::ScratchDir dir;
+    const QString secret = dir.write("secret.txt", "SECRETFILETEXT\n");
+    const QString html =
+        page("<p>Document text</p>\n<meta http-equiv=\"refresh\" content=\"0;url=" + QUrl::fromLocalFile(secret).toString() + "\">");
+    const QByteArray pdf = render(html);
+    const QString text = pageTexts(words(pdf), PdfFixtures::pageCount(pdf)).join(' ');
+    EXPECT_TRUE(text.contains("Document text"));
+    EXPECT_FALSE(text.contains("SECRETFILETEXT"));
+}
+
+TEST(PdfRenderTest, ExportWritesAReadablePdf) {
+    TestSupport::ScratchDir dir;
+    const QString destination = dir.filePath("out.pdf");
+    PDFExporter exporter;
+    const ExportRequest request(page("<h1>Title</h1>\n<p>Exported body</p>"),
+                                RenderContext(std::nullopt, "Title", RenderPurpose::pdfExport),
+                                QUrl::fromLocalFile(destination));
+    await(exporter.exportDocument(request));
+    const TestSupport::ToolResult check = TestSupport::runTool("qpdf", {"--check", destination});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    const TestSupport::ToolResult text = TestSupport::runTool("pdftotext", {destination, "-"});
+    EXPECT_TRUE(text.out.contains("Title")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("Exported body"));
+}
