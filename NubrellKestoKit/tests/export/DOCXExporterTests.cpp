@@ -42,7 +42,7 @@ QByteArray unzipPart(const QString &archive, const QString &part) {
 }
 
 // Children of these WordprocessingML elements form xsd:sequences: each must come after the ones
-// listed before it (ECMA-376 Part 1, CT_RPr, CT_PPr, CT_Style, CT_SectPr; rPr/pPr first in runs
+// listed before it (ECMA-376-1: CT_RPr, CT_PPr, CT_Style, CT_SectPr; rPr/pPr first in runs
 // and paragraphs). Word reports unreadable content when they do not.
 const QHash<QString, QStringList> &sequences() {
     static const QHash<QString, QStringList> s{
