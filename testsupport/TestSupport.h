@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -13,6 +14,18 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <ostream>
+
+// GoogleTest prints QStrings as text in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &list, std::ostream *os) {
+    *os << '{';
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        *os << (i ? ", " : "");
+        PrintTo(list[i], os);
+    }
+    *os << '}';
+}
 
 namespace TestSupport {
 

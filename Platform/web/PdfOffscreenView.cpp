@@ -1,5 +1,6 @@
 #include "PdfOffscreenView.h"
 
+#include "PageLoader.h"
 #include "PdfRenderPage.h"
 
 #include <QCoreApplication>
@@ -50,9 +51,6 @@ PdfOffscreenView::PdfOffscreenView(QSize viewSize, QObject *parent)
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     m_page->setZoomFactor(1.0);
 
     m_view = std::make_unique<QWebEngineView>();
@@ -60,7 +58,7 @@ PdfOffscreenView::PdfOffscreenView(QSize viewSize, QObject *parent)
     m_view->setPage(m_page.get());
     m_view->resize(viewSize);
 
-    connect(m_page.get(), &QWebEnginePage::loadFinished, this, &PdfOffscreenView::loadFinished);
+    connect(m_page->loader(), &PageLoader::pageLoadFinished, this, &PdfOffscreenView::loadFinished);
     connect(m_page.get(), &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int) { emit renderProcessTerminated(); });
 }
@@ -73,9 +71,9 @@ PdfOffscreenView::~PdfOffscreenView() {
 
 int PdfOffscreenView::viewWidth() const { return m_view->width(); }
 
-void PdfOffscreenView::load(const QUrl &url) { m_page->load(url); }
-
-void PdfOffscreenView::setHtml(const QString &html, const QUrl &baseUrl) { m_page->setHtml(html, baseUrl); }
+QUrl PdfOffscreenView::loadPage(const QString &html, const std::optional<QString> &folder) {
+    return m_page->loader()->load(html, folder);
+}
 
 void PdfOffscreenView::stop() { m_page->triggerAction(QWebEnginePage::Stop); }
 

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -36,11 +37,10 @@ public:
     // The layout width in CSS pixels (the view's integer width).
     int viewWidth() const;
 
-    // Starts the one navigation the page accepts. loadFinished reports its end (and, later,
-    // the late failures of refused navigations, which callers ignore).
-    void load(const QUrl &url);
-    // For small pages only: the engine refuses HTML over 2 MB.
-    void setHtml(const QString &html, const QUrl &baseUrl = QUrl());
+    // Publishes the page through the "corvane-page" scheme (relative resources resolve in
+    // `folder`, the document's absolute folder path, or nowhere) and starts the one navigation
+    // the page accepts; loadFinished reports its end. PDF pages are always light.
+    QUrl loadPage(const QString &html, const std::optional<QString> &folder);
     void stop();
 
     // Evaluates a script in the page's main world. An invalid QVariant means "no value" (the
@@ -51,6 +51,7 @@ public:
     QCoro::Task<QByteArray> printToPdf(const QPageLayout &layout, const QPageRanges &ranges = {});
 
 signals:
+    // The document's load ended (refused later navigations are not reported).
     void loadFinished(bool ok);
     void renderProcessTerminated();
 

@@ -1,23 +1,20 @@
 #pragma once
 
-#include <QWebEnginePage>
+#include "HardenedPage.h"
 
 namespace Platform {
 
-// The page of one PDF render. It accepts the first main-frame navigation (the document) and
-// refuses every later one, frames included: a meta refresh or script in the document's raw HTML
-// could otherwise put another (local) page into the PDF. It opens no windows.
-class PdfRenderPage : public QWebEnginePage {
+// The page of one PDF render: a HardenedPage (no windows, no file or remote access, unknown
+// schemes refused, the page loader of its own) that accepts its first main-frame navigation
+// (the document) and refuses every later one, frames included. A meta refresh or script in the
+// document's raw HTML could otherwise put another (local) page into the PDF.
+class PdfRenderPage : public HardenedPage {
     Q_OBJECT
 public:
     explicit PdfRenderPage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
-    // Navigations refused so far (for diagnostics and tests).
+    // Navigations refused so far.
     int refusedNavigations() const { return m_refused; }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage *createWindow(WebWindowType type) override;
 
 private:
     bool m_loadAccepted = false;

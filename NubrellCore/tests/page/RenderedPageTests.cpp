@@ -1,4 +1,7 @@
 #include "CoreResourceBundle.h"
+#include "HardenedPage.h"
+#include "PageLoader.h"
+#include "PageProfile.h"
 #include "CorvaneTypography.h"
 #include "HTMLTemplate.h"
 #include "LocalImageInliner.h"
@@ -11,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
@@ -36,14 +38,13 @@ window.addEventListener('nubrell-render-ready', function () {
 });
 )JS";
 
-// A page written to a scratch file and shown in an off-the-record web view. Pages carry ~6 MB of
-// scripts, beyond what setHtml accepts.
+// A page shown in a view through the page scheme, with the document's folder as its place.
 class LoadedPage {
 public:
-    LoadedPage(const QString &html, const TestSupport::ScratchDir &dir) {
-        m_profile = std::make_unique<QWebEngineProfile>();
+    LoadedPage(const QString &html, const QString &folder,
+               std::optional<Platform::PageAppearance> appearance = std::nullopt) {
         m_view = std::make_unique<QWebEngineView>();
-        auto *page = new QWebEnginePage(m_profile.get(), m_view.get());
+        auto *page = new Platform::HardenedPage(Platform::PageProfile::shared(), m_view.get());
         QWebEngineScript probe;
         probe.setName(QStringLiteral("probe"));
         probe.setInjectionPoint(QWebEngineScript::DocumentCreation);
@@ -53,9 +54,9 @@ public:
         m_view->setPage(page);
         m_view->resize(1000, 800);
         m_view->show();
-        const QString path = dir.write(QStringLiteral("page/page.html"), html.toUtf8());
-        QObject::connect(page, &QWebEnginePage::loadFinished, [this](bool ok) { m_loaded = ok ? 1 : -1; });
-        page->load(QUrl::fromLocalFile(path));
+        QObject::connect(page->loader(), &Platform::PageLoader::pageLoadFinished,
+                         [this](bool ok) { m_loaded = ok ? 1 : -1; });
+        page->loader()->load(html, folder, appearance);
     }
 
     QVariant eval(const QString &script, quint32 world = QWebEngineScript::MainWorld) {
@@ -86,7 +87,6 @@ public:
     QJsonObject probe() { return json(QStringLiteral("window.__probe"), QWebEngineScript::ApplicationWorld); }
 
 private:
-    std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<QWebEngineView> m_view;
     int m_loaded = 0;
 };
@@ -147,6 +147,7 @@ protected:
         dir.write(QStringLiteral("notes/pic.png"), pngBytes(3, 2));
         dir.write(QStringLiteral("notes/img dir/my photo.png"), pngBytes(5, 4));
     }
+    QString folder() const { return dir.filePath(QStringLiteral("notes")); }
     QString page(const QString &body, const RenderCustomization &customization) {
         return HTMLTemplate::build(inlineLocalImages(body, document), QStringLiteral("Fixture"), customization);
     }
@@ -156,7 +157,7 @@ protected:
 };
 
 TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAreDrawn) {
-    LoadedPage loaded(page(QString::fromUtf8(kBody), RenderCustomization::none()), dir);
+    LoadedPage loaded(page(QString::fromUtf8(kBody), RenderCustomization::none()), folder());
     const QJsonObject state = loaded.renderState();
     EXPECT_EQ(state.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
     EXPECT_TRUE(state.value(QStringLiteral("errors")).toArray().isEmpty());
@@ -209,7 +210,7 @@ TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAre
 }
 
 TEST_F(RenderedPageTest, ReaderThemeDrivesTheBaseStylesAndEmbedsItsFont) {
-    LoadedPage loaded(page(QString::fromUtf8(kBody), CorvaneTypography::readerCustomization(RenderCustomization::none())), dir);
+    LoadedPage loaded(page(QString::fromUtf8(kBody), CorvaneTypography::readerCustomization(RenderCustomization::none())), folder());
     EXPECT_EQ(loaded.renderState().value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
     const QJsonObject seen = loaded.json(QStringLiteral(R"JS((function () {
       function style(selector) { return getComputedStyle(document.querySelector(selector)); }
@@ -238,6 +239,35 @@ TEST_F(RenderedPageTest, ReaderThemeDrivesTheBaseStylesAndEmbedsItsFont) {
     EXPECT_TRUE(seen.value(QStringLiteral("serif")).toBool());
 }
 
+TEST_F(RenderedPageTest, BaseStylesFollowTheAppearanceTheLoaderWritesIn) {
+    using Platform::PageAppearance;
+    struct Case {
+        RenderCustomization customization;
+        PageAppearance appearance;
+        QString background; // of the page
+        QString text;       // of the article
+    };
+    const RenderCustomization none = RenderCustomization::none();
+    const std::vector<Case> cases{
+        {none, PageAppearance::light, QStringLiteral("rgb(255, 255, 255)"), QStringLiteral("rgb(31, 35, 40)")},
+        {none, PageAppearance::dark, QStringLiteral("rgb(13, 17, 23)"), QStringLiteral("rgb(230, 237, 243)")},
+        {CorvaneTypography::readerCustomization(none), PageAppearance::dark, QStringLiteral("rgb(39, 46, 66)"),
+         QStringLiteral("rgb(243, 239, 231)")},
+        // The PDF theme's palette stays light over the base styles' dark one.
+        {CorvaneTypography::pdfCustomization(none), PageAppearance::dark, QStringLiteral("rgb(255, 254, 251)"),
+         QStringLiteral("rgb(32, 40, 61)")},
+    };
+    for (const auto &c : cases) {
+        LoadedPage loaded(page(QStringLiteral("<p>Text <a href=\"#x\">link</a></p>"), c.customization), folder(),
+                          c.appearance);
+        EXPECT_EQ(loaded.renderState().value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+        EXPECT_EQ(loaded.eval(QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(), c.background)
+            << c.customization.articleClassNames().join(' ').toStdString();
+        EXPECT_EQ(loaded.eval(QStringLiteral("getComputedStyle(document.querySelector('article p')).color")).toString(), c.text)
+            << c.customization.articleClassNames().join(' ').toStdString();
+    }
+}
+
 TEST_F(RenderedPageTest, ALibraryThatFailsMakesThePageFailWithItsError) {
     // The MathJax build without its extensions loads them through scripts the policy refuses.
     TestSupport::ScratchDir bundle;
@@ -261,7 +291,7 @@ TEST_F(RenderedPageTest, ALibraryThatFailsMakesThePageFailWithItsError) {
                                     bundle.filePath(QStringLiteral("mathjax-tex-svg.js"))));
             setCoreResourceBundleForTesting(bundle.path());
         }
-        LoadedPage loaded(page(c.body, RenderCustomization::none()), dir);
+        LoadedPage loaded(page(c.body, RenderCustomization::none()), folder());
         const QJsonObject state = loaded.renderState();
         EXPECT_EQ(state.value(QStringLiteral("status")).toString(), QStringLiteral("failed")) << c.body.toStdString();
         const QJsonArray errors = state.value(QStringLiteral("errors")).toArray();

@@ -26,10 +26,11 @@ inline QString fixture(const QString &name) {
     return QString::fromUtf8(file.readAll());
 }
 
-// Loads small HTML into the view and waits for the first load to finish.
-inline bool load(Platform::PdfOffscreenView &view, const QString &html) {
+// Loads a page into the view through the page scheme and waits for its load to finish.
+inline bool load(Platform::PdfOffscreenView &view, const QString &html,
+                 const std::optional<QString> &folder = std::nullopt) {
     QSignalSpy spy(&view, &Platform::PdfOffscreenView::loadFinished);
-    view.setHtml(html, QUrl(QStringLiteral("file:///nonexistent/")));
+    view.loadPage(html, folder);
     if (!TestSupport::waitUntil([&] { return spy.count() > 0; }))
         return false;
     return spy.first().first().toBool();

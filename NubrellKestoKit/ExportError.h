@@ -1,0 +1,26 @@
+#pragma once
+
+#include "CorvaneError.h"
+
+#include <optional>
+
+// Why the HTML export failed. It has no text of its own: the generic error text is shown.
+class ExportError : public CorvaneError {
+public:
+    enum class Kind { assetReadFailed, missingSourceDocument, remoteAssetNotAllowed, writeFailed };
+
+    explicit ExportError(Kind kind, std::optional<QString> assetName = std::nullopt);
+    static ExportError assetReadFailed(const QString &fileName) { return ExportError(Kind::assetReadFailed, fileName); }
+
+    Kind kind() const { return m_kind; }
+    // For assetReadFailed: the last path component of the file that was tried.
+    const std::optional<QString> &assetName() const { return m_assetName; }
+
+    friend bool operator==(const ExportError &a, const ExportError &b) {
+        return a.m_kind == b.m_kind && a.m_assetName == b.m_assetName;
+    }
+
+private:
+    Kind m_kind;
+    std::optional<QString> m_assetName;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "CancellationToken.h"
+#include "WorkspaceReference.h"
+#include "WorkspaceSearchResult.h"
+#include "WorkspaceSnapshot.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+class SearchQuery;
+
+// The index of one workspace folder: its Markdown documents with titles, excerpts, tags and
+// text, the links between them, the graph and the snapshot the window shows. Immutable once
+// built; search and backlinks read only memory.
+class WorkspaceIndex {
+public:
+    // Files larger than this are left out; a file of exactly this size is indexed.
+    static constexpr qint64 maximumFileSize = 8'388'608;
+
+    // Builds the index, reading and preparing files on the global thread pool. Throws
+    // WorkspaceIndexError when the root is not a readable directory, CancellationError when the
+    // token is cancelled; every failure below the root leaves out the item concerned.
+    explicit WorkspaceIndex(const QUrl &rootURL, const CancellationToken &token = CancellationToken());
+
+    // Builds on a worker thread and resumes on the caller's thread with the result or the error.
+    static QCoro::Task<std::shared_ptr<const WorkspaceIndex>> build(QUrl rootURL,
+                                                                    CancellationToken token = CancellationToken());
+
+    const QUrl &rootURL() const { return m_rootURL; }
+    const WorkspaceSnapshot &snapshot() const { return m_snapshot; }
+
+    // Best first: score, then title in file-list order, then document order.
+    QList<WorkspaceSearchResult> search(const QString &query) const;
+    // References to the document at the URL, by source title in file-list order, then link order.
+    QList<WorkspaceReference> backlinks(const QUrl &documentURL) const;
+
+private:
+    // Texts are kept as UTF-8: half the memory of UTF-16 for notes, and on valid UTF-8 a byte
+    // substring match is a character substring match.
+    struct IndexedDocument {
+        WorkspaceDocument publicDocument;
+        QByteArray content;
+        QByteArray normalizedContent;
+        QByteArray normalizedTitle;
+        QByteArray normalizedPath;
+        QList<QByteArray> normalizedTags;
+        int titleRank = 0; // position of the title in file-list order; equal titles share it
+    };
+
+    std::optional<WorkspaceSearchResult> searchResult(const IndexedDocument &document,
+                                                      const SearchQuery &query,
+                                                      const QList<QByteArray> &terms) const;
+    static QString snippet(const IndexedDocument &document, const QStringList &terms,
+                           const QList<QByteArray> &utf8Terms);
+
+    QUrl m_rootURL;
+    WorkspaceSnapshot m_snapshot;
+    QList<IndexedDocument> m_documents;
+    QList<WorkspaceReference> m_references;
+    std::vector<qsizetype> m_referenceSource; // document index of each reference's source
+    QHash<QString, qsizetype> m_documentByPath; // clean path → first document with it
+    QHash<QString, QList<qsizetype>> m_referencesByTarget; // target id → references, in order
+};

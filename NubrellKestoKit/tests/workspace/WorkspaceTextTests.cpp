@@ -1,0 +1,181 @@
+#include "TestSupport.h"
+#include "SearchQuery.h"
+#include "TestSupport.h"
+#include "WorkspaceLinks.h"
+#include "WorkspaceText.h"
+
+#include <random>
+
+namespace {
+
+using namespace WorkspaceText;
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+
+TEST(WorkspaceText, NormalizeFoldsCaseDiacriticsAndWidth) {
+    const std::vector<std::pair<const char *, const char *>> cases{
+        {"Ångström", "angstrom"},
+        {"ANGSTROM", "angstrom"},
+        {"ＡＢＣ", "abc"},
+        {"Résumé", "resume"},
+        {"Cafe\xCC\x81", "cafe"},            // decomposed accent
+        {"İstanbul", "istanbul"},            // no Turkish folding
+        {"\xEF\xBD\xB6\xEF\xBE\x9E", "カ"}, // halfwidth ｶﾞ: width first, then the mark goes
+        {"a\r\nB\u2028C", "a\r\nb\u2028c"},  // newline characters stay
+        {"", ""},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(normalize(u8(in)), u8(out)) << in;
+}
+
+TEST(WorkspaceText, NormalizeUtf8EqualsNormalizeOfTheWholeText) {
+    // Folding line by line with an ASCII path must give the whole text's folding.
+    const QStringList pieces{"a", "Z", "\n", "\r", "é", "e\u0301", "\u0301", "\uFEFF", "ｶ", "ﾞ", "한", "\u1100",
+                             "\u1161", "İ", "ß", "😀", "Ａ", " "};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<qsizetype> pick(0, pieces.size() - 1);
+    for (int i = 0; i < 5000; ++i) {
+        QString text;
+        for (int n = int(random() % 12); n > 0; --n)
+            text += pieces[pick(random)];
+        ASSERT_EQ(normalizeUtf8(text.toUtf8()), normalize(text).toUtf8()) << text.toStdString();
+    }
+}
+
+TEST(WorkspaceText, ExcerptCleansAndCuts) {
+    const QString family = u8("👨‍👩‍👧");
+    const std::vector<std::tuple<QString, int, QString>> cases{
+        {"# Plan\n\nSee **this** and `that`.", 220, "Plan See this and that ."},
+        {"Text ```code\nblock``` after", 220, "Text after"},
+        {"Never ```closed\nfence", 220, "Never closed fence"},
+        {"![alt](pic.png) and [link](x.md)", 220, "alt and link"},
+        {"Go to [[Plans/Q3|next quarter]] now", 220, "Go to Plans/Q3 now"},
+        {"a\u00A0\u00A0b\u2028c", 220, "a b c"},
+        {QString(220, u'x'), 220, QString(220, u'x')},
+        {QString(221, u'x'), 220, QString(220, u'x') + u8("…")},
+        {QString(219, u'x') + " y", 220, QString(219, u'x') + u8("…")}, // trailing space of the cut dropped
+        {family + u8("é") + u8("x"), 2, family + u8("é…")},              // cut by graphemes, not units
+        {u8("👍🏽👍🏽👍🏽"), 2, u8("👍🏽👍🏽…")},                           // a skin tone stays with its hand
+        {"", 220, ""},
+    };
+    for (const auto &[text, limit, expected] : cases)
+        EXPECT_EQ(excerpt(text, limit), expected) << text.toStdString();
+}
+
+TEST(WorkspaceText, TitleIsTheFirstHeadingOfTheFirst80Lines) {
+    const std::vector<std::tuple<QString, QString>> cases{
+        {"#  Weekly review  \nbody", "Weekly review"},
+        {"intro\n\t# Indented\n", "Indented"},
+        {"##Plan\n## Plan\n#Plan\n", "fallback name"},
+        {"# \n#   \n# Second", "Second"},
+        {"# T #", "T #"},
+        {"Title\n=====\n", "fallback name"},                       // setext is not looked at
+        {"---\ntitle: Front\n---\n", "fallback name"},            // nor front matter
+        {QString("x\n").repeated(80) + "# Late", "fallback name"}, // line 81
+        {QString("x\n").repeated(79) + "# In", "In"},              // line 80
+        {QString("\r\n").repeated(40) + "# CRLF", "fallback name"}, // CR LF counts two lines
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(title(text, "fallback-name"), expected) << text.left(40).toStdString();
+    EXPECT_EQ(title("", "2024-05-01-standup"), "2024 05 01 standup");
+    EXPECT_EQ(title("", "snake_case"), "snake_case");
+}
+
+TEST(WorkspaceText, TagsAreFoundAnywhereLowerCasedAndSorted) {
+    const std::vector<std::pair<const char *, QStringList>> cases{
+        {"Plan #Work and #work, see #ops/oncall", {"ops/oncall", "work"}},
+        {"issue#12 and a_#x", {}},
+        {"# Heading", {}},
+        {"##Draft", {"draft"}},
+        {"---\ntags: #front\n---\n```\n#code\n```\ncolor: #FFF;", {"code", "fff", "front"}},
+        {"#Ü #ä #z", {"z", "ä", "ü"}},
+        {"#élan #日本", {"élan", "日本"}},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(tags(u8(text)), expected) << text;
+}
+
+TEST(WorkspaceText, LinkKeysAreLexicalAndFolded) {
+    const std::vector<std::pair<const char *, const char *>> cases{
+        {"Projects/Plan Q3.md", "projects/plan-q3"},
+        {"Plan", "plan"},
+        {"notes\\Plan.md", "notes/plan"},
+        {"a//b/./c.md", "a/b/c"},
+        {"notes/../Budget.md", "notes/../budget"}, // ".." stays in a relative path
+        {"../other.md", "../other"},
+        {"/x/../y.md", "/y"},
+        {"v1.2 notes", "v1"},
+        {"Dr. Who", "dr"},
+        {"Release 2.0", "release-2"},
+        {"Café Notes.markdown", "cafe-notes"},
+        {"dir.d/file", "dir.d/file"},
+        {".hidden", ".hidden"},
+        {"trailing/", "trailing"},
+    };
+    for (const auto &[text, key] : cases)
+        EXPECT_EQ(WorkspaceLinks::linkKey(u8(text)), u8(key)) << text;
+    EXPECT_EQ(WorkspaceLinks::linkKey("~/Notes/a.md"), normalize(QDir::homePath() + "/Notes/a").replace(' ', '-'));
+}
+
+TEST(WorkspaceText, PercentDecodingIsStrict) {
+    const std::vector<std::pair<const char *, std::optional<QString>>> cases{
+        {"Plan%20Q3.md", u8("Plan Q3.md")},
+        {"caf%C3%A9", u8("café")},
+        {"plain", u8("plain")},
+        {"Plan%2.md", std::nullopt},
+        {"end%", std::nullopt},
+        {"end%4", std::nullopt},
+        {"%FF", std::nullopt},
+        {"%C3", std::nullopt},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(percentDecoded(u8(text)), expected) << text;
+}
+
+TEST(WorkspaceText, QueriesSplitIntoFilteredNormalizedTerms) {
+    struct Case {
+        const char *query;
+        QStringList content, title, tag, path;
+    };
+    const std::vector<Case> cases{
+        {"title:\"Weekly review\"", {}, {"weekly review"}, {}, {}},
+        {"\"release notes\"", {"release notes"}, {}, {}, {}},
+        {"TAG:Work", {}, {}, {"work"}, {}},
+        {"tag:#work tag:#", {}, {}, {"work"}, {}},
+        {"path: plan", {"plan"}, {}, {}, {}},
+        {"Résumé PLAN", {"resume", "plan"}, {}, {}, {}},
+        {"title:A title:B path:x/y", {}, {"a", "b"}, {}, {"x/y"}},
+        {"\"unclosed words", {"unclosed", "words"}, {}, {}, {}},
+        {"a\u00A0b", {"a", "b"}, {}, {}, {}},
+        {"", {}, {}, {}, {}},
+        {"   \"\"  ", {}, {}, {}, {}},
+        {"title:", {}, {}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query);
+        const SearchQuery q = SearchQuery::parse(u8(c.query));
+        EXPECT_EQ(q.contentTerms(), c.content);
+        EXPECT_EQ(q.titleTerms(), c.title);
+        EXPECT_EQ(q.tagTerms(), c.tag);
+        EXPECT_EQ(q.pathTerms(), c.path);
+        EXPECT_EQ(q.isEmpty(), c.content.isEmpty() && c.title.isEmpty() && c.tag.isEmpty() && c.path.isEmpty());
+    }
+}
+
+TEST(WorkspaceText, OutgoingTargetsListWikilinksFirstWithTheirLines) {
+    const QString text = u8("Intro [Doc](DOC.MD) and [[Plan#Goals|the goals]].\n"
+                            "Second [p](Plan%20Q3.md) [bad](Plan%2.md) [[ Spaced ]]\r\n"
+                            "[Web](https://x.org/a.md) [Top](#intro) [T](notes.txt) [[Multi\nLine]]");
+    const auto targets = WorkspaceLinks::outgoingTargets(text);
+    QStringList values, contexts;
+    for (const auto &t : targets) {
+        values.append(t.value);
+        contexts.append(t.context);
+    }
+    EXPECT_EQ(values, (QStringList{"Plan", "Spaced", "Multi\nLine", "DOC.MD", "Plan Q3.md", "Plan%2.md"}));
+    const QString first = u8("Intro Doc and Plan Goals.");
+    const QString second = u8("Second p bad Spaced");
+    EXPECT_EQ(contexts, (QStringList{first, second, "Web Top T Multi Line", first, second, second}));
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#include "AtomicFileWriter.h"
+
+#include "FileWriteError.h"
+
+#include <QSaveFile>
+
+namespace Platform {
+
+void AtomicFileWriter::write(const QString &path, const QByteArray &bytes) {
+    if (path.isEmpty())
+        throw FileWriteError(path, QStringLiteral("No file name was given."));
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileWriteError(path, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileWriteError(path, reason);
+    }
+    if (!file.commit())
+        throw FileWriteError(path, file.errorString());
+}
+
+} // namespace Platform

@@ -1,0 +1,192 @@
+// Runs the Markdown pipeline side by side with cmark-gfm's own parse + HTML render on the same
+// generated documents and prints the times and their ratio; then times pathological inputs.
+#include "Frontmatter.h"
+#include "HTMLTemplate.h"
+#include "HeadingAnchors.h"
+#include "MarkdownDocument.h"
+#include "MarkdownHTMLFormatter.h"
+#include "MarkdownRenderer.h"
+#include "MarkdownWikilinkResolver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const int kCmarkOptions = CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS;
+
+// cmark-gfm's own parser with the same extensions and options as the pipeline's parse.
+struct CmarkParse {
+    explicit CmarkParse(const QByteArray &utf8) {
+        MarkdownDocument::registerExtensions();
+        parser = cmark_parser_new(kCmarkOptions);
+        for (const char *name : {"table", "strikethrough", "tasklist"})
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
+        document = cmark_parser_finish(parser);
+    }
+    ~CmarkParse() {
+        cmark_node_free(document);
+        cmark_parser_free(parser);
+    }
+    size_t renderedLength() const {
+        char *html = cmark_render_html(document, kCmarkOptions | CMARK_OPT_UNSAFE, cmark_parser_get_syntax_extensions(parser));
+        const size_t length = strlen(html);
+        free(html);
+        return length;
+    }
+    cmark_parser *parser;
+    cmark_node *document;
+};
+
+// cmark-gfm alone: parse and its HTML renderer.
+size_t cmarkParseAndRender(const QByteArray &utf8) { return CmarkParse(utf8).renderedLength(); }
+
+// cmark-gfm's HTML renderer alone, on a tree parsed beforehand.
+double cmarkRenderOnlyMs(const QByteArray &utf8, int runs);
+
+double medianMs(int runs, const std::function<void()> &work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double cmarkRenderOnlyMs(const QByteArray &utf8, int runs) {
+    const CmarkParse parsed(utf8);
+    return medianMs(runs, [&] { parsed.renderedLength(); });
+}
+
+QString generatedDocument(qsizetype targetBytes) {
+    QString text = QStringLiteral("---\ntype: note\ntags: [bench, render]\nstatus: draft\n---\n");
+    for (int i = 0; text.size() < targetBytes; ++i) {
+        const QString n = QString::number(i);
+        text += QStringLiteral("## Section ") + n + QStringLiteral(": \"Quotes\" & more\n\n") +
+                QStringLiteral("Paragraph with *emphasis*, **strong**, `code <x>`, [a link](https://example.com/") + n +
+                QStringLiteral("?a=1&b=2), [[Note ") + n + QStringLiteral("|its note]], ~~struck~~ and plain text that runs on\n"
+                "for a second line. Don't -- it's only... a test; caf\u00E9 na\u00EFve \u65E5\u672C.\n\n"
+                "- item one\n- [ ] open task\n- [x] done task\n  1. nested\n  2. second\n\n"
+                "> A quote with **bold** and a [[Target]].\n\n"
+                "| Left | Centre | Right |\n|:-----|:------:|------:|\n| a | b | c |\n| 1 | 2 | 3 |\n\n"
+                "```js title=x\nconst value = ") + n + QStringLiteral(" < 2 && \"s\";\n```\n\n"
+                "<div class=\"raw\">raw <b>html</b></div>\n\n![image](pictures/p") + n + QStringLiteral(".png \"title\")\n\n");
+    }
+    return text;
+}
+
+void compare(const char *label, qsizetype bytes, int runs) {
+    const QString markdown = generatedDocument(bytes);
+    const QByteArray utf8 = markdown.toUtf8();
+    const double cmark = medianMs(runs, [&] { cmarkParseAndRender(utf8); });
+    const double body = medianMs(runs, [&] { MarkdownRenderer::renderBody(markdown, std::nullopt); });
+    const double page = medianMs(runs, [&] {
+        MarkdownRenderer::render(markdown, QStringLiteral("Bench"), RenderCustomization::none(), std::nullopt);
+    });
+
+    // Stage by stage, for the record.
+    FrontmatterSplit split;
+    QString rewritten, formatted;
+    AnchoredHTML anchored;
+    const double tSplit = medianMs(runs, [&] { split = splitFrontmatter(markdown); });
+    const double tWiki = medianMs(runs, [&] { rewritten = rewriteWikilinks(split.body); });
+    const double tParse = medianMs(runs, [&] { MarkdownDocument document(rewritten); });
+    const MarkdownDocument document(rewritten);
+    const double tFormat = medianMs(runs, [&] { formatted = MarkdownHTMLFormatter::format(document); });
+    const double tAnchors = medianMs(runs, [&] { anchored = addHeadingAnchors(formatted); });
+    const QString bodyHTML = frontmatterChipsHTML(split.frontmatter) + anchored.tableOfContents + anchored.html;
+    const double tTemplate = medianMs(runs, [&] { HTMLTemplate::build(bodyHTML, QStringLiteral("Bench"), RenderCustomization::none()); });
+
+    std::printf("%s document: %.2f MB of UTF-8, %d runs, median times\n", label, utf8.size() / 1e6, runs);
+    std::printf("  cmark-gfm parse + cmark_render_html     %9.1f ms\n", cmark);
+    std::printf("  pipeline up to the page body            %9.1f ms   ratio %.2fx\n", body, body / cmark);
+    std::printf("  whole pipeline, page template included  %9.1f ms   ratio %.2fx\n", page, page / cmark);
+    const double cmarkRender = cmarkRenderOnlyMs(utf8, runs);
+    std::printf("    cmark_render_html alone %.1f ms against our formatter %.1f ms (ratio %.2fx)\n", cmarkRender, tFormat,
+                tFormat / cmarkRender);
+    std::printf("    stages: front matter %.1f, wikilinks %.1f, parse %.1f, format %.1f, anchors+contents %.1f, template %.1f ms\n",
+                tSplit, tWiki, tParse, tFormat, tAnchors, tTemplate);
+}
+
+QString repeated(const QString &piece, int count) {
+    QString s;
+    s.reserve(piece.size() * count);
+    for (int i = 0; i < count; ++i)
+        s += piece;
+    return s;
+}
+
+void pathological(const char *label, const QString &markdown) {
+    const QByteArray utf8 = markdown.toUtf8();
+    const double cmark = medianMs(1, [&] { cmarkParseAndRender(utf8); });
+    const double body = medianMs(1, [&] { MarkdownRenderer::renderBody(markdown, std::nullopt); });
+    const double parse = medianMs(1, [&] { MarkdownDocument document(markdown); });
+    std::printf("  %-40s %6.2f MB  cmark-gfm %8.1f ms   pipeline body %8.1f ms (parse %8.1f, our stages %7.1f)\n", label,
+                utf8.size() / 1e6, cmark, body, parse, body - parse);
+}
+
+void pathologicalCases() {
+    std::printf("\nPathological inputs (one run each)\n");
+    pathological("50,000 unclosed <!--", repeated(QStringLiteral("<!--"), 50000));
+    pathological("50,000 unclosed <!-- after text", QStringLiteral("a ") + repeated(QStringLiteral("<!--"), 50000));
+    pathological("100,000 x [", repeated(QStringLiteral("["), 100000));
+    pathological("100,000 x [[ (wikilink opens)", repeated(QStringLiteral("[["), 100000));
+    pathological("100,000 x *", repeated(QStringLiteral("*"), 100000));
+    pathological("50,000 x \"*a \"", repeated(QStringLiteral("*a "), 50000));
+    pathological("50,000 x \"[a](\"", repeated(QStringLiteral("[a]("), 50000));
+    pathological("50,000 x \"![[\"", repeated(QStringLiteral("![["), 50000));
+    pathological("10,000 nested block quotes", repeated(QStringLiteral("> "), 10000) + QStringLiteral("x"));
+    {
+        QString lists;
+        for (int i = 0; i < 2000; ++i)
+            lists += QString(i * 2, QLatin1Char(' ')) + QStringLiteral("- x\n");
+        pathological("2,000 nested list items", lists);
+    }
+    pathological("10,000 nested emphasis *(", repeated(QStringLiteral("*a **"), 10000));
+    pathological("50,000 nested brackets [(", repeated(QStringLiteral("[("), 50000));
+    for (int columns : {1000, 2000, 4000}) {
+        const QString table = repeated(QStringLiteral("|a"), columns) + QStringLiteral("|\n") + repeated(QStringLiteral("|-"), columns) +
+                              QStringLiteral("|\n") + repeated(QStringLiteral("|x|\n"), 20);
+        pathological(qPrintable(QStringLiteral("table of %1 columns x 20 rows").arg(columns)), table);
+    }
+    pathological("50,000 table header candidates", repeated(QStringLiteral("a|\n-|\n"), 50000));
+    // Inputs aimed at the pipeline's own stages.
+    pathological("50,000 unclosed raw <h2>", repeated(QStringLiteral("<h2>"), 50000));
+    pathological("20,000 raw <h2> with < in the title", repeated(QStringLiteral("<h2>") + repeated(QStringLiteral("<a"), 20) + QStringLiteral("</h2>\n"), 20000));
+    pathological("50,000 headings with one title", repeated(QStringLiteral("# Intro\n"), 50000));
+    pathological("10,000 backtick fence lines", repeated(QStringLiteral("```\n[[x]]\n"), 10000));
+    pathological("front matter of 100,000 lines", QStringLiteral("---\n") + repeated(QStringLiteral("tags: [a, b, c]\n- d\n"), 50000) + QStringLiteral("---\n"));
+
+    // The heading pattern as a regular expression, on the same unclosed starts the scanner meets.
+    const QString unclosed = repeated(QStringLiteral("<h2>x "), 20000);
+    const double regex = medianMs(1, [&] {
+        const QRegularExpression pattern(QStringLiteral("<h([1-6])>(.*?)</h\\1>"), QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = pattern.globalMatch(unclosed); it.hasNext();)
+            it.next();
+    });
+    const double scanner = medianMs(1, [&] { addHeadingAnchors(unclosed); });
+    std::printf("  20,000 unclosed <h2>: pattern <h([1-6])>(.*?)</h\\1> %.1f ms, our heading scanner %.1f ms\n", regex, scanner);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    compare("1 MB", 1'000'000, 9);
+    compare("10 MB", 10'000'000, 3);
+    pathologicalCases();
+    return 0;
+}
