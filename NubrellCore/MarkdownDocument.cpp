@@ -15,6 +15,11 @@ MarkdownDocument::MarkdownDocument(const QString &markdown) : MarkdownDocument(m
 
 MarkdownDocument::MarkdownDocument(const QByteArray &utf8Markdown) {
     registerExtensions();
+    // This cmark-gfm keeps the extensions' special inline characters ("~", "|") in one table
+    // for the whole process, added by a parse and removed when it finishes: two parses at once
+    // would drop each other's strikethrough and table cells. Parses therefore take turns.
+    static std::mutex parsing;
+    const std::lock_guard<std::mutex> lock(parsing);
     cmark_parser *parser = cmark_parser_new(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS);
     for (const char *name : {"table", "strikethrough", "tasklist"}) {
         if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentExporting.h"
+#include "LocalImageInliner.h"
 
 #include <QUrl>
 
@@ -12,8 +13,9 @@
 // fails the whole export before anything is written.
 class HTMLExporter : public DocumentExporting {
 public:
-    static constexpr qint64 kMaxImageBytes = 8388608;
-    static constexpr qint64 kMaxPageImageBytes = 25165824;
+    // The rendering core's inlining caps.
+    static constexpr qint64 kMaxImageBytes = maxInlinedImageBytes;
+    static constexpr qint64 kMaxPageImageBytes = maxInlinedTotalBytes;
 
     HTMLExporter();
 

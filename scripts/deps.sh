@@ -12,7 +12,7 @@ CORVANE_PACKAGES=(
   libqt6webenginecore6-bin libqt6opengl6-dev libgl-dev libxkbcommon-dev
   qcoro-qt6-dev libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm libqpdf-dev
   libgtest-dev libgmock-dev googletest
-  qpdf poppler-utils pandoc unzip xvfb xauth ripgrep python3 libxml2-utils
+  qpdf poppler-utils pandoc unzip xvfb xauth xdotool ripgrep python3 libxml2-utils
   fonts-dejavu-core
 )
 

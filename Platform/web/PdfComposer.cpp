@@ -1,6 +1,7 @@
 #include "PdfComposer.h"
 
 #include "PdfCaptureError.h"
+#include "PdfNumber.h"
 
 #include <QCryptographicHash>
 
@@ -17,17 +18,6 @@
 namespace Platform {
 
 namespace {
-
-std::string formatNumber(double value) {
-    if (std::abs(value) < 5e-7)
-        return "0";
-    QByteArray text = QByteArray::number(value, 'f', 6);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text.toStdString();
-}
 
 // Points every reference to a duplicate stream at the first stream with the same dictionary
 // (without /Length) and raw data; the duplicates are then unreachable and not written.
@@ -98,8 +88,8 @@ QByteArray PdfComposer::compose(const QList<QByteArray> &pages, const QRectF &pa
     out.emptyPDF();
     QPDFPageDocumentHelper document(out);
     const double cx = contentRect.x(), cy = contentRect.y(), cw = contentRect.width(), ch = contentRect.height();
-    const std::string clip = formatNumber(cx) + " " + formatNumber(cy) + " " + formatNumber(cw) + " " +
-                             formatNumber(ch) + " re W n\n";
+    const std::string clip = pdfNumber(cx) + " " + pdfNumber(cy) + " " + pdfNumber(cw) + " " +
+                             pdfNumber(ch) + " re W n\n";
 
     for (size_t i = 0; i < bytes.size(); ++i) {
         QPDFObjectHandle form;
@@ -133,8 +123,8 @@ QByteArray PdfComposer::compose(const QList<QByteArray> &pages, const QRectF &pa
             // Top left of the content rectangle; the box origin is subtracted so any box works.
             const double tx = cx - s * bx0;
             const double ty = cy + ch - bh * s - s * by0;
-            const std::string content = "q\n" + clip + formatNumber(s) + " 0 0 " + formatNumber(s) + " " +
-                                        formatNumber(tx) + " " + formatNumber(ty) + " cm\n/S0 Do\nQ\n";
+            const std::string content = "q\n" + clip + pdfNumber(s) + " 0 0 " + pdfNumber(s) + " " +
+                                        pdfNumber(tx) + " " + pdfNumber(ty) + " cm\n/S0 Do\nQ\n";
             QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
             xobjects.replaceKey("/S0", form);
             QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();

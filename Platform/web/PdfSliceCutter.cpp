@@ -1,6 +1,7 @@
 #include "PdfSliceCutter.h"
 
 #include "PdfCaptureError.h"
+#include "PdfNumber.h"
 #include "PdfContentIndex.h"
 
 #include <qpdf/Buffer.hh>
@@ -23,17 +24,6 @@ constexpr double kBottomReach = 96;
 
 const char *const kResourceCategories[] = {"/Font",    "/XObject", "/ExtGState", "/ColorSpace",
                                            "/Pattern", "/Shading", "/Properties"};
-
-std::string formatNumber(double value) {
-    if (std::abs(value) < 5e-7)
-        return "0";
-    QByteArray text = QByteArray::number(value, 'f', 6);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text.toStdString();
-}
 
 // The names a content text mentions (font, XObject, ExtGState … keys); more is harmless.
 std::set<std::string> namesIn(const std::string &content) {
@@ -164,7 +154,7 @@ QByteArray PdfSliceCutter::cut(double top, double bottom, bool cull) const {
             const double ylo = strip.pageHeight - (part.to - strip.top) * kPointsPerPixel;
             const double yhi = strip.pageHeight - (part.from - strip.top) * kPointsPerPixel;
             const double shift = (bottom - strip.top) * kPointsPerPixel - strip.pageHeight;
-            std::string content = "1 0 0 1 0 " + formatNumber(shift) + " cm\n";
+            std::string content = "1 0 0 1 0 " + pdfNumber(shift) + " cm\n";
             content += cull ? strip.index->culled(ylo, yhi) : strip.index->content();
             const std::set<std::string> names = cull ? namesIn(content) : std::set<std::string>();
             resources = QPDFObjectHandle::newDictionary();

@@ -141,7 +141,9 @@ QSizeF printedPageSize(const QByteArray &pdf) {
 
 } // namespace
 
-TallPagePrint::Options::Options() : maxPageHeight(3'000'000), stripOverlap(4000) {}
+// One page stays within float precision of a tenth of a point in Skia's output and far below
+// Qt's page sizes in whole micrometres (int), which overflow near 6,000,000 pt.
+TallPagePrint::Options::Options() : maxPageHeight(1'000'002), stripOverlap(4000) {}
 
 double TallPagePrint::ceil6(double value) { return std::ceil(value / 6.0 - 1e-9) * 6.0; }
 

@@ -1,5 +1,6 @@
 // Runs the Markdown pipeline side by side with cmark-gfm's own parse + HTML render on the same
 // generated documents and prints the times and their ratio; then times pathological inputs.
+#include "BenchSupport.h"
 #include "Frontmatter.h"
 #include "HTMLTemplate.h"
 #include "HeadingAnchors.h"
@@ -22,50 +23,11 @@
 
 namespace {
 
-const int kCmarkOptions = CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS;
-
-// cmark-gfm's own parser with the same extensions and options as the pipeline's parse.
-struct CmarkParse {
-    explicit CmarkParse(const QByteArray &utf8) {
-        MarkdownDocument::registerExtensions();
-        parser = cmark_parser_new(kCmarkOptions);
-        for (const char *name : {"table", "strikethrough", "tasklist"})
-            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-        cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
-        document = cmark_parser_finish(parser);
-    }
-    ~CmarkParse() {
-        cmark_node_free(document);
-        cmark_parser_free(parser);
-    }
-    size_t renderedLength() const {
-        char *html = cmark_render_html(document, kCmarkOptions | CMARK_OPT_UNSAFE, cmark_parser_get_syntax_extensions(parser));
-        const size_t length = strlen(html);
-        free(html);
-        return length;
-    }
-    cmark_parser *parser;
-    cmark_node *document;
-};
-
-// cmark-gfm alone: parse and its HTML renderer.
-size_t cmarkParseAndRender(const QByteArray &utf8) { return CmarkParse(utf8).renderedLength(); }
+using Bench::CmarkParse;
+using Bench::cmarkParseAndRender;
+using Bench::medianMs;
 
 // cmark-gfm's HTML renderer alone, on a tree parsed beforehand.
-double cmarkRenderOnlyMs(const QByteArray &utf8, int runs);
-
-double medianMs(int runs, const std::function<void()> &work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 double cmarkRenderOnlyMs(const QByteArray &utf8, int runs) {
     const CmarkParse parsed(utf8);
     return medianMs(runs, [&] { parsed.renderedLength(); });

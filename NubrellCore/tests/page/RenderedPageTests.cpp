@@ -3,8 +3,7 @@
 #include "PageLoader.h"
 #include "PageProfile.h"
 #include "CorvaneTypography.h"
-#include "HTMLTemplate.h"
-#include "LocalImageInliner.h"
+#include "MarkdownRenderer.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -101,63 +100,28 @@ QByteArray pngBytes(int width, int height) {
     return bytes;
 }
 
-// The body the pipeline writes for a note with front matter, two headings, code, a diagram,
-// mathematics, images beside it and a script of its own.
-const char kBody[] = R"HTML(<section class="corvane-intelligence corvane-frontmatter" aria-label="Markdown properties">
-<div class="corvane-eyebrow">Markdown properties</div>
-<div class="corvane-chip-grid">
-<span class="corvane-chip corvane-chip-status"><span class="corvane-chip-key">Status</span><span class="corvane-chip-value">draft</span></span>
-<span class="corvane-chip corvane-chip-tags"><span class="corvane-chip-key">Tags</span><span class="corvane-chip-value">page</span></span>
-</div>
-</section>
-<nav class="corvane-intelligence corvane-toc" aria-label="Table of contents">
-<div class="corvane-eyebrow">On this page</div>
-<div class="corvane-toc-list">
-<a class="corvane-toc-link corvane-toc-level-1" href="#fixture">Fixture</a>
-<a class="corvane-toc-link corvane-toc-level-2" href="#details">Details</a>
-</div>
-</nav>
-<h1 id="fixture"><a class="corvane-heading-anchor" href="#fixture" aria-label="Link to this heading">#</a>Fixture</h1>
-<p>See <a href="#details">details</a> and <code>inline</code>.</p>
-<pre><code class="language-cpp">int main() { return 0; }
-</code></pre>
-<div class="mermaid">
-graph TD
-  A[Start] --> B[End]
-</div>
-<h2 id="details"><a class="corvane-heading-anchor" href="#details" aria-label="Link to this heading">#</a>Details</h2>
-<p>Inline $\color{red}{x^2} + y$ here.</p>
-<p>$$\cancel{a} + \frac{1}{2}$$</p>
-<p><img src="pic.png" /> <img src="img%20dir/my%20photo.png" /> <img src="img dir/my photo.png" /></p>
-<table>
-<thead>
-<tr>
-<th>Key</th>
-</tr>
-</thead>
-</table>
-<script>document.documentElement.setAttribute('data-body-script', 'ran');</script>
-<img src="missing.png" onerror="document.documentElement.setAttribute('data-body-handler', 'ran')" />
-)HTML";
-
 class RenderedPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        document = QUrl::fromLocalFile(dir.write(QStringLiteral("notes/Fixture.md"), "# Fixture"));
+        QFile fixture(QStringLiteral(CORVANE_TEST_DATA_DIR "/Fixture.md"));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        markdown = QString::fromUtf8(fixture.readAll());
+        document = QUrl::fromLocalFile(dir.write(QStringLiteral("notes/Fixture.md"), markdown.toUtf8()));
         dir.write(QStringLiteral("notes/pic.png"), pngBytes(3, 2));
         dir.write(QStringLiteral("notes/img dir/my photo.png"), pngBytes(5, 4));
     }
     QString folder() const { return dir.filePath(QStringLiteral("notes")); }
-    QString page(const QString &body, const RenderCustomization &customization) {
-        return HTMLTemplate::build(inlineLocalImages(body, document), QStringLiteral("Fixture"), customization);
+    QString page(const QString &text, const RenderCustomization &customization) {
+        return MarkdownRenderer::render(text, QStringLiteral("Fixture"), customization, document);
     }
 
     TestSupport::ScratchDir dir;
+    QString markdown;
     QUrl document;
 };
 
 TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAreDrawn) {
-    LoadedPage loaded(page(QString::fromUtf8(kBody), RenderCustomization::none()), folder());
+    LoadedPage loaded(page(markdown, RenderCustomization::none()), folder());
     const QJsonObject state = loaded.renderState();
     EXPECT_EQ(state.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
     EXPECT_TRUE(state.value(QStringLiteral("errors")).toArray().isEmpty());
@@ -168,7 +132,7 @@ TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAre
     const QJsonObject atReady = probe.value(QStringLiteral("atReady")).toObject();
     EXPECT_EQ(atReady.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
     EXPECT_EQ(atReady.value(QStringLiteral("highlighted")).toInt(), 1);
-    EXPECT_EQ(atReady.value(QStringLiteral("diagrams")).toInt(), 1);
+    EXPECT_EQ(atReady.value(QStringLiteral("diagrams")).toInt(), 3); // flowchart, sequence, class
     EXPECT_EQ(atReady.value(QStringLiteral("formulas")).toInt(), 2);
 
     const QJsonObject seen = loaded.json(QStringLiteral(R"JS((function () {
@@ -177,7 +141,9 @@ TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAre
       var toc = document.querySelector('nav.corvane-toc');
       return {
         keywords: document.querySelectorAll('pre code.hljs .hljs-keyword, pre code.hljs .hljs-type').length,
-        diagramNodes: document.querySelectorAll('.mermaid svg .node').length,
+        diagramNodes: document.querySelectorAll('.mermaid')[0].querySelectorAll('svg .node').length,
+        actors: document.querySelectorAll('.mermaid')[1].querySelectorAll('svg text.actor').length,
+        classes: document.querySelectorAll('.mermaid')[2].querySelectorAll('svg g.node').length,
         inline: math[0] && math[0].getAttribute('display') !== 'true',
         display: math[1] && math[1].getAttribute('display') === 'true',
         red: !!(math[0] && math[0].querySelector('[data-mml-node="mstyle"][fill="red"]')),
@@ -194,6 +160,8 @@ TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAre
     })())JS"));
     EXPECT_GE(seen.value(QStringLiteral("keywords")).toInt(), 2);
     EXPECT_EQ(seen.value(QStringLiteral("diagramNodes")).toInt(), 2);
+    EXPECT_GE(seen.value(QStringLiteral("actors")).toInt(), 2);
+    EXPECT_EQ(seen.value(QStringLiteral("classes")).toInt(), 1);
     EXPECT_TRUE(seen.value(QStringLiteral("inline")).toBool());
     EXPECT_TRUE(seen.value(QStringLiteral("display")).toBool());
     EXPECT_TRUE(seen.value(QStringLiteral("red")).toBool());
@@ -201,7 +169,7 @@ TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAre
     EXPECT_EQ(seen.value(QStringLiteral("mathErrors")).toInt(), 0);
     EXPECT_EQ(seen.value(QStringLiteral("images")).toString(),
               QStringLiteral("data:image/png;base64, 3x2,data:image/png;base64, 5x4,data:image/png;base64, 5x4"));
-    EXPECT_EQ(seen.value(QStringLiteral("chips")).toInt(), 2);
+    EXPECT_EQ(seen.value(QStringLiteral("chips")).toInt(), 3); // draft, page, fixture
     EXPECT_TRUE(seen.value(QStringLiteral("chipsShown")).toBool());
     EXPECT_EQ(seen.value(QStringLiteral("tocLinks")).toInt(), 2);
     EXPECT_TRUE(seen.value(QStringLiteral("tocShown")).toBool());
@@ -209,8 +177,18 @@ TEST_F(RenderedPageTest, ShowsEverythingAndIsReadyOnlyOnceDiagramsAndFormulasAre
     EXPECT_TRUE(seen.value(QStringLiteral("bodyHandler")).isNull());
 }
 
+TEST_F(RenderedPageTest, AnEmptyDocumentStillBecomesReady) {
+    LoadedPage loaded(page(QString(), RenderCustomization::none()), folder());
+    const QJsonObject state = loaded.renderState();
+    EXPECT_EQ(state.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+    EXPECT_TRUE(state.value(QStringLiteral("errors")).toArray().isEmpty());
+    EXPECT_EQ(loaded.eval(QStringLiteral("document.querySelector('article.markdown-body').childNodes.length")).toInt(), 0);
+    EXPECT_EQ(loaded.eval(QStringLiteral("typeof hljs + typeof mermaid + typeof MathJax.startup")).toString(),
+              QStringLiteral("objectobjectobject"));
+}
+
 TEST_F(RenderedPageTest, ReaderThemeDrivesTheBaseStylesAndEmbedsItsFont) {
-    LoadedPage loaded(page(QString::fromUtf8(kBody), CorvaneTypography::readerCustomization(RenderCustomization::none())), folder());
+    LoadedPage loaded(page(markdown, CorvaneTypography::readerCustomization(RenderCustomization::none())), folder());
     EXPECT_EQ(loaded.renderState().value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
     const QJsonObject seen = loaded.json(QStringLiteral(R"JS((function () {
       function style(selector) { return getComputedStyle(document.querySelector(selector)); }
@@ -258,7 +236,7 @@ TEST_F(RenderedPageTest, BaseStylesFollowTheAppearanceTheLoaderWritesIn) {
          QStringLiteral("rgb(32, 40, 61)")},
     };
     for (const auto &c : cases) {
-        LoadedPage loaded(page(QStringLiteral("<p>Text <a href=\"#x\">link</a></p>"), c.customization), folder(),
+        LoadedPage loaded(page(QStringLiteral("Text [link](#x)"), c.customization), folder(),
                           c.appearance);
         EXPECT_EQ(loaded.renderState().value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
         EXPECT_EQ(loaded.eval(QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(), c.background)
@@ -281,8 +259,8 @@ TEST_F(RenderedPageTest, ALibraryThatFailsMakesThePageFailWithItsError) {
         bool smallMathJax;
     };
     const std::vector<Case> cases{
-        {QStringLiteral("<div class=\"mermaid\">\ngraph TD\n  A[Start --> \n</div>\n<p>$x$</p>"), QStringLiteral("Mermaid: "), false},
-        {QStringLiteral("<p>$\\color{red}{x}$</p>"), QStringLiteral("MathJax: "), true},
+        {QStringLiteral("<div class=\"mermaid\">\ngraph TD\n  A[Start --> \n</div>\n\n$x$"), QStringLiteral("Mermaid: "), false},
+        {QStringLiteral("$\\color{red}{x}$"), QStringLiteral("MathJax: "), true},
     };
     for (const auto &c : cases) {
         if (c.smallMathJax) {

@@ -1,7 +1,7 @@
 #include "DOCXExportError.h"
 #include "DOCXExporter.h"
 #include "FileWriteError.h"
-#include "HTMLTemplate.h"
+#include "MarkdownRenderer.h"
 #include "RenderCustomization.h"
 #include "TestSupport.h"
 
@@ -20,10 +20,12 @@ const QStringList kPartNames{QStringLiteral("[Content_Types].xml"), QStringLiter
                              QStringLiteral("word/styles.xml")};
 
 QString fixturePage() {
-    QFile file(QStringLiteral(CORVANE_TEST_DATA_DIR "/docx-fixture-body.html"));
+    QFile file(QStringLiteral(CORVANE_TEST_DATA_DIR "/docx-fixture.md"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    // The whole page, with its several megabytes of scripts, as the document window hands it over.
-    return HTMLTemplate::build(QString::fromUtf8(file.readAll()), QStringLiteral("Release notes"), RenderCustomization::none());
+    // The whole page as the document window hands it over for export: front matter chips, table
+    // of contents, heading anchors and several megabytes of scripts; no source URL.
+    return MarkdownRenderer::render(QString::fromUtf8(file.readAll()), QStringLiteral("notes"), RenderCustomization::none(),
+                                    std::nullopt);
 }
 
 ExportRequest requestFor(const QString &html, const QString &destination, const QString &title = QStringLiteral("notes")) {
@@ -168,7 +170,9 @@ TEST(DOCXExporter, FixturePageBecomesAWordDocumentThatToolsRead) {
     EXPECT_TRUE(document.contains(QStringLiteral("<w:p><w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\">• Ship the exporter</w:t></w:r></w:p>")))
         << document.toStdString();
     EXPECT_TRUE(document.contains(QLatin1String("our own &lt;ZIP&gt; code")));
-    EXPECT_TRUE(document.contains(QLatin1String("Control characters  and  vanish; quotes \"stay\" 'as they are'.")));
+    // Smart punctuation curls the quotes.
+    EXPECT_TRUE(document.contains(QStringLiteral("Control characters  and  vanish; quotes “stay” ‘as they are’.")))
+        << document.toStdString();
 
     const QString rels = QString::fromUtf8(unzipPart(path, QStringLiteral("word/_rels/document.xml.rels")));
     EXPECT_TRUE(rels.contains(QLatin1String("Id=\"rIdLink1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" Target=\"https://example.com/docs?a=1&amp;b=2\" TargetMode=\"External\"")));

@@ -190,14 +190,6 @@ TEST(SliceCutter, StripsJoinIntoTheSameSlicesAsOneTallPage) {
 
 namespace {
 
-QByteArray qpdfBytes(QPDF &pdf) {
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.write();
-    auto buffer = writer.getBufferSharedPointer();
-    return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
-}
-
 // A one-page PDF of the given size and content, with a Helvetica that has metrics.
 QByteArray onePage(double width, double height, const std::string &content) {
     QPDF pdf;
@@ -213,7 +205,7 @@ QByteArray onePage(double width, double height, const std::string &content) {
     page.replaceKey("/Resources", resources);
     page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
-    return qpdfBytes(pdf);
+    return PdfTest::written(pdf);
 }
 
 } // namespace
@@ -262,7 +254,7 @@ TEST(SliceCutter, StateSetByDroppedOperationsStillReachesKeptOnes) {
 }
 
 TEST(SliceCutter, KeepsWhatItCannotBound) {
-    // Rotated text and a shading-like unknown operator are kept in every slice.
+    // Rotated text cannot be bounded without glyph widths: it is kept in every slice.
     const std::string content = "BT /F1 12 Tf 0 1 -1 0 100 100 Tm (ROTATED) Tj ET\n"
                                 "BT /F1 12 Tf 1 0 0 1 40 700 Tm (FAR) Tj ET\n"
                                 "1 0 0 RG 0 0 m 10 10 l S\n";
@@ -307,7 +299,7 @@ TEST(SliceCutter, RefusesWhatIsNotAPrintedPage) {
         {"not a PDF", QByteArrayLiteral("hello, this is text")},
         {"empty", QByteArray()},
         {"truncated", valid.left(valid.size() / 3)},
-        {"no pages", qpdfBytes(empty)},
+        {"no pages", PdfTest::written(empty)},
     };
     for (const auto &c : cases) {
         try {

@@ -18,7 +18,19 @@
 
 #include <memory>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
 namespace PdfTest {
+
+// A qpdf document written to bytes.
+inline QByteArray written(QPDF &pdf) {
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.write();
+    auto buffer = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+}
 
 inline QString fixture(const QString &name) {
     QFile file(QStringLiteral(CORVANE_TEST_DATA_DIR "/pdf/") + name);

@@ -1,0 +1,40 @@
+#include "PreviewArguments.h"
+#include "PreviewHostWindow.h"
+#include "PreviewViewController.h"
+#include "SystemAppearance.h"
+#include "WebEngineSetup.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const std::optional<QUrl> file = PreviewArguments::parse(arguments);
+    if (!file) {
+        std::fputs(PreviewArguments::usage().toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+
+    Platform::prepareWebEngine();
+    // The previewer writes no files: not even Qt Quick's shader cache under ~/.cache.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    // The file argument is ours, not an option for Qt.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("CorvaneQL"));
+
+    Platform::PreviewHostWindow window(
+        std::make_unique<PreviewViewController>(Platform::SystemBeep::standard(), Platform::SystemAppearance::current()));
+    int failure = 0;
+    QObject::connect(&window, &Platform::PreviewHostWindow::previewFailed, &app, [&](const QString &error) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        failure = 1;
+        QCoreApplication::exit(1);
+    });
+    window.present(*file);
+    const int status = app.exec();
+    return failure ? failure : status;
+}

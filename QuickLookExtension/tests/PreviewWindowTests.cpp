@@ -1,0 +1,164 @@
+#include "PreviewHostWindow.h"
+#include "PreviewViewController.h"
+
+#include "FakeSystemBeep.h"
+#include "HardenedPage.h"
+#include "PageLoader.h"
+#include "WebTestSupport.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+// A 2×2 PNG.
+const QByteArray kPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAEklEQVR42mP8z8DwnwEJMCJzAEU/Af+0ngGvAAAAAElFTkSuQmCC");
+
+// The heading's own text, without its anchor link.
+const char *kHeadingText = "(function(){var h=document.querySelector('article h1').cloneNode(true);"
+                           "h.querySelectorAll('.corvane-heading-anchor').forEach(function(a){a.remove();});"
+                           "return h.textContent.trim();})()";
+
+const char *kReady = "document.documentElement.getAttribute('data-nubrell-render-status') === 'ready'";
+
+class PreviewWindowTest : public testing::Test {
+protected:
+    // Opens the file in a preview window as CorvaneQL does and waits for its page.
+    void open(const QString &path) {
+        auto controller = std::make_unique<PreviewViewController>(m_beep);
+        m_controller = controller.get();
+        m_window = std::make_unique<Platform::PreviewHostWindow>(std::move(controller));
+        m_window->present(QUrl::fromLocalFile(path));
+        ASSERT_TRUE(waitUntil([&] { return m_window->isVisible(); }));
+        ASSERT_TRUE(waitForScript(page(), kReady));
+    }
+    QWebEnginePage *page() const { return m_controller->page(); }
+    QVariant js(const QString &script) { return runScript(page(), script); }
+    // Clicks the element with a real mouse event on the view.
+    void clickElement(const QString &selector) {
+        const QVariantList center =
+            js(QString("(function(){var r=document.querySelector(%1).getBoundingClientRect();"
+                       "return [r.left + r.width / 2, r.top + r.height / 2];})()")
+                   .arg(QString("'%1'").arg(selector)))
+                .toList();
+        ASSERT_EQ(center.size(), 2) << selector.toStdString();
+        QWidget *target = m_controller->webView()->focusProxy();
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(center[0].toInt(), center[1].toInt()));
+    }
+    void settle() { waitUntil([] { return false; }, std::chrono::milliseconds(1000)); }
+
+    ScratchDir m_dir;
+    std::shared_ptr<Platform::FakeSystemBeep> m_beep = std::make_shared<Platform::FakeSystemBeep>();
+    std::unique_ptr<Platform::PreviewHostWindow> m_window;
+    PreviewViewController *m_controller = nullptr;
+};
+
+TEST_F(PreviewWindowTest, RendersTheDocumentWithItsTitleHeadingAndImage) {
+    m_dir.write("My Notes/pic.png", kPng);
+    const QString path = m_dir.write("My Notes/Trip.notes.md", "# Heading One\n\nText.\n\n![pic](pic.png)\n");
+    open(path);
+    EXPECT_EQ(m_window->windowTitle(), "Trip.notes.md");
+    EXPECT_EQ(js("document.title").toString(), "Trip.notes");
+    EXPECT_EQ(js(kHeadingText).toString(), "Heading One");
+    EXPECT_TRUE(waitForScript(page(), "(function(){var i=document.querySelector('article img');"
+                                      "return i.complete && i.naturalWidth === 2;})()",
+                              std::chrono::seconds(5)));
+    EXPECT_EQ(m_controller->currentDirectory(), QFileInfo(path).absolutePath());
+    EXPECT_EQ(m_controller->webView()->accessibleName(), "Rendered Markdown");
+}
+
+TEST_F(PreviewWindowTest, FitsTheWindowToTheScreen) {
+    open(m_dir.write("a.md", "x"));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(m_window->size(), Platform::PreviewHostWindow::fittingSize(available.size()));
+    EXPECT_EQ(m_window->geometry().center(), available.center());
+    EXPECT_EQ(Platform::PreviewHostWindow::fittingSize(QSize(800, 800)), QSize(680, 680));
+    EXPECT_EQ(Platform::PreviewHostWindow::fittingSize(QSize(2560, 1440)), QSize(900, 1100));
+    EXPECT_EQ(Platform::PreviewHostWindow::fittingSize(QSize(1920, 1080)), QSize(900, 918));
+}
+
+TEST_F(PreviewWindowTest, AnUnreadableFileShowsTheErrorPageWithItsNameEscaped) {
+    const QString name = "a&b <\"x\">'s.md";
+    open(m_dir.write(name, QByteArray("# T\n\xff\xfe broken\n")));
+    EXPECT_EQ(js("document.querySelector('article').textContent").toString(), "Could not read file: " + name);
+    EXPECT_EQ(js("document.querySelector('article p').lang").toString(), "en");
+    EXPECT_EQ(js("document.querySelector('article em').textContent").toString(), "Could not read file: " + name);
+    EXPECT_EQ(js("document.title").toString(), "a&b <\"x\">'s");
+    const QString html = PreviewViewController::errorPage(QUrl::fromLocalFile(m_dir.filePath(name)));
+    EXPECT_TRUE(html.contains("<p lang=\"en\"><em>Could not read file: a&amp;b &lt;&quot;x&quot;&gt;'s.md</em></p>"));
+    EXPECT_TRUE(html.contains("<title>a&amp;b &lt;&quot;x&quot;&gt;&#39;s</title>"));
+}
+
+TEST_F(PreviewWindowTest, AFifoShowsTheErrorPage) {
+    open(m_dir.makeFifo("p.md"));
+    EXPECT_EQ(js("document.querySelector('article').textContent").toString(), "Could not read file: p.md");
+    EXPECT_EQ(js("document.title").toString(), "p");
+}
+
+TEST_F(PreviewWindowTest, AWikilinkShowsTheLinkedNoteInTheSamePreview) {
+    m_dir.write("notes/Linked Note.md", "# Linked\n\nBack to [[Start]].\n");
+    open(m_dir.write("notes/Start.md", "# Start\n\nSee [[Linked Note|the note]].\n"));
+    const QUrl first = page()->url();
+    clickElement("article a[href^=\"corvane-wikilink:\"]");
+    ASSERT_TRUE(waitForScript(page(), "document.title === 'Linked Note'"));
+    EXPECT_EQ(js(kHeadingText).toString(), "Linked");
+    EXPECT_NE(page()->url(), first);
+    EXPECT_EQ(m_controller->currentDirectory(), m_dir.filePath("notes"));
+    EXPECT_EQ(m_beep->count(), 0);
+    // And back again, through the link of the note itself.
+    ASSERT_TRUE(waitForScript(page(), kReady));
+    js("document.querySelector('article a[href^=\"corvane-wikilink:\"]').click()");
+    EXPECT_TRUE(waitForScript(page(), "document.title === 'Start'"));
+    EXPECT_EQ(m_beep->count(), 0);
+}
+
+TEST_F(PreviewWindowTest, AWikilinkThatCannotBeFollowedBeepsAndKeepsThePage) {
+    m_dir.makeFifo("Pipe.md");
+    m_dir.write("Latin.md", QByteArray("caf\xe9"));
+    open(m_dir.write("Start.md", "# Start\n\n[[Nowhere]] [[Pipe]] [[Latin]]\n"));
+    const QUrl shown = page()->url();
+    for (int i = 0; i < 3; ++i) {
+        js(QString("document.querySelectorAll('article a[href^=\"corvane-wikilink:\"]')[%1].click()").arg(i));
+        ASSERT_TRUE(waitUntil([&] { return m_beep->count() == i + 1; })) << i;
+    }
+    settle();
+    EXPECT_EQ(m_beep->count(), 3);
+    EXPECT_EQ(page()->url(), shown);
+    EXPECT_EQ(js("document.title").toString(), "Start");
+}
+
+TEST_F(PreviewWindowTest, RawHtmlRefreshesAndLinksToLocalPagesDoNotLeaveThePage) {
+    m_dir.write("evil.html", "<title>Evil</title><p>evil</p>");
+    m_dir.write("other.md", "# Other\n");
+    open(m_dir.write("Start.md", "# Start\n\n<meta http-equiv=\"refresh\" content=\"1;url=evil.html\">\n\n"
+                                 "[page](evil.html) [fragment](evil.html#a) [note](other.md) "
+                                 "[web](https://example.org/#x) [top](#start)\n"));
+    const QUrl shown = page()->url();
+    for (const char *selector : {"a[href=\"evil.html\"]", "a[href=\"evil.html#a\"]", "a[href=\"other.md\"]",
+                                 "a[href=\"https://example.org/#x\"]"})
+        clickElement(QString("article ") + selector);
+    waitUntil([] { return false; }, std::chrono::milliseconds(2000)); // past the refresh
+    EXPECT_EQ(page()->url().adjusted(QUrl::RemoveFragment), shown);
+    EXPECT_EQ(js("document.title").toString(), "Start");
+    EXPECT_EQ(m_beep->count(), 0);
+}
+
+TEST_F(PreviewWindowTest, SpaceAndEscapeCloseTheWindowWhileThePageHasFocus) {
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
+        open(m_dir.write("a.md", "# A\n\nText\n"));
+        QWidget *focus = m_controller->webView()->focusProxy();
+        ASSERT_NE(focus, nullptr);
+        focus->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return focus->hasFocus(); }));
+        QTest::keyClick(focus, key);
+        EXPECT_TRUE(waitUntil([&] { return !m_window->isVisible(); })) << key;
+    }
+}
+
+} // namespace
