@@ -1,12 +1,10 @@
 // Time to PDF of generated documents of about 1, 15 and 90 A4 pages: PDFExporter (laid out once,
 // cut at block, row and code-line boundaries, composed) side by side with the engine's own
 // paginated printToPdf of the same page, loaded the same way, in the same run.
-#include "CancellationToken.h"
+#include "BenchTask.h"
 #include "HTMLTemplate.h"
 #include "PDFExporter.h"
-#include "PageLoader.h"
 #include "PdfOffscreenView.h"
-#include "PdfRenderPage.h"
 #include "RenderCustomization.h"
 #include "WebEngineSetup.h"
 
@@ -19,39 +17,15 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <optional>
 #include <vector>
 
 namespace {
-
-template <typename T>
-T run(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto running = runner();
-    if (!result && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
 
 // About one A4 page per section: a heading, paragraphs, a code block and a small table.
 QString document(int sections) {
@@ -79,13 +53,12 @@ int pageCount(const QByteArray &pdf) {
     return int(QPDFPageDocumentHelper(document).getAllPages().size());
 }
 
-// The peer: the same page loaded into the same kind of off-screen view through the page loader,
+// The peer: the same page loaded into the same kind of off-screen view through the page scheme,
 // waited for until it reports ready, then printed by the engine onto A4 with 36 pt margins.
 QCoro::Task<QByteArray> enginePrint(QString html) {
     Platform::PdfOffscreenView view(QSize(595, 842));
-    auto *loader = new Platform::PageLoader(view.page());
-    auto loading = qCoro(loader, &Platform::PageLoader::pageLoadFinished);
-    loader->load(html, std::nullopt, std::nullopt);
+    auto loading = qCoro(&view, &Platform::PdfOffscreenView::loadFinished);
+    view.loadPage(html, std::nullopt);
     co_await loading;
     for (;;) {
         QCoro::Task<QVariant> polling = view.evaluate(
@@ -120,7 +93,7 @@ template <typename F>
 Timing timeOnce(F &&render, const QString &html) {
     QElapsedTimer clock;
     clock.start();
-    const QByteArray pdf = run(render(html));
+    const QByteArray pdf = Bench::run(render(html));
     return Timing{double(clock.nsecsElapsed()) / 1e6, pageCount(pdf)};
 }
 
