@@ -385,3 +385,31 @@ TEST(PdfRenderSessionRealTest, MeasuresTheLaidOutPage) {
         }
     }
 }
+
+TEST(PdfRenderTest, EachPageCarriesOnlyItsOwnTextAndSharedFonts) {
+    QString body;
+    for (int i = 1; i <= 60; ++i)
+        body += QStringLiteral("<p>Paragraph%1 holds a sentence or two of ordinary text, long enough to wrap onto a "
+                               "second line of the page and to take some room.</p>\n")
+                    .arg(i, 2, 10, QLatin1Char('0'));
+    const QByteArray one = render(page("<p>Paragraph01 alone.</p>"));
+    const QByteArray pdf = render(page(body));
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    const int pages = document.pageCount();
+    ASSERT_GE(pages, 3);
+    // Slices keep only what they may show; a page carrying the whole tall page would hold every
+    // paragraph. A line at a cut may be kept, clipped, on the page above.
+    static const QRegularExpression label(QStringLiteral("Paragraph\\d\\d"));
+    int labels = 0;
+    for (int i = 0; i < pages; ++i)
+        labels += int(document.getAllText(i).text().count(label));
+    EXPECT_GE(labels, 60);
+    EXPECT_LE(labels, 60 + pages);
+    // Fonts are written once, not once per page (each page adds about 1.7 KB of text).
+    const double perPage = double(pdf.size() - one.size()) / (pages - 1);
+    EXPECT_LT(perPage, 3 * 1024) << pdf.size() << " bytes for " << pages << " pages, " << one.size() << " for one";
+}
