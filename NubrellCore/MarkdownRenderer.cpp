@@ -3,7 +3,7 @@
 #include "Frontmatter.h"
 #include "HTMLTemplate.h"
 #include "HeadingAnchors.h"
-#include "LocalImageInliner.h"
+#include "LocalMarkdownImages.h"
 #include "MarkdownDocument.h"
 #include "MarkdownHTMLFormatter.h"
 #include "MarkdownWikilinkResolver.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DocumentExporting.h"
-#include "LocalImageInliner.h"
+#include "LocalMarkdownImages.h"
 
 #include <QUrl>
 

@@ -108,10 +108,14 @@ TEST(CorvaneQLRun, ClosesOnSpaceWithExitZeroAndWritesNoFiles) {
     preview.start(corvaneQL, {QUrl::fromLocalFile(file).toString()});
     ASSERT_TRUE(preview.waitForStarted(10000));
 
-    const ToolResult found = xdotool(display.display(), {"search", "--sync", "--name", "^Run Note\\.md$"});
-    ASSERT_EQ(found.exitCode, 0) << display.display().toStdString() << " " << found.err.toStdString()
-                                 << preview.readAllStandardError().toStdString();
-    const QString window = QString::fromLatin1(found.out).split('\n').first().trimmed();
+    // Polled rather than --sync: a search stops on an X error when a window it inspects vanishes.
+    QString window;
+    waitUntil([&] {
+        const ToolResult found = xdotool(display.display(), {"search", "--name", "^Run Note\\.md$"});
+        window = QString::fromLatin1(found.out).split('\n').first().trimmed();
+        return found.exitCode == 0 && !window.isEmpty();
+    }, std::chrono::seconds(30));
+    ASSERT_FALSE(window.isEmpty()) << preview.readAllStandardError().toStdString();
     waitUntil([] { return false; }, std::chrono::milliseconds(1500)); // let the page come up
     EXPECT_EQ(xdotool(display.display(), {"windowfocus", "--sync", window}).exitCode, 0);
     EXPECT_EQ(xdotool(display.display(), {"key", "--clearmodifiers", "space"}).exitCode, 0);

@@ -73,6 +73,22 @@ TEST_F(PreviewWindowTest, RendersTheDocumentWithItsTitleHeadingAndImage) {
     EXPECT_EQ(m_controller->webView()->accessibleName(), "Rendered Markdown");
 }
 
+TEST_F(PreviewWindowTest, ARichDocumentRendersEveryPart) {
+    open(QStringLiteral(CORVANE_TEST_DATA_DIR "/Rich.md"));
+    EXPECT_EQ(js("document.documentElement.getAttribute('data-nubrell-render-status')").toString(), "ready");
+    const std::pair<const char *, const char *> parts[] = {
+        {"chips", "document.querySelectorAll('.corvane-frontmatter .corvane-chip').length > 0"},
+        {"contents", "document.querySelectorAll('.corvane-toc .corvane-toc-link').length === 5"},
+        {"highlighted code", "document.querySelector('pre code.hljs .hljs-keyword') !== null"},
+        {"diagram", "document.querySelector('.mermaid svg') !== null"},
+        {"formulas", "document.querySelectorAll('mjx-container svg').length === 2"},
+        {"table", "document.querySelectorAll('article table tbody tr').length === 2"},
+        {"wikilink", "document.querySelector('a[href=\"corvane-wikilink://Linked%20Note\"]') !== null"},
+    };
+    for (const auto &[part, check] : parts)
+        EXPECT_TRUE(js(check).toBool()) << part;
+}
+
 TEST_F(PreviewWindowTest, FitsTheWindowToTheScreen) {
     open(m_dir.write("a.md", "x"));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();

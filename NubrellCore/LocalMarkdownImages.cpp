@@ -1,4 +1,4 @@
-#include "LocalImageInliner.h"
+#include "LocalMarkdownImages.h"
 
 #include "CorvaneError.h"
 #include "FileReader.h"
