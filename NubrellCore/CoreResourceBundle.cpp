@@ -1,7 +1,6 @@
 #include "CoreResourceBundle.h"
 
 #include "CorvaneError.h"
-#include "ExecutablePath.h"
 #include "FileReader.h"
 
 #include <QDir>
@@ -9,32 +8,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <mutex>
 
 namespace {
 
 const QString kBundleName = QStringLiteral("NubrellCore_NubrellCore.bundle");
 
-QString definingBinaryFolder() {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void *>(&coreResourceBundle), &info) == 0 || !info.dli_fname)
-        return {};
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
-
 Platform::Bundle locate() {
-    const QString exeDir = Platform::ExecutablePath::directory();
-    // The main bundle's resource folder (installed), the folder of the binary defining
-    // BundleFinder, then the main bundle's own folder (the build tree).
-    const QStringList candidates{QDir::cleanPath(exeDir + QStringLiteral("/../share/corvane")),
-                                 definingBinaryFolder(), exeDir};
-    for (const QString &folder : candidates) {
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            continue;
-        if (auto bundle = Platform::Bundle::open(folder + QLatin1Char('/') + kBundleName))
-            return *bundle;
-    }
+    if (auto bundle = Platform::Bundle::locate(kBundleName,
+                                               Platform::Bundle::searchRoots(reinterpret_cast<const void *>(&coreResourceBundle))))
+        return *bundle;
     std::fputs("Fatal error: unable to find bundle named NubrellCore_NubrellCore\n", stderr);
     std::abort();
 }

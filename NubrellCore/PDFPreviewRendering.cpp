@@ -1,6 +1,9 @@
 #include "PDFPreviewRendering.h"
 
 QCoro::Task<QByteArray> PDFPreviewRendering::renderPDF(QString html, std::optional<QUrl> sourceURL) {
-    co_return co_await renderPDF(std::move(html), std::move(sourceURL),
-                                 PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard));
+    // Named before it is awaited: g++ 12 destroys temporaries of a co_await operand twice.
+    QCoro::Task<QByteArray> rendering =
+        renderPDF(std::move(html), std::move(sourceURL),
+                  PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard));
+    co_return co_await std::move(rendering);
 }

@@ -1,23 +1,12 @@
 #include "KestoResourceBundle.h"
 
-#include "ExecutablePath.h"
 
-#include <QDir>
-#include <QFileInfo>
 
-#include <dlfcn.h>
 #include <mutex>
 
 namespace {
 
 const QString kBundleName = QStringLiteral("NubrellKestoKit_NubrellKestoKit.bundle");
-
-QString kitLibraryFolder() {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void *>(&kestoResourceBundle), &info) == 0 || !info.dli_fname)
-        return {};
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
 
 std::mutex bundleMutex;
 std::optional<std::optional<Platform::Bundle>> testingOverride;
@@ -25,18 +14,11 @@ std::optional<std::optional<Platform::Bundle>> testingOverride;
 } // namespace
 
 QStringList kestoResourceBundleRoots() {
-    const QString exeDir = Platform::ExecutablePath::directory();
-    return {QDir::cleanPath(exeDir + QStringLiteral("/../share/corvane")), kitLibraryFolder(), exeDir};
+    return Platform::Bundle::searchRoots(reinterpret_cast<const void *>(&kestoResourceBundle));
 }
 
 std::optional<Platform::Bundle> locateKestoResourceBundle(const QStringList &roots) {
-    for (const QString &root : roots) {
-        if (root.isEmpty())
-            continue;
-        if (auto bundle = Platform::Bundle::open(root + QLatin1Char('/') + kBundleName))
-            return bundle;
-    }
-    return std::nullopt;
+    return Platform::Bundle::locate(kBundleName, roots);
 }
 
 const std::optional<Platform::Bundle> &kestoResourceBundle() {

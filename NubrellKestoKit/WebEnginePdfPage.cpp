@@ -2,7 +2,6 @@
 
 #include "PDFExportError.h"
 #include "PDFRenderSession.h"
-#include "PageLoader.h"
 #include "PdfCaptureError.h"
 #include "PdfOffscreenView.h"
 #include "PdfRenderPage.h"
@@ -20,11 +19,8 @@ std::unique_ptr<WebEnginePdfPage> WebEnginePdfPage::create(const PDFExportPreset
 
 WebEnginePdfPage::WebEnginePdfPage(QSize viewSize)
     : m_view(std::make_unique<Platform::PdfOffscreenView>(viewSize)),
-      m_loader(new Platform::PageLoader(m_view->page())),
       m_capture(std::make_unique<Platform::PdfSliceCapture>(m_view.get())) {
-    // The loader reports only the document's own load; refused navigations (a meta refresh in
-    // the document's raw HTML) end with late failures of other URLs that must not count.
-    connect(m_loader, &Platform::PageLoader::pageLoadFinished, this, &IPdfWebPage::loadFinished);
+    connect(m_view.get(), &Platform::PdfOffscreenView::loadFinished, this, &IPdfWebPage::loadFinished);
     connect(m_view.get(), &Platform::PdfOffscreenView::renderProcessTerminated, this,
             &IPdfWebPage::renderProcessTerminated);
 }
@@ -38,8 +34,7 @@ void WebEnginePdfPage::load(const QString &html, const std::optional<QUrl> &base
     std::optional<QString> folder;
     if (baseURL && baseURL->isLocalFile())
         folder = QDir::cleanPath(baseURL->toLocalFile());
-    // PDF pages are always light: no appearance rewrite.
-    m_loader->load(html, folder, std::nullopt);
+    m_view->loadPage(html, folder);
 }
 
 void WebEnginePdfPage::stop() { m_view->stop(); }

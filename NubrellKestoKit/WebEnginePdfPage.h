@@ -8,7 +8,6 @@
 #include <memory>
 
 namespace Platform {
-class PageLoader;
 class PdfOffscreenView;
 class PdfSliceCapture;
 } // namespace Platform
@@ -35,8 +34,7 @@ public:
     Platform::PdfOffscreenView *view() const { return m_view.get(); }
 
 private:
-    // Declared so that destruction runs capture → loader → view (view, page, profile).
+    // Destroyed capture first, then the view (view, page, profile).
     std::unique_ptr<Platform::PdfOffscreenView> m_view;
-    Platform::PageLoader *m_loader; // a child of the page
     std::unique_ptr<Platform::PdfSliceCapture> m_capture;
 };

@@ -1,5 +1,6 @@
 #include "WorkspaceIndex.h"
 
+#include "BackgroundWork.h"
 #include "FileReader.h"
 #include "SearchQuery.h"
 #include "Utf8.h"
@@ -187,23 +188,8 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
 }
 
 QCoro::Task<std::shared_ptr<const WorkspaceIndex>> WorkspaceIndex::build(QUrl rootURL, CancellationToken token) {
-    struct Outcome {
-        std::shared_ptr<const WorkspaceIndex> index;
-        std::exception_ptr error;
-    };
-    // The error travels back as a value: QtConcurrent carries only QException across threads.
-    const Outcome outcome = co_await QtConcurrent::run([rootURL, token]() {
-        Outcome o;
-        try {
-            o.index = std::make_shared<const WorkspaceIndex>(rootURL, token);
-        } catch (...) {
-            o.error = std::current_exception();
-        }
-        return o;
-    });
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return outcome.index;
+    auto building = runInBackground([rootURL, token] { return std::make_shared<const WorkspaceIndex>(rootURL, token); });
+    co_return co_await std::move(building);
 }
 
 struct WorkspaceIndex::PreparedQuery {

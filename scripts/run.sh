@@ -5,6 +5,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 corvane_install_deps
 corvane_build
 bin="${CORVANE_BUILD_DIR:-$CORVANE_ROOT/build}/bin"
+# Chromium refuses to start its sandbox as root; only then run the pages without it.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 if [ -x "$bin/Corvane" ]; then
   exec "$bin/Corvane" "$@"
 elif [ -x "$bin/CorvaneQL" ] && [ $# -ge 1 ]; then

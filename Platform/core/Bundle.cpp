@@ -4,7 +4,10 @@
 #include "PropertyList.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dlfcn.h>
 
 namespace Platform {
 
@@ -20,6 +23,25 @@ std::optional<Bundle> Bundle::open(const QString &path) {
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return std::nullopt;
     return Bundle(QFileInfo(path).absoluteFilePath());
+}
+
+QStringList Bundle::searchRoots(const void *anchor) {
+    const QString exeDir = ExecutablePath::directory();
+    QString anchorFolder;
+    Dl_info info{};
+    if (anchor && ::dladdr(anchor, &info) != 0 && info.dli_fname)
+        anchorFolder = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+    return {QDir::cleanPath(exeDir + QStringLiteral("/../share/corvane")), anchorFolder, exeDir};
+}
+
+std::optional<Bundle> Bundle::locate(const QString &name, const QStringList &roots) {
+    for (const QString &root : roots) {
+        if (root.isEmpty() || !QFileInfo(root).isDir())
+            continue;
+        if (auto bundle = open(root + QLatin1Char('/') + name))
+            return bundle;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> Bundle::pathForResource(const QString &name, const QString &ext) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
@@ -21,6 +22,13 @@ public:
     static Bundle main();
     // Opens a bundle folder; absent when the path is not an existing folder.
     static std::optional<Bundle> open(const QString &path);
+
+    // Where a module's bundle is sought, in order: the installed resources (<exe>/../share/corvane),
+    // the folder of the binary that defines `anchor` (a function of that module), the executable's
+    // folder (the build tree).
+    static QStringList searchRoots(const void *anchor);
+    // The bundle folder `name` in the first root that holds it.
+    static std::optional<Bundle> locate(const QString &name, const QStringList &roots);
 
     const QString &resourcePath() const { return m_resourcePath; }
     // The file "<name>.<ext>" (or "<name>" when ext is empty) of the bundle, when it exists.

@@ -1,6 +1,7 @@
 #include "HtmlAttributedImport.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -80,19 +81,46 @@ std::optional<AttributedLink> linkOf(const QTextCharFormat &format) {
     return AttributedLink{isURL ? AttributedLink::Kind::url : AttributedLink::Kind::text, href};
 }
 
-std::optional<QString> listMarker(const QTextBlock &block) {
-    const QTextList *list = block.textList();
-    if (!list)
-        return std::nullopt;
-    switch (list->format().style()) {
-    case QTextListFormat::ListDisc:
-    case QTextListFormat::ListCircle:
-    case QTextListFormat::ListSquare:
-        return QStringLiteral("• ");
-    default:
+// The start numbers of the page's non-empty ordered lists, in document order. Qt 6.4 ignores
+// <ol start>, so a list starting at 3 would otherwise be numbered from 1.
+QList<int> orderedListStarts(const QString &html) {
+    static const QRegularExpression pattern(
+        QStringLiteral("<ol\\b([^>]*)>(?!\\s*</ol\\s*>)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression startPattern(QStringLiteral("\\bstart\\s*=\\s*[\"']?\\s*(-?\\d{1,9})"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    QList<int> starts;
+    for (auto it = pattern.globalMatch(html); it.hasNext();) {
+        const auto start = startPattern.match(it.next().captured(1));
+        starts.append(start.hasMatch() ? start.captured(1).toInt() : 1);
+    }
+    return starts;
+}
+
+class ListMarkers {
+public:
+    explicit ListMarkers(QList<int> starts) : m_starts(std::move(starts)) {}
+
+    std::optional<QString> markerFor(const QTextBlock &block) {
+        const QTextList *list = block.textList();
+        if (!list)
+            return std::nullopt;
+        const QTextListFormat::Style style = list->format().style();
+        if (style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle || style == QTextListFormat::ListSquare)
+            return QStringLiteral("• ");
+        auto known = m_listStarts.constFind(list);
+        if (known == m_listStarts.cend())
+            known = m_listStarts.insert(list, m_next < m_starts.size() ? m_starts[m_next++] : 1);
+        if (style == QTextListFormat::ListDecimal)
+            return QString::number(*known + list->itemNumber(block)) + QStringLiteral(". ");
         return list->itemText(block) + QLatin1Char(' ');
     }
-}
+
+private:
+    QList<int> m_starts;
+    qsizetype m_next = 0;
+    QHash<const QTextList *, int> m_listStarts;
+};
 
 } // namespace
 
@@ -108,14 +136,16 @@ QList<AttributedParagraph> HtmlAttributedImport::import(const QString &html) {
     font.setPointSizeF(12); // a document size, not a view size
     document.setDefaultFont(font);
     document.setDefaultStyleSheet(QStringLiteral("del{text-decoration:line-through}"));
-    document.setHtml(withoutChrome(html));
+    const QString prepared = withoutChrome(html);
+    document.setHtml(prepared);
+    ListMarkers markers(orderedListStarts(prepared));
 
     QList<AttributedParagraph> paragraphs;
     // QTextDocument::begin()/next() walks every block, table cells included.
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         AttributedParagraph paragraph;
         paragraph.headingLevel = block.blockFormat().headingLevel();
-        if (auto marker = listMarker(block)) {
+        if (auto marker = markers.markerFor(block)) {
             AttributedRun run;
             run.text = *marker;
             paragraph.runs.append(run);

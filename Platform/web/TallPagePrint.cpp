@@ -22,65 +22,9 @@ constexpr double kPointsPerPixel = 0.75;
 // Room below the measured height, so a document that grows by a line still fits the one page.
 constexpr double kBottomSlack = 72;
 
-// Swaps print and screen in every media list of the page's style sheets (the print must show
-// the screen's rules, not the print rules), appends the print-only style, and reports the
-// layout width it pinned. Run right before printing; kRestoreScript undoes it.
-const char kPrepareScript[] = R"JS(
-(function (shift, strip) {
-  var state = window.__corvaneTallPrint || (window.__corvaneTallPrint = { swapped: false });
-  var de = document.documentElement;
-  var own = document.getElementById('corvane-tall-print');
-  if (own) own.remove();
-  var width = de.clientWidth;
-  var marginTop = parseFloat(getComputedStyle(de).marginTop) || 0;
-  var swapText = function (text) {
-    return text.replace(/\b(print|screen)\b/gi, function (m) {
-      return m.toLowerCase() === 'print' ? 'screen' : 'print';
-    });
-  };
-  var swapList = function (list) {
-    if (list && list.mediaText) list.mediaText = swapText(list.mediaText);
-  };
-  var swapSheet = function (sheet) {
-    swapList(sheet.media);
-    var rules;
-    try { rules = sheet.cssRules; } catch (e) { return; }
-    swapRules(rules);
-  };
-  var swapRules = function (rules) {
-    if (!rules) return;
-    for (var i = 0; i < rules.length; ++i) {
-      var rule = rules[i];
-      if (rule.media) swapList(rule.media);
-      if (rule.styleSheet) swapSheet(rule.styleSheet);
-      if (rule.cssRules) swapRules(rule.cssRules);
-    }
-  };
-  if (!state.swapped) {
-    for (var i = 0; i < document.styleSheets.length; ++i) swapSheet(document.styleSheets[i]);
-    state.swapped = true;
-  }
-  var css = '@page{size:auto!important;margin:0!important}' +
-            '@media print{html{width:' + width + 'px!important}}';
-  if (strip) {
-    css += '@media print{html{margin-top:' + (marginTop - shift) + 'px!important}' +
-           '*,*::before,*::after{orphans:1!important;widows:1!important;' +
-           'break-before:auto!important;break-after:auto!important;break-inside:auto!important}}';
-  }
-  var style = document.createElement('style');
-  style.id = 'corvane-tall-print';
-  style.textContent = css;
-  (document.head || de).appendChild(style);
-  return JSON.stringify({ width: width });
-})(%1, %2)
-)JS";
-
-const char kRestoreScript[] = R"JS(
-(function () {
-  var own = document.getElementById('corvane-tall-print');
-  if (own) own.remove();
-  var state = window.__corvaneTallPrint;
-  if (!state || !state.swapped) return true;
+// Swaps print and screen in every media list of the page's style sheets; shared by both scripts.
+const char kSwapMediaScript[] = R"JS(
+function __corvaneSwapMedia() {
   var swapText = function (text) {
     return text.replace(/\b(print|screen)\b/gi, function (m) {
       return m.toLowerCase() === 'print' ? 'screen' : 'print';
@@ -105,6 +49,46 @@ const char kRestoreScript[] = R"JS(
     }
   };
   for (var i = 0; i < document.styleSheets.length; ++i) swapSheet(document.styleSheets[i]);
+}
+)JS";
+
+// Swaps print and screen in every media list of the page's style sheets (the print must show
+// the screen's rules, not the print rules), appends the print-only style, and reports the
+// layout width it pinned. Run right before printing; kRestoreScript undoes it.
+const char kPrepareScript[] = R"JS(
+(function (shift, strip) {
+  var state = window.__corvaneTallPrint || (window.__corvaneTallPrint = { swapped: false });
+  var de = document.documentElement;
+  var own = document.getElementById('corvane-tall-print');
+  if (own) own.remove();
+  var width = de.clientWidth;
+  var marginTop = parseFloat(getComputedStyle(de).marginTop) || 0;
+  if (!state.swapped) {
+    __corvaneSwapMedia();
+    state.swapped = true;
+  }
+  var css = '@page{size:auto!important;margin:0!important}' +
+            '@media print{html{width:' + width + 'px!important}}';
+  if (strip) {
+    css += '@media print{html{margin-top:' + (marginTop - shift) + 'px!important}' +
+           '*,*::before,*::after{orphans:1!important;widows:1!important;' +
+           'break-before:auto!important;break-after:auto!important;break-inside:auto!important}}';
+  }
+  var style = document.createElement('style');
+  style.id = 'corvane-tall-print';
+  style.textContent = css;
+  (document.head || de).appendChild(style);
+  return JSON.stringify({ width: width });
+})(%1, %2)
+)JS";
+
+const char kRestoreScript[] = R"JS(
+(function () {
+  var own = document.getElementById('corvane-tall-print');
+  if (own) own.remove();
+  var state = window.__corvaneTallPrint;
+  if (!state || !state.swapped) return true;
+  __corvaneSwapMedia();
   state.swapped = false;
   return true;
 })()
@@ -159,9 +143,9 @@ QCoro::Task<PdfTallPage> TallPagePrint::print(PdfOffscreenView &viewRef, double 
     PdfTallPage result{captureWidth, contentHeight, {}};
     std::optional<PdfCaptureError> failure;
 
-    const QString restoreScript = QString::fromLatin1(kRestoreScript);
+    const QString restoreScript = QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kRestoreScript);
     if (singleHeight <= maxHeight) {
-        const QString prepare = QString::fromLatin1(kPrepareScript).arg(0).arg(QStringLiteral("false"));
+        const QString prepare = QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kPrepareScript).arg(0).arg(QStringLiteral("false"));
         const QPageLayout layout = pageLayout(pageWidth, singleHeight);
         co_await view->evaluate(prepare);
         QByteArray pdf;
@@ -194,7 +178,7 @@ QCoro::Task<PdfTallPage> TallPagePrint::print(PdfOffscreenView &viewRef, double 
         const double height = last ? remaining : maxHeight;
         if (!view)
             break;
-        const QString prepare = QString::fromLatin1(kPrepareScript).arg(top, 0, 'f', 4).arg(QStringLiteral("true"));
+        const QString prepare = QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kPrepareScript).arg(top, 0, 'f', 4).arg(QStringLiteral("true"));
         const QPageLayout layout = pageLayout(pageWidth, height);
         QPageRanges firstPage;
         firstPage.addPage(1);

@@ -1,13 +1,13 @@
 // DOCX export time of Corvane's exporter against `pandoc -f gfm -t docx` on the same Markdown,
 // for a document of about 15 KB and one of about 200 KB, in one run.
 
+#include "BenchSupport.h"
 #include "DOCXExporter.h"
 #include "MarkdownRenderer.h"
 #include "RenderCustomization.h"
 
 #include <QApplication>
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -66,11 +65,6 @@ void await(QCoro::Task<void> task) {
         loop.exec();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct Measured {
     double corvane;
     double pandoc;
@@ -90,33 +84,27 @@ Measured measure(const QString &markdown, const QTemporaryDir &dir, int runs) {
     const QString ours = dir.filePath(QStringLiteral("corvane.docx"));
     const QString theirs = dir.filePath(QStringLiteral("pandoc.docx"));
 
-    std::vector<double> corvane;
-    std::vector<double> pandoc;
-    for (int i = 0; i <= runs; ++i) { // the first round warms up and is not counted
-        QElapsedTimer timer;
-        timer.start();
+    const auto corvane = [&] {
         DOCXExporter exporter;
         ExportRequest request(html, RenderContext(std::nullopt, QStringLiteral("in"), RenderPurpose::docxExport),
                               QUrl::fromLocalFile(ours));
         auto exporting = exporter.exportDocument(std::move(request));
         await(std::move(exporting));
-        const double oursMs = timer.nsecsElapsed() / 1e6;
-
-        timer.restart();
+    };
+    const auto pandoc = [&] {
         const int exit = QProcess::execute(QStringLiteral("pandoc"),
                                            {QStringLiteral("-f"), QStringLiteral("gfm"), QStringLiteral("-t"),
                                             QStringLiteral("docx"), QStringLiteral("-o"), theirs, source});
-        const double theirsMs = timer.nsecsElapsed() / 1e6;
         if (exit != 0) {
             std::fprintf(stderr, "pandoc failed (%d)\n", exit);
             std::exit(1);
         }
-        if (i > 0) {
-            corvane.push_back(oursMs);
-            pandoc.push_back(theirsMs);
-        }
-    }
-    return {median(corvane), median(pandoc), QFileInfo(ours).size(), QFileInfo(theirs).size()};
+    };
+    corvane(); // warm-up rounds, not counted
+    pandoc();
+    const double corvaneMs = Bench::medianMs(runs, corvane);
+    const double pandocMs = Bench::medianMs(runs, pandoc);
+    return {corvaneMs, pandocMs, QFileInfo(ours).size(), QFileInfo(theirs).size()};
 }
 
 } // namespace

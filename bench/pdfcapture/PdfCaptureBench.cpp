@@ -5,6 +5,8 @@
 #include "TallPagePrint.h"
 #include "WebEngineSetup.h"
 
+#include "BenchTask.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,27 +22,6 @@ using namespace Platform;
 namespace {
 
 constexpr double kPageHeightPx = 769.89 * 595.28 / 523.28;
-
-template <typename T>
-T run(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto running = runner();
-    if (!result && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
 
 QString document(int pages) {
     static const char *words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "cedar", "river", "stone",
@@ -83,12 +64,12 @@ Result measure(int pages, bool reparse) {
     view.loadPage(document(pages), std::nullopt);
     while (!loaded)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const QVariant h = run(view.evaluate(QStringLiteral("document.documentElement.scrollHeight")));
+    const QVariant h = Bench::run(view.evaluate(QStringLiteral("document.documentElement.scrollHeight")));
     const double height = h.toDouble();
     Result r;
     QElapsedTimer timer;
     timer.start();
-    PdfTallPage tall = run(TallPagePrint::print(view, 595, height));
+    PdfTallPage tall = Bench::run(TallPagePrint::print(view, 595, height));
     r.printMs = double(timer.nsecsElapsed()) / 1e6;
     r.tallBytes = tall.strips.front().pdf.size();
 

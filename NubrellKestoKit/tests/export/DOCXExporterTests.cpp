@@ -42,7 +42,7 @@ QByteArray unzipPart(const QString &archive, const QString &part) {
 }
 
 // Children of these WordprocessingML elements form xsd:sequences: each must come after the ones
-// listed before it (ECMA-376 Part 1, CT_RPr, CT_PPr, CT_Style, CT_SectPr; rPr/pPr first in runs
+// listed before it (ECMA-376-1: CT_RPr, CT_PPr, CT_Style, CT_SectPr; rPr/pPr first in runs
 // and paragraphs). Word reports unreadable content when they do not.
 const QHash<QString, QStringList> &sequences() {
     static const QHash<QString, QStringList> s{
@@ -199,6 +199,37 @@ TEST(DOCXExporter, FixturePageBecomesAWordDocumentThatToolsRead) {
              R"(Para[Str"DOCX"])",
          })
         EXPECT_TRUE(ast.contains(QString::fromUtf8(expected))) << expected << "\n" << native.out.toStdString();
+}
+
+// LibreOffice opens the document and keeps its headings (as outline levels), links and strike-out.
+TEST(DOCXExporter, FixturePageOpensInLibreOffice) {
+    ScratchDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.docx"));
+    TestSupport::await(DOCXExporter().exportDocument(requestFor(fixturePage(), path)));
+    const auto converted = runTool(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"), QStringLiteral("--outdir"),
+         dir.path(), path},
+        {}, 120000);
+    ASSERT_EQ(converted.exitCode, 0) << converted.err.toStdString();
+    QFile flat(dir.filePath(QStringLiteral("notes.fodt")));
+    ASSERT_TRUE(flat.open(QIODevice::ReadOnly)) << converted.out.toStdString() << converted.err.toStdString();
+    const QString odt = QString::fromUtf8(flat.readAll());
+    for (const char *expected : {
+             R"(<text:h text:style-name="Heading_20_1" text:outline-level="1">)",
+             R"(<text:h text:style-name="Heading_20_2" text:outline-level="2">)",
+             R"(<text:h text:style-name="Heading_20_3" text:outline-level="3">)",
+             R"(>Release notes</text:span></text:h>)",
+             R"(>Emphasis &amp; code</text:span></text:h>)",
+             R"(>Tasks</text:span></text:h>)",
+             R"(xlink:href="https://example.com/docs?a=1&amp;b=2")",
+             R"(xlink:href="mailto:team@example.com")",
+             R"(xlink:href="HTTPS://Example.COM/docs?a=1&amp;b=2")",
+             R"(style:text-line-through-style="solid")",
+             R"(our own &lt;ZIP&gt; code)",
+         })
+        EXPECT_TRUE(odt.contains(QString::fromUtf8(expected))) << expected;
 }
 
 TEST(DOCXExporter, PackagePartsAreFixedExceptTitleTimeAndLinks) {

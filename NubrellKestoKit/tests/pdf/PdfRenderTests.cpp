@@ -16,6 +16,7 @@
 #include <QPdfDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace std::chrono_literals;
@@ -342,4 +343,73 @@ TEST(PdfRenderTest, ExportWritesAReadablePdf) {
     const TestSupport::ToolResult text = TestSupport::runTool("pdftotext", {destination, "-"});
     EXPECT_TRUE(text.out.contains("Title")) << text.out.toStdString();
     EXPECT_TRUE(text.out.contains("Exported body"));
+}
+
+TEST(PdfRenderTest, WideDocumentIsScaledIntoTheContentWidth) {
+    const QString html = page("<p>Start of the document</p>\n<div style=\"width:1200px\">WIDELEFT<span style=\"float:right\">WIDERIGHT</span></div>");
+    const QByteArray pdf = render(html);
+    const QList<Word> shown = visibleWords(pdf);
+    expectEveryWordInside(shown, PDFExporter::contentRect(kA4));
+    const QString text = pageTexts(shown, PdfFixtures::pageCount(pdf)).join(' ');
+    EXPECT_TRUE(text.contains("WIDELEFT"));
+    EXPECT_TRUE(text.contains("WIDERIGHT"));
+}
+
+TEST(PdfRenderSessionRealTest, MeasuresTheLaidOutPage) {
+    const struct {
+        const char *name;
+        QString html;
+        int breakpoints;
+    } cases[] = {
+        // p, table, two rows, pre, then the two non-empty code lines.
+        {"blocks, rows and code lines",
+         page("<p>a</p>\n<table><tbody><tr><td>1</td></tr><tr><td>2</td></tr></tbody></table>\n"
+              "<pre><code>first\n\nthird</code></pre>"),
+         7},
+        {"no markdown-body", "<!DOCTYPE html><html><body><p>a</p><pre>x\ny</pre></body></html>", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFRenderSession session(kA4, WebEnginePdfPage::create(kA4));
+        await(session.loadHTML(c.html, std::nullopt, {}));
+        const PDFRenderSession::ContentSize size = await(session.contentSize());
+        EXPECT_EQ(size.width, 595);
+        EXPECT_GE(size.height, 842);
+        const QList<double> offsets = await(session.paginationBreakpoints());
+        ASSERT_EQ(offsets.size(), c.breakpoints);
+        if (c.breakpoints == 7) {
+            // Blocks and rows in document order, then the code lines below the code block's top.
+            EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.begin() + 5));
+            EXPECT_GT(offsets[5], offsets[4]);
+            EXPECT_GT(offsets[6], offsets[5] + 20) << "an empty line lies between";
+        }
+    }
+}
+
+TEST(PdfRenderTest, EachPageCarriesOnlyItsOwnTextAndSharedFonts) {
+    QString body;
+    for (int i = 1; i <= 60; ++i)
+        body += QStringLiteral("<p>Paragraph%1 holds a sentence or two of ordinary text, long enough to wrap onto a "
+                               "second line of the page and to take some room.</p>\n")
+                    .arg(i, 2, 10, QLatin1Char('0'));
+    const QByteArray one = render(page("<p>Paragraph01 alone.</p>"));
+    const QByteArray pdf = render(page(body));
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    const int pages = document.pageCount();
+    ASSERT_GE(pages, 3);
+    // Slices keep only what they may show; a page carrying the whole tall page would hold every
+    // paragraph. A line at a cut may be kept, clipped, on the page above.
+    static const QRegularExpression label(QStringLiteral("Paragraph\\d\\d"));
+    int labels = 0;
+    for (int i = 0; i < pages; ++i)
+        labels += int(document.getAllText(i).text().count(label));
+    EXPECT_GE(labels, 60);
+    EXPECT_LE(labels, 60 + pages);
+    // Fonts are written once, not once per page (each page adds about 1.7 KB of text).
+    const double perPage = double(pdf.size() - one.size()) / (pages - 1);
+    EXPECT_LT(perPage, 3 * 1024) << pdf.size() << " bytes for " << pages << " pages, " << one.size() << " for one";
 }

@@ -123,6 +123,15 @@ TEST(HtmlAttributedImport, BlocksListsTablesAndPreformattedText) {
     EXPECT_TRUE(runWithText(paragraphs, QStringLiteral("A")).bold);
 }
 
+TEST(HtmlAttributedImport, OrderedListsKeepTheirStartNumber) {
+    QStringList texts = textsOf(HtmlAttributedImport::import(QStringLiteral(
+        "<ol start=\"3\">\n<li>three</li>\n<li>four<ol>\n<li>inner one</li>\n</ol></li>\n</ol>\n<ol></ol>\n"
+        "<ul>\n<li>bullet</li>\n</ul>\n<OL START='0'>\n<li>zero</li>\n</OL>\n<ol start=\"-2\"><li>minus two</li></ol>")));
+    texts.removeAll(QString());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("3. three"), QStringLiteral("4. four"), QStringLiteral("1. inner one"),
+                                  QStringLiteral("• bullet"), QStringLiteral("0. zero"), QStringLiteral("-2. minus two")}));
+}
+
 TEST(HtmlAttributedImport, ScriptsStylesAndPageChromeAreRemoved) {
     // Qt's import slows down badly on "<" inside scripts; MathJax and Mermaid are megabytes of it.
     const QString script = QStringLiteral("if (a < b && c <d) { x = '<p>hidden</p>'; }\n").repeated(40000);

@@ -1,0 +1,134 @@
+// Time to PDF of generated documents of about 1, 15 and 90 A4 pages: PDFExporter (laid out once,
+// cut at block, row and code-line boundaries, composed) side by side with the engine's own
+// paginated printToPdf of the same page, loaded the same way, in the same run.
+#include "BenchTask.h"
+#include "HTMLTemplate.h"
+#include "PDFExporter.h"
+#include "PdfOffscreenView.h"
+#include "RenderCustomization.h"
+#include "WebEngineSetup.h"
+
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QPageLayout>
+#include <QPageSize>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// About one A4 page per section: a heading, paragraphs, a code block and a small table.
+QString document(int sections) {
+    QString body;
+    const QString sentence = QStringLiteral(
+        "The quick brown fox jumps over the lazy dog while the reader follows every line of the text. ");
+    for (int s = 1; s <= sections; ++s) {
+        body += QStringLiteral("<h2>Section %1</h2>\n").arg(s);
+        for (int p = 0; p < 2; ++p)
+            body += "<p>" + sentence.repeated(4) + "</p>\n";
+        body += QStringLiteral("<pre><code class=\"language-cpp\">");
+        for (int l = 1; l <= 8; ++l)
+            body += QStringLiteral("int value%1 = compute(%1, section); // line %1\n").arg(l);
+        body += QStringLiteral("</code></pre>\n<table><thead><tr><th>Key</th><th>Value</th></tr></thead><tbody>");
+        for (int r = 1; r <= 5; ++r)
+            body += QStringLiteral("<tr><td>key %1</td><td>value of row %1</td></tr>").arg(r);
+        body += QStringLiteral("</tbody></table>\n");
+    }
+    return HTMLTemplate::build(body, QStringLiteral("Benchmark"), RenderCustomization::none());
+}
+
+int pageCount(const QByteArray &pdf) {
+    QPDF document;
+    document.processMemoryFile("pdf", pdf.constData(), size_t(pdf.size()));
+    return int(QPDFPageDocumentHelper(document).getAllPages().size());
+}
+
+// The peer: the same page loaded into the same kind of off-screen view through the page scheme,
+// waited for until it reports ready, then printed by the engine onto A4 with 36 pt margins.
+QCoro::Task<QByteArray> enginePrint(QString html) {
+    Platform::PdfOffscreenView view(QSize(595, 842));
+    auto loading = qCoro(&view, &Platform::PdfOffscreenView::loadFinished);
+    view.loadPage(html, std::nullopt);
+    co_await loading;
+    for (;;) {
+        QCoro::Task<QVariant> polling = view.evaluate(
+            QStringLiteral("window.__nubrellRenderState && window.__nubrellRenderState.status"));
+        const QVariant status = co_await polling;
+        if (status.toString() == QLatin1String("ready"))
+            break;
+        QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_await pause;
+    }
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
+                             QPageLayout::Point);
+    QCoro::Task<QByteArray> printing = view.printToPdf(layout);
+    QByteArray pdf = co_await printing;
+    co_return pdf;
+}
+
+QCoro::Task<QByteArray> exporterRender(QString html) {
+    PDFExporter exporter;
+    QCoro::Task<QByteArray> rendering =
+        exporter.renderPDF(html, std::nullopt, PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard));
+    QByteArray pdf = co_await rendering;
+    co_return pdf;
+}
+
+struct Timing {
+    double ms;
+    int pages;
+};
+
+template <typename F>
+Timing timeOnce(F &&render, const QString &html) {
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray pdf = Bench::run(render(html));
+    return Timing{double(clock.nsecsElapsed()) / 1e6, pageCount(pdf)};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Platform::prepareWebEngine();
+    QApplication app(argc, argv);
+    constexpr int kRuns = 3;
+
+    // Warm-up: the first page of the process starts the engine's processes.
+    timeOnce(exporterRender, document(1));
+    timeOnce(enginePrint, document(1));
+
+    std::printf("%-9s %12s %8s %12s %8s %8s\n", "sections", "exporter ms", "pages", "engine ms", "pages", "ratio");
+    for (const int sections : {1, 15, 90}) {
+        const QString html = document(sections);
+        std::vector<double> ours, theirs;
+        int ourPages = 0, theirPages = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            const Timing a = timeOnce(exporterRender, html);
+            const Timing b = timeOnce(enginePrint, html);
+            ours.push_back(a.ms);
+            theirs.push_back(b.ms);
+            ourPages = a.pages;
+            theirPages = b.pages;
+        }
+        const double o = median(ours), t = median(theirs);
+        std::printf("%-9d %12.0f %8d %12.0f %8d %7.2fx\n", sections, o, ourPages, t, theirPages, o / t);
+        std::fflush(stdout);
+    }
+    return 0;
+}
