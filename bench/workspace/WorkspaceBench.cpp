@@ -122,9 +122,13 @@ int main(int argc, char **argv) {
     std::shared_ptr<const WorkspaceIndex> index;
     const QUrl rootURL = QUrl::fromLocalFile(root);
     index = std::make_shared<const WorkspaceIndex>(rootURL); // warms the page cache
-    const double build = timeMs(5, [&] { index = std::make_shared<const WorkspaceIndex>(rootURL); });
+    // Built indexes are kept until the timings end, so no run also times freeing the last one.
+    std::vector<std::shared_ptr<const WorkspaceIndex>> built;
+    const double build = timeMs(5, [&] { built.push_back(std::make_shared<const WorkspaceIndex>(rootURL)); });
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    const double buildOne = timeMs(3, [&] { WorkspaceIndex single(rootURL); });
+    const double buildOne = timeMs(3, [&] { built.push_back(std::make_shared<const WorkspaceIndex>(rootURL)); });
+    index = built.front();
+    built.clear();
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     const auto rgFiles = ripgrep({"--files", "-j", QString::number(threads), root}, 5);
 
