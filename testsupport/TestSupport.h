@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <ostream>
 
 // GoogleTest prints QStrings as text in failure messages.
@@ -41,11 +42,14 @@ template <typename T>
 T await(QCoro::Task<T> task) {
     QEventLoop loop;
     bool done = false;
-    std::optional<T> result;
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
     std::exception_ptr error;
     auto runner = [&]() -> QCoro::Task<void> {
         try {
-            result.emplace(co_await std::move(task));
+            if constexpr (std::is_void_v<T>)
+                co_await std::move(task);
+            else
+                result.emplace(co_await std::move(task));
         } catch (...) {
             error = std::current_exception();
         }
@@ -57,27 +61,8 @@ T await(QCoro::Task<T> task) {
         loop.exec();
     if (error)
         std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-inline void await(QCoro::Task<void> task) {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
 }
 
 // Spins the event loop until the predicate holds or the timeout passes; returns the predicate.
