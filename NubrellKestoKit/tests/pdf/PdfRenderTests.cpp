@@ -218,6 +218,23 @@ TEST(PdfRenderTest, LongCodeBlockIsCutBetweenLines) {
     const QStringList texts = pageTexts(visibleWords(pdf), pages);
     EXPECT_TRUE(texts.front().startsWith("Intro"));
     EXPECT_TRUE(texts.back().contains("Outro"));
+
+    // Extracted without looking at pixels, each page holds only its own lines: a line just above
+    // a cut is not carried, clipped, into the page below.
+    TestSupport::ScratchDir dir;
+    const TestSupport::ToolResult text = TestSupport::runTool("pdftotext", {dir.write("code.pdf", pdf), "-"});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QStringList extracted = QString::fromUtf8(text.out).split(QLatin1Char('\f'));
+    ASSERT_GE(extracted.size(), pages);
+    static const QRegularExpression lineLabel(QStringLiteral("\\bline(\\d{3})\\b"));
+    QMap<QString, QStringList> pagesOfLine;
+    for (int i = 0; i < pages; ++i)
+        for (auto it = lineLabel.globalMatch(extracted[i]); it.hasNext();)
+            pagesOfLine[it.next().captured(1)].append(QString::number(i + 1));
+    EXPECT_EQ(pagesOfLine.size(), 160);
+    for (auto it = pagesOfLine.cbegin(); it != pagesOfLine.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << "line" << it.key().toStdString() << " on pages "
+                                        << it.value().join(' ').toStdString();
 }
 
 TEST(PdfRenderTest, LongTableIsCutBetweenRows) {

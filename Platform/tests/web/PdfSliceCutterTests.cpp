@@ -93,21 +93,22 @@ std::multiset<QString> tokens(const QString &text) {
     return out;
 }
 
-// The row keys ("T2R7") whose screen box lies inside [top, bottom).
-std::set<QString> rowKeysIn(const Laidout &l, double top, double bottom) {
+const QRegularExpression kRowKey(QStringLiteral("\\bT\\dR\\d+\\b"));
+const QRegularExpression kCodeLine(QStringLiteral("\\bline\\d{3}(?!\\d)"));
+
+// The row keys ("T2R7"), or other labels, whose screen box centre lies inside [top, bottom).
+std::set<QString> rowKeysIn(const Laidout &l, double top, double bottom, const QRegularExpression &key = kRowKey) {
     std::set<QString> keys;
-    static const QRegularExpression key(QStringLiteral("^T\\dR\\d+$"));
     for (const auto &w : l.screen) {
         const double y = w.box.center().y() / 0.75;
-        if (key.match(w.text).hasMatch() && y >= top && y < bottom)
+        if (key.match(w.text).captured(0) == w.text && y >= top && y < bottom)
             keys.insert(w.text);
     }
     return keys;
 }
 
-std::set<QString> rowKeysOf(const QString &text) {
+std::set<QString> rowKeysOf(const QString &text, const QRegularExpression &key = kRowKey) {
     std::set<QString> keys;
-    static const QRegularExpression key(QStringLiteral("\\bT\\dR\\d+\\b"));
     auto it = key.globalMatch(text);
     while (it.hasNext())
         keys.insert(it.next().captured(0));
@@ -136,7 +137,38 @@ TEST_P(SliceCulling, CulledSlicesRenderExactlyLikeUnculledOnes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SliceCulling, ::testing::Values("geometry.html", "tables.html"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, SliceCulling, ::testing::Values("geometry.html", "tables.html", "code.html"));
+
+TEST(SliceCutter, CodeLineBesideACutIsExtractedFromOnePageOnly) {
+    // Cuts fall on the tops of code lines set tighter than their font's ascent and descent: the
+    // nominal box of the line above a cut reaches almost a pixel into the next slice, its glyphs
+    // (no descenders) do not.
+    const Laidout l = layOut(QStringLiteral("code.html"));
+    const PdfSliceCutter cutter(l.single);
+    const auto slices = paginate(l, kPageHeightPx);
+    ASSERT_GE(slices.size(), 3u);
+    QList<QByteArray> pages;
+    for (const auto &[top, bottom] : slices) {
+        pages.push_back(cutter.cut(top, bottom));
+        PdfTest::QtPdf pdf(pages.back());
+        const std::set<QString> expected = rowKeysIn(l, top, bottom, kCodeLine);
+        EXPECT_FALSE(expected.empty());
+        // QtPdf puts each monospaced glyph on a line of its own.
+        const QString text = pdf.text(0).remove(QRegularExpression(QStringLiteral("\\s+")));
+        EXPECT_EQ(rowKeysOf(text, kCodeLine), expected) << "slice " << top << "–" << bottom;
+    }
+    // Composed, each slice is clipped on its page, where pdftotext extracts clipped text too.
+    const QByteArray composed =
+        PdfComposer::compose(pages, QRectF(0, 0, 595.28, 841.89), QRectF(36, 36, 523.28, 769.89));
+    for (int i = 0; i < int(slices.size()); ++i) {
+        std::set<QString> found;
+        for (const auto &w : PdfTest::pdfWords(composed, i + 1)) {
+            if (kCodeLine.match(w.text).captured(0) == w.text)
+                found.insert(w.text);
+        }
+        EXPECT_EQ(found, rowKeysIn(l, slices[size_t(i)].first, slices[size_t(i)].second, kCodeLine)) << "page " << i + 1;
+    }
+}
 
 TEST(SliceCutter, EachSliceAndComposedPageHoldsOnlyItsOwnText) {
     const Laidout l = layOut(QStringLiteral("tables.html"));
