@@ -219,38 +219,59 @@ QList<WorkspaceSearchResult> WorkspaceIndex::search(const QString &text) const {
     prepared.tagStart = prepared.titleStart + query.titleTerms().size();
     prepared.pathStart = prepared.tagStart + query.tagTerms().size();
 
-    // One linear pass; large indexes are cut into runs of documents searched in parallel and
-    // joined in document order, so the result is the same.
-    const auto searchRange = [&](std::pair<qsizetype, qsizetype> range) {
-        std::vector<Hit> hits;
-        for (qsizetype i = range.first; i < range.second; ++i) {
-            if (auto hit = searchResult(i, prepared))
-                hits.push_back(std::move(*hit));
-        }
-        return hits;
+    // Runs of documents are searched in parallel, each making its results and their sort keys,
+    // so the only serial work left is sorting the small keys and moving the results into place.
+    struct Ranked {
+        double score;
+        int titleRank;
+        qsizetype position; // in document order: ties keep it, as a stable sort would
     };
-    constexpr qsizetype run = 512;
-    std::vector<std::pair<qsizetype, qsizetype>> ranges;
-    for (qsizetype start = 0; start < m_documents.size(); start += run)
-        ranges.emplace_back(start, std::min(start + run, m_documents.size()));
-    std::vector<Hit> hits;
-    if (ranges.size() <= 1) {
-        if (!ranges.empty())
-            hits = searchRange(ranges.front());
+    struct Run {
+        qsizetype first = 0, end = 0;
+        std::vector<WorkspaceSearchResult> results;
+        std::vector<Ranked> keys;
+    };
+    constexpr qsizetype runLength = 128; // small enough to spread unevenly costly runs over the threads
+    std::vector<Run> runs;
+    runs.reserve(size_t((m_documents.size() + runLength - 1) / runLength));
+    for (qsizetype first = 0; first < m_documents.size(); first += runLength)
+        runs.push_back(Run{first, std::min(first + runLength, m_documents.size()), {}, {}});
+    const auto searchRun = [&](Run &run) {
+        for (qsizetype i = run.first; i < run.end; ++i) {
+            if (auto hit = searchResult(i, prepared)) {
+                run.keys.push_back(Ranked{hit->score, hit->titleRank, 0});
+                run.results.emplace_back(m_documents[i].publicDocument, std::move(hit->snippet), hit->score);
+            }
+        }
+    };
+    if (runs.size() <= 1) {
+        for (Run &run : runs)
+            searchRun(run);
     } else {
-        const auto perRange = QtConcurrent::blockingMapped<QList<std::vector<Hit>>>(ranges, searchRange);
-        for (const auto &part : perRange)
-            hits.insert(hits.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        QtConcurrent::blockingMap(runs, searchRun);
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+
+    std::vector<Ranked> keys;
+    std::vector<WorkspaceSearchResult *> found;
+    for (Run &run : runs) {
+        for (size_t i = 0; i < run.keys.size(); ++i) {
+            keys.push_back(run.keys[i]);
+            keys.back().position = qsizetype(found.size());
+            found.push_back(&run.results[i]);
+        }
+    }
+    // Score first, then title; the position makes every key distinct, so any sort is stable.
+    std::sort(keys.begin(), keys.end(), [](const Ranked &a, const Ranked &b) {
         if (a.score != b.score)
             return a.score > b.score;
-        return a.titleRank < b.titleRank;
+        if (a.titleRank != b.titleRank)
+            return a.titleRank < b.titleRank;
+        return a.position < b.position;
     });
     QList<WorkspaceSearchResult> results;
-    results.reserve(qsizetype(hits.size()));
-    for (Hit &hit : hits)
-        results.append(WorkspaceSearchResult(m_documents[hit.document].publicDocument, std::move(hit.snippet), hit.score));
+    results.reserve(qsizetype(keys.size()));
+    for (const Ranked &key : keys)
+        results.append(std::move(*found[size_t(key.position)]));
     return results;
 }
 

@@ -324,7 +324,8 @@ QString collapseMarkupAndSpaces(const QString &text, qsizetype stopAfter, bool *
         case u'#': case u'>': case u'*': case u'_': case u'`': case u'~': case u'-':
             return true;
         default:
-            return isSpace(c);
+            // ASCII inline: this runs once per character of every snippet.
+            return c < 0x80 ? ((c >= 0x09 && c <= 0x0D) || c == 0x20) : isSpace(c);
         }
     };
     const qsizetype capacity = stopAfter >= 0 ? std::min(text.size(), stopAfter) : text.size();

@@ -24,6 +24,21 @@ void put32(QByteArray &out, quint32 v) {
     out.append(char((v >> 24) & 0xFF));
 }
 
+// The fields the local header and the central directory header share, from "version needed"
+// to "extra field length" (none): a stored entry, its size twice, a UTF-8 name.
+void putSharedHeaderFields(QByteArray &out, quint32 crc, quint32 size, qsizetype nameBytes) {
+    put16(out, kVersion);
+    put16(out, kUtf8NameFlag);
+    put16(out, kStored);
+    put16(out, ZIPArchive::kDosTime);
+    put16(out, ZIPArchive::kDosDate);
+    put32(out, crc);
+    put32(out, size);
+    put32(out, size);
+    put16(out, static_cast<quint16>(nameBytes));
+    put16(out, 0);
+}
+
 [[noreturn]] void tooLarge() { throw DOCXExportError(DOCXExportError::Kind::documentTooLarge); }
 
 } // namespace
@@ -64,16 +79,7 @@ QByteArray ZIPArchive::archiveData() const {
         entry.crc = crc32(file.contents);
 
         put32(out, kLocalHeaderSignature);
-        put16(out, kVersion);
-        put16(out, kUtf8NameFlag);
-        put16(out, kStored);
-        put16(out, kDosTime);
-        put16(out, kDosDate);
-        put32(out, entry.crc);
-        put32(out, entry.size);
-        put32(out, entry.size);
-        put16(out, static_cast<quint16>(entry.name.size()));
-        put16(out, 0);
+        putSharedHeaderFields(out, entry.crc, entry.size, entry.name.size());
         out.append(entry.name);
         out.append(file.contents);
         entries.append(std::move(entry));
@@ -84,17 +90,8 @@ QByteArray ZIPArchive::archiveData() const {
         tooLarge();
     for (const CentralEntry &entry : std::as_const(entries)) {
         put32(out, kCentralHeaderSignature);
-        put16(out, kVersion);
-        put16(out, kVersion);
-        put16(out, kUtf8NameFlag);
-        put16(out, kStored);
-        put16(out, kDosTime);
-        put16(out, kDosDate);
-        put32(out, entry.crc);
-        put32(out, entry.size);
-        put32(out, entry.size);
-        put16(out, static_cast<quint16>(entry.name.size()));
-        put16(out, 0); // extra field length
+        put16(out, kVersion); // version made by
+        putSharedHeaderFields(out, entry.crc, entry.size, entry.name.size());
         put16(out, 0); // comment length
         put16(out, 0); // disk number start
         put16(out, 0); // internal attributes

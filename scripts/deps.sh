@@ -13,7 +13,7 @@ CORVANE_PACKAGES=(
   qcoro-qt6-dev libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm libqpdf-dev
   libgtest-dev libgmock-dev googletest
   qpdf poppler-utils pandoc unzip xvfb xauth xdotool ripgrep python3 libxml2-utils
-  fonts-dejavu-core libreoffice-writer-nogui
+  fonts-dejavu-core libreoffice-writer-nogui shared-mime-info
 )
 
 corvane_missing_packages() {

@@ -1,6 +1,7 @@
 #include "CancellationError.h"
 #include "TestSupport.h"
 #include "TestSupport.h"
+#include "WorkspaceCollation.h"
 #include "WorkspaceIndex.h"
 #include "WorkspaceIndexError.h"
 
@@ -348,6 +349,67 @@ TEST_F(SearchFolder, SnippetsShowTheFirstLineHoldingATerm) {
     EXPECT_EQ(snippet("\"release\nnotes\""), "Menu"); // found across lines, in no single line
     EXPECT_EQ(snippet("\"release\nnotes\" release"), "Release notes: release notes and release");
     EXPECT_EQ(snippet("tag:q3"), "work q3"); // the tag line
+}
+
+
+// A folder large enough to be searched in several parallel runs gives exactly the results each
+// note gives alone, ordered by score, then title, then document order.
+TEST(SearchManyNotes, ResultsEqualEachNoteSearchedAlone) {
+    ScratchDir dir;
+    QList<std::pair<QString, QByteArray>> notes;
+    for (int i = 0; i < 700; ++i) {
+        const QString path = QStringLiteral("dir-%1/n%2.md").arg(i % 7).arg(i);
+        QByteArray text = "# Note " + QByteArray::number(i % 40) + "\n#t" + QByteArray::number(i % 3) + "\n";
+        text += QByteArray("alpha ").repeated(i % 9) + "\n";
+        text += (i % 5 == 0) ? "beta and [[Note 3]] café\n" : "gamma [x](n1.md)\n";
+        if (i % 11 == 0)
+            text += "alpha beta\n";
+        notes.append({path, text});
+        dir.write(path, text);
+    }
+    const auto index = buildWithin(dir.path());
+    ASSERT_EQ(index->snapshot().documents().size(), notes.size());
+
+    // Each note alone, at the same relative path, so title, path and snippet are its own.
+    std::vector<std::shared_ptr<const WorkspaceIndex>> alone;
+    std::vector<std::unique_ptr<ScratchDir>> aloneDirs;
+    for (const auto &d : index->snapshot().documents()) {
+        const auto note = std::find_if(notes.cbegin(), notes.cend(), [&](const auto &n) { return n.first == d.relativePath(); });
+        ASSERT_NE(note, notes.cend());
+        aloneDirs.push_back(std::make_unique<ScratchDir>());
+        aloneDirs.back()->write(note->first, note->second);
+        alone.push_back(std::make_shared<const WorkspaceIndex>(QUrl::fromLocalFile(aloneDirs.back()->path())));
+    }
+
+    for (const char *query : {"alpha", "beta", "\"alpha beta\"", "cafe title:note", "tag:t1 alpha", "path:dir-3",
+                              "note", "gamma tag:t2 path:dir"}) {
+        struct Expected {
+            WorkspaceSearchResult result;
+            QCollatorSortKey title;
+        };
+        std::vector<Expected> expected;
+        for (const auto &single : alone) {
+            const auto results = single->search(query);
+            ASSERT_LE(results.size(), 1);
+            if (!results.isEmpty())
+                expected.push_back({results[0], WorkspaceCollation::sortKey(results[0].document().title())});
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const Expected &a, const Expected &b) {
+            if (a.result.score() != b.result.score())
+                return a.result.score() > b.result.score();
+            return a.title.compare(b.title) < 0;
+        });
+        const auto results = index->search(query);
+        ASSERT_EQ(results.size(), qsizetype(expected.size())) << query;
+        EXPECT_FALSE(results.isEmpty()) << query;
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const auto &want = expected[size_t(i)].result;
+            ASSERT_EQ(results[i].document().relativePath(), want.document().relativePath()) << query << " at " << i;
+            EXPECT_EQ(results[i].id(), want.id());
+            EXPECT_EQ(results[i].score(), want.score());
+            EXPECT_EQ(results[i].snippet(), want.snippet()) << query << " at " << i;
+        }
+    }
 }
 
 } // namespace
