@@ -93,8 +93,9 @@ std::multiset<QString> tokens(const QString &text) {
     return out;
 }
 
-const QRegularExpression kRowKey(QStringLiteral("\\bT\\dR\\d+\\b"));
-const QRegularExpression kCodeLine(QStringLiteral("\\bline\\d{3}(?!\\d)"));
+// Labels of table rows ("T2R7") and code lines ("line042"), found also in text without spaces.
+const QRegularExpression kRowKey(QStringLiteral("T\\dR\\d+(?!\\d)"));
+const QRegularExpression kCodeLine(QStringLiteral("line\\d{3}(?!\\d)"));
 
 // The row keys ("T2R7"), or other labels, whose screen box centre lies inside [top, bottom).
 std::set<QString> rowKeysIn(const Laidout &l, double top, double bottom, const QRegularExpression &key = kRowKey) {
@@ -107,9 +108,11 @@ std::set<QString> rowKeysIn(const Laidout &l, double top, double bottom, const Q
     return keys;
 }
 
+// The labels in a viewer's text of a page, white space removed: QtPdf puts each monospaced glyph
+// on a line of its own.
 std::set<QString> rowKeysOf(const QString &text, const QRegularExpression &key = kRowKey) {
     std::set<QString> keys;
-    auto it = key.globalMatch(text);
+    auto it = key.globalMatch(QString(text).remove(QRegularExpression(QStringLiteral("\\s+"))));
     while (it.hasNext())
         keys.insert(it.next().captured(0));
     return keys;
@@ -139,39 +142,21 @@ TEST_P(SliceCulling, CulledSlicesRenderExactlyLikeUnculledOnes) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SliceCulling, ::testing::Values("geometry.html", "tables.html", "code.html"));
 
-TEST(SliceCutter, CodeLineBesideACutIsExtractedFromOnePageOnly) {
-    // Cuts fall on the tops of code lines set tighter than their font's ascent and descent: the
-    // nominal box of the line above a cut reaches almost a pixel into the next slice, its glyphs
-    // (no descenders) do not.
-    const Laidout l = layOut(QStringLiteral("code.html"));
-    const PdfSliceCutter cutter(l.single);
-    const auto slices = paginate(l, kPageHeightPx);
-    ASSERT_GE(slices.size(), 3u);
-    QList<QByteArray> pages;
-    for (const auto &[top, bottom] : slices) {
-        pages.push_back(cutter.cut(top, bottom));
-        PdfTest::QtPdf pdf(pages.back());
-        const std::set<QString> expected = rowKeysIn(l, top, bottom, kCodeLine);
-        EXPECT_FALSE(expected.empty());
-        // QtPdf puts each monospaced glyph on a line of its own.
-        const QString text = pdf.text(0).remove(QRegularExpression(QStringLiteral("\\s+")));
-        EXPECT_EQ(rowKeysOf(text, kCodeLine), expected) << "slice " << top << "–" << bottom;
-    }
-    // Composed, each slice is clipped on its page, where pdftotext extracts clipped text too.
-    const QByteArray composed =
-        PdfComposer::compose(pages, QRectF(0, 0, 595.28, 841.89), QRectF(36, 36, 523.28, 769.89));
-    for (int i = 0; i < int(slices.size()); ++i) {
-        std::set<QString> found;
-        for (const auto &w : PdfTest::pdfWords(composed, i + 1)) {
-            if (kCodeLine.match(w.text).captured(0) == w.text)
-                found.insert(w.text);
-        }
-        EXPECT_EQ(found, rowKeysIn(l, slices[size_t(i)].first, slices[size_t(i)].second, kCodeLine)) << "page " << i + 1;
-    }
-}
+struct OwnText {
+    const char *fixture;
+    const QRegularExpression &key;
+};
 
-TEST(SliceCutter, EachSliceAndComposedPageHoldsOnlyItsOwnText) {
-    const Laidout l = layOut(QStringLiteral("tables.html"));
+void PrintTo(const OwnText &t, std::ostream *os) { *os << t.fixture; }
+
+class SliceText : public ::testing::TestWithParam<OwnText> {};
+
+// code.html: cuts fall on the tops of code lines set tighter than their font's ascent and
+// descent, so the nominal box of the line above a cut reaches almost a pixel into the next
+// slice; its glyphs (no descenders) do not.
+TEST_P(SliceText, EachSliceAndComposedPageHoldsOnlyItsOwnText) {
+    const Laidout l = layOut(QString::fromLatin1(GetParam().fixture));
+    const QRegularExpression &key = GetParam().key;
     const PdfSliceCutter cutter(l.single);
     const auto slices = paginate(l, kPageHeightPx);
     ASSERT_GE(slices.size(), 2u);
@@ -180,21 +165,35 @@ TEST(SliceCutter, EachSliceAndComposedPageHoldsOnlyItsOwnText) {
         pages.push_back(cutter.cut(top, bottom));
         PdfTest::QtPdf pdf(pages.back());
         ASSERT_EQ(pdf.pages(), 1);
-        EXPECT_EQ(rowKeysOf(pdf.text(0)), rowKeysIn(l, top, bottom)) << "slice " << top << "–" << bottom;
+        EXPECT_FALSE(rowKeysIn(l, top, bottom, key).empty());
+        EXPECT_EQ(rowKeysOf(pdf.text(0), key), rowKeysIn(l, top, bottom, key)) << "slice " << top << "–" << bottom;
     }
-    // Unculled, a viewer finds every row on every page: the fault culling removes.
+    // Unculled, a viewer finds every label on every page: the fault culling removes.
     PdfTest::QtPdf whole(cutter.cut(slices.front().first, slices.front().second, false));
-    EXPECT_EQ(rowKeysOf(whole.text(0)).size(), 36u);
+    EXPECT_EQ(rowKeysOf(whole.text(0), key), rowKeysIn(l, 0, l.size.height + 1, key));
 
     const QByteArray composed =
         PdfComposer::compose(pages, QRectF(0, 0, 595.28, 841.89), QRectF(36, 36, 523.28, 769.89));
     PdfTest::QtPdf document(composed);
     ASSERT_EQ(document.pages(), int(slices.size()));
-    for (int i = 0; i < document.pages(); ++i)
-        EXPECT_EQ(rowKeysOf(document.text(i)), rowKeysIn(l, slices[size_t(i)].first, slices[size_t(i)].second));
+    for (int i = 0; i < document.pages(); ++i) {
+        const std::set<QString> expected = rowKeysIn(l, slices[size_t(i)].first, slices[size_t(i)].second, key);
+        EXPECT_EQ(rowKeysOf(document.text(i), key), expected) << "page " << i + 1;
+        // Each slice is clipped on its page, where pdftotext extracts clipped text too.
+        std::set<QString> words;
+        for (const auto &w : PdfTest::pdfWords(composed, i + 1)) {
+            if (key.match(w.text).captured(0) == w.text)
+                words.insert(w.text);
+        }
+        EXPECT_EQ(words, expected) << "page " << i + 1;
+    }
     // Culled and de-duplicated, the document stays near the tall print in size.
     EXPECT_LT(composed.size(), 2 * l.single.strips.front().pdf.size() + 2048 * pages.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SliceText,
+                         ::testing::Values(OwnText{"tables.html", kRowKey}, OwnText{"code.html", kCodeLine}),
+                         [](const auto &info) { return QString::fromLatin1(info.param.fixture).section('.', 0, 0).toStdString(); });
 
 TEST(SliceCutter, StripsJoinIntoTheSameSlicesAsOneTallPage) {
     // Strips of 600 pt (800 px): several slices span two of them.
