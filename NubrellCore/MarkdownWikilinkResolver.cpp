@@ -1,7 +1,8 @@
 #include "MarkdownWikilinkResolver.h"
 
-#include "Utf8.h"
 #include "HeadingAnchors.h"
+#include "PathNames.h"
+#include "Utf8.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,11 +68,6 @@ QString trimmedSlashes(const QString &text) {
 }
 
 // The name without its extension: cut at the last "." unless that is its first character.
-QString withoutExtension(const QString &name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
-
 } // namespace
 
 QString MarkdownWikilinkResolver::encodedTarget(const QString &target) {
@@ -212,7 +208,7 @@ QStringList MarkdownWikilinkResolver::candidateFilenames(const QString &input) {
     } else {
         candidates << name + QLatin1String(".md") << name + QLatin1String(".markdown");
     }
-    const QString slug = slugify(withoutExtension(name));
+    const QString slug = slugify(Platform::deletingPathExtension(name));
     if (!slug.isEmpty() && slug != name)
         candidates << slug + QLatin1String(".md") << slug + QLatin1String(".markdown");
     candidates.removeDuplicates();

@@ -1,5 +1,7 @@
 #include "WorkspaceText.h"
 
+#include "PathNames.h"
+
 #include "WorkspacePatterns.h"
 
 #include <QDir>
@@ -291,13 +293,7 @@ QStringList lines(const QString &text) {
     return out;
 }
 
-QString deletingPathExtension(const QString &path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot <= slash + 1)
-        return path; // no dot in the last component, or only a leading one
-    return path.left(dot);
-}
+QString deletingPathExtension(const QString &path) { return Platform::deletingPathExtension(path); }
 
 QString lastPathComponent(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 

@@ -4,9 +4,10 @@
 
 namespace Platform {
 
-// A file name without its extension, as Foundation removes it: cut at the last dot, unless that
-// dot is the first character ("a.b.md" → "a.b", "Notes" → "Notes", ".md" → ".md").
-// QFileInfo's baseName() and completeBaseName() differ on the first two or the last.
-QString deletingPathExtension(const QString &fileName);
+// A file name or path without its extension, as Foundation removes it: cut at the last dot of the
+// last component, unless that dot is its first character ("a.b.md" → "a.b", "Notes" → "Notes",
+// ".md" → ".md", "a/b.md" → "a/b", "a.d/b" → "a.d/b"). QFileInfo's baseName() and
+// completeBaseName() differ on the first two or the third.
+QString deletingPathExtension(const QString &path);
 
 } // namespace Platform
