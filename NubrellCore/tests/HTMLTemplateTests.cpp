@@ -122,13 +122,19 @@ TEST(CoreResourceBundleTest, BuildTreeBundleIsFoundWithThePageLibraries) {
 }
 
 TEST(CoreResourceBundleTest, MissingBundleStopsWithTheFatalMessage) {
-    // A copy of the test executable elsewhere finds no bundle beside it.
+    // A copy of the test executable and of the core library elsewhere finds no bundle beside
+    // either. The library copy is loaded first through LD_LIBRARY_PATH (the build's run path is a
+    // RUNPATH, which the variable overrides).
     TestSupport::ScratchDir dir;
     const QString copy = dir.filePath(QStringLiteral("lonely"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_BIN_DIR "/NubrellCoreTests"), copy));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_BIN_DIR "/libNubrellCore.so"),
+                            dir.filePath(QStringLiteral("libNubrellCore.so"))));
     QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
     const auto result = TestSupport::runTool(
-        copy, {QStringLiteral("--gtest_filter=CoreResourceBundleTest.BuildTreeBundleIsFoundWithThePageLibraries")});
+        QStringLiteral("/usr/bin/env"),
+        {QStringLiteral("LD_LIBRARY_PATH=") + dir.path(), copy,
+         QStringLiteral("--gtest_filter=CoreResourceBundleTest.BuildTreeBundleIsFoundWithThePageLibraries")});
     EXPECT_NE(result.exitCode, 0);
     EXPECT_TRUE(result.err.contains("unable to find bundle named NubrellCore_NubrellCore")) << result.err.toStdString();
 }
