@@ -104,6 +104,7 @@ QCoro::Task<void> PreviewWebViewController::runRender(QPointer<PreviewWebViewCon
     if (!current())
         co_return;
     self->m_shownText = markdown;
+    self->m_pageGeneration = generation;
     self->loadPage(html, pending.baseURL, pending.context.sourceURL());
 }
 
@@ -137,7 +138,9 @@ void PreviewWebViewController::onPageLoadFinished(bool ok) {
         m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
     }
     m_restoreScrollY.reset();
-    readHeadings();
+    // Headings of a page that a newer edit is about to replace would only flicker in the outline.
+    if (m_pageGeneration == m_generation)
+        readHeadings();
     emit pageLoaded();
 }
 
@@ -152,9 +155,9 @@ QString PreviewWebViewController::headingsScript() {
 
 void PreviewWebViewController::readHeadings() {
     const QPointer<PreviewWebViewController> self(this);
-    const quint64 loaded = m_page->loader()->mapping().generation();
+    const quint64 loaded = m_pageGeneration;
     m_page->runJavaScript(headingsScript(), QWebEngineScript::ApplicationWorld, [self, loaded](const QVariant &value) {
-        if (!self || self->m_page->loader()->mapping().generation() != loaded)
+        if (!self || self->m_generation != loaded)
             return;
         std::optional<QList<ReaderHeading>> headings = ReaderHeading::decodeList(value);
         if (!headings || !self->onHeadingsChange)

@@ -94,8 +94,10 @@ private:
     Platform::HardenedPage *m_page;
     QTimer m_pause;
     std::optional<Pending> m_pending;
-    // Advanced by every render(); a render whose number is no longer current stops.
+    // Advanced by every render(); a render whose number is no longer current stops, and the
+    // headings of a page are reported only while no newer render has been asked for.
     quint64 m_generation = 0;
+    quint64 m_pageGeneration = 0;
     Platform::PageAppearance m_appearance;
     // The document the shown page was rendered from, and the last text rendered.
     bool m_hasPage = false;
