@@ -61,7 +61,7 @@ private:
 
     struct ScannedFile;
     static ScannedFile scanFile(const QString &path, const std::optional<QDateTime> &modifiedAt,
-                                const QString &rootPath, const CancellationToken &token);
+                                const QString &rootPath, int rootFd, const CancellationToken &token);
 
     struct PreparedQuery;
     struct Hit;
