@@ -157,6 +157,7 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
             });
     } catch (...) {
         ::close(rootFd);
+    m_directories = listing.directories;
         throw;
     }
     ::close(rootFd);
