@@ -157,10 +157,10 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
             });
     } catch (...) {
         ::close(rootFd);
-    m_directories = listing.directories;
         throw;
     }
     ::close(rootFd);
+    m_directories = listing.directories;
     token.checkCancelled();
     scanned.removeIf([](const ScannedFile &file) { return !file.indexed; });
 
