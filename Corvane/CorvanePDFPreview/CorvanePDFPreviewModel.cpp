@@ -4,6 +4,7 @@
 #include "CorvaneError.h"
 #include "DecodingError.h"
 #include "PDFPreviewError.h"
+#include "PathNames.h"
 #include "UserDefaults.h"
 
 #include <QBuffer>
@@ -99,11 +100,7 @@ void CorvanePDFPreviewModel::storeDefaultPreset() {
 }
 
 QString CorvanePDFPreviewModel::suggestedFileName(const QString &title) {
-    QString name = title;
-    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > slash + 1 && dot < name.size() - 1)
-        name.truncate(dot);
+    QString name = Platform::deletingPathExtension(title);
     if (name.isEmpty())
         name = QStringLiteral("Document");
     return name + QStringLiteral(".pdf");

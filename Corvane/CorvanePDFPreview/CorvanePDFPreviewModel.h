@@ -89,8 +89,8 @@ public:
     void storeDefaultPreset();
 
     QString suggestedFileName() const { return suggestedFileName(m_title); }
-    // The title without its last extension ("Document" when nothing is left), then ".pdf". A
-    // leading dot is no extension and a trailing dot has none, so ".md" and "a." keep theirs.
+    // The title without its extension by the platform's rule for file names ("Document" when
+    // nothing is left), then ".pdf".
     static QString suggestedFileName(const QString &title);
 
     // A changed preset clears the saved state and starts a new run at once.

@@ -276,7 +276,7 @@ TEST_F(PreviewModelTest, StoringTheDefaultMakesTheNextPreviewOpenWithIt) {
 TEST(PreviewFileName, SuggestedNameDropsOnlyARealExtension) {
     const std::pair<const char *, const char *> cases[] = {
         {"Notes.md", "Notes.pdf"},       {"Untitled", "Untitled.pdf"}, {"", "Document.pdf"},
-        {"a.b.markdown", "a.b.pdf"},     {".md", ".md.pdf"},           {"a.", "a..pdf"},
+        {"a.b.markdown", "a.b.pdf"},     {".md", ".md.pdf"},           {"a.", "a.pdf"},
         {"Read me.MD", "Read me.pdf"},   {"Résumé.mdown", "Résumé.pdf"},
     };
     for (const auto &[title, expected] : cases)
