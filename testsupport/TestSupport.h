@@ -85,13 +85,15 @@ private:
 };
 
 // Runs an outside tool with arguments (never through a shell), returning its exit code and
-// standard output. Fails the test when the tool is not installed.
+// standard output. Fails the test when the tool is not installed. `environment` entries
+// ("NAME=value") are added to this process's environment for the tool.
 struct ToolResult {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
 };
 ToolResult runTool(const QString &program, const QStringList &arguments,
-                   const QByteArray &input = {}, int timeoutMs = 60000);
+                   const QByteArray &input = {}, int timeoutMs = 60000,
+                   const QStringList &environment = {});
 
 } // namespace TestSupport

@@ -11,6 +11,7 @@ namespace {
 class FixtureBundleTest : public ::testing::Test {
 protected:
     void SetUp() override { setCoreResourceBundleForTesting(dir.path()); }
+    void TearDown() override { resetCoreResourceBundleForTesting(); }
     void put(const QString &file, const QByteArray &bytes) { dir.write(file, bytes); }
     QString build(const QString &body = QStringLiteral("<p>body</p>"), const QString &title = QStringLiteral("T"),
                   const RenderCustomization &c = RenderCustomization::none()) {
@@ -101,7 +102,13 @@ TEST(SanitizedArticleClassesTest, KeepsValidTrimmedNamesInOrder) {
               QStringLiteral("e\u0301 z"));
 }
 
-TEST(CoreResourceBundleTest, BuildTreeBundleIsFoundWithThePageLibraries) {
+// The bundle the process locates, whatever an earlier case pointed the core at.
+class CoreResourceBundleTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetCoreResourceBundleForTesting(); }
+};
+
+TEST_F(CoreResourceBundleTest, BuildTreeBundleIsFoundWithThePageLibraries) {
     const Platform::Bundle &bundle = coreResourceBundle();
     EXPECT_TRUE(bundle.resourcePath().endsWith(QStringLiteral("NubrellCore_NubrellCore.bundle")));
     for (const auto &[name, ext] : std::vector<std::pair<QString, QString>>{
@@ -121,14 +128,17 @@ TEST(CoreResourceBundleTest, BuildTreeBundleIsFoundWithThePageLibraries) {
     EXPECT_TRUE(page.contains(QStringLiteral("hljs")));
 }
 
-TEST(CoreResourceBundleTest, MissingBundleStopsWithTheFatalMessage) {
-    // A copy of the test executable elsewhere finds no bundle beside it.
+TEST_F(CoreResourceBundleTest, MissingBundleStopsWithTheFatalMessage) {
+    // A copy of the test executable and of the core library elsewhere finds no bundle beside
+    // either (the bundle is also sought beside the library that holds the core).
     TestSupport::ScratchDir dir;
     const QString copy = dir.filePath(QStringLiteral("lonely"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_BIN_DIR "/NubrellCoreTests"), copy));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_BIN_DIR "/libNubrellCore.so"), dir.filePath(QStringLiteral("libNubrellCore.so"))));
     QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
     const auto result = TestSupport::runTool(
-        copy, {QStringLiteral("--gtest_filter=CoreResourceBundleTest.BuildTreeBundleIsFoundWithThePageLibraries")});
+        copy, {QStringLiteral("--gtest_filter=CoreResourceBundleTest.BuildTreeBundleIsFoundWithThePageLibraries")}, {},
+        60000, {QStringLiteral("LD_LIBRARY_PATH=") + dir.path()});
     EXPECT_NE(result.exitCode, 0);
     EXPECT_TRUE(result.err.contains("unable to find bundle named NubrellCore_NubrellCore")) << result.err.toStdString();
 }
