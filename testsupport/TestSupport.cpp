@@ -53,17 +53,9 @@ QString ScratchDir::makeFifo(const QString &relativePath) const {
 }
 
 ToolResult runTool(const QString &program, const QStringList &arguments, const QByteArray &input,
-                   int timeoutMs, const QStringList &environment) {
+                   int timeoutMs) {
     ToolResult result;
     QProcess process;
-    if (!environment.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString &entry : environment) {
-            const qsizetype equals = entry.indexOf(QLatin1Char('='));
-            env.insert(entry.left(equals), entry.mid(equals + 1));
-        }
-        process.setProcessEnvironment(env);
-    }
     process.start(program, arguments);
     if (!process.waitForStarted(10000)) {
         ADD_FAILURE() << "could not start " << program.toStdString();

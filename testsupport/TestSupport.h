@@ -85,15 +85,13 @@ private:
 };
 
 // Runs an outside tool with arguments (never through a shell), returning its exit code and
-// standard output. Fails the test when the tool is not installed. `environment` entries
-// ("NAME=value") are added to this process's environment for the tool.
+// standard output. Fails the test when the tool is not installed.
 struct ToolResult {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
 };
 ToolResult runTool(const QString &program, const QStringList &arguments,
-                   const QByteArray &input = {}, int timeoutMs = 60000,
-                   const QStringList &environment = {});
+                   const QByteArray &input = {}, int timeoutMs = 60000);
 
 } // namespace TestSupport
