@@ -33,6 +33,6 @@ QSize ElidedLabel::minimumSizeHint() const { return {0, QFontMetrics(m_font).hei
 void ElidedLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setFont(m_font);
-    painter.setPen(DocumentLook::color(m_role));
+    painter.setPen(CorvaneAppearance::color(m_role));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }

@@ -13,7 +13,7 @@ public:
     void setText(const QString &text);
     const QString &text() const { return m_text; }
     void setLabelFont(const QFont &font);
-    void setRole(DocumentLook::Role role) {
+    void setRole(CorvaneAppearance::Role role) {
         m_role = role;
         update();
     }
@@ -28,5 +28,5 @@ protected:
 private:
     QString m_text;
     QFont m_font;
-    DocumentLook::Role m_role = DocumentLook::Role::ink;
+    CorvaneAppearance::Role m_role = CorvaneAppearance::Role::ink;
 };

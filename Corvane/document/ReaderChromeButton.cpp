@@ -7,7 +7,7 @@ constexpr int kIcon = 16;
 constexpr int kGap = 6;
 } // namespace
 
-ReaderChromeButton::ReaderChromeButton(ReaderIcon icon, const QString &text, Style style, DocumentLook::Role foreground,
+ReaderChromeButton::ReaderChromeButton(ReaderIcon icon, const QString &text, Style style, CorvaneAppearance::Role foreground,
                                        QSize minimum, QWidget *parent)
     : QAbstractButton(parent), m_icon(icon), m_style(style), m_foreground(foreground), m_minimum(minimum) {
     setText(text);
@@ -32,14 +32,14 @@ QSize ReaderChromeButton::sizeHint() const {
 void ReaderChromeButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor foreground = DocumentLook::color(m_foreground);
+    QColor foreground = CorvaneAppearance::color(m_foreground);
     if (m_style == Style::filled) {
-        QColor ground = DocumentLook::color(DocumentLook::Role::blue);
+        QColor ground = CorvaneAppearance::color(CorvaneAppearance::Role::blue);
         ground.setAlphaF(isDown() ? 0.83 : 1.0);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ground);
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
-        foreground = DocumentLook::color(DocumentLook::Role::accentText);
+        foreground = CorvaneAppearance::color(CorvaneAppearance::Role::accentText);
     } else if (isDown()) {
         foreground.setAlphaF(0.6);
     }

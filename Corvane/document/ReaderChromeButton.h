@@ -14,7 +14,7 @@ class ReaderChromeButton : public QAbstractButton {
 public:
     enum class Style { plain, filled };
 
-    ReaderChromeButton(ReaderIcon icon, const QString &text, Style style, DocumentLook::Role foreground,
+    ReaderChromeButton(ReaderIcon icon, const QString &text, Style style, CorvaneAppearance::Role foreground,
                        QSize minimum, QWidget *parent = nullptr);
     QSize sizeHint() const override;
 
@@ -26,6 +26,6 @@ private:
 
     ReaderIcon m_icon;
     Style m_style;
-    DocumentLook::Role m_foreground;
+    CorvaneAppearance::Role m_foreground;
     QSize m_minimum;
 };

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-using DocumentLook::Role;
+using Role = CorvaneAppearance::Role;
 
 ReaderModeButton::ReaderModeButton(const QString &text, QWidget *parent) : QAbstractButton(parent) {
     setText(text);
@@ -26,15 +26,15 @@ void ReaderModeButton::paintEvent(QPaintEvent *) {
     const QRectF box = QRectF(rect());
     if (selected || isDown()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(DocumentLook::color(Role::paper));
+        painter.setBrush(CorvaneAppearance::color(Role::paper));
         painter.drawRoundedRect(box, 5, 5);
     }
     if (selected) {
-        painter.setPen(QPen(DocumentLook::color(Role::blue), 1));
+        painter.setPen(QPen(CorvaneAppearance::color(Role::blue), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     }
     painter.setFont(DocumentLook::systemFont(13, selected ? QFont::DemiBold : QFont::Medium));
-    painter.setPen(DocumentLook::color(selected ? Role::ink : Role::muted));
+    painter.setPen(CorvaneAppearance::color(selected ? Role::ink : Role::muted));
     painter.drawText(box, Qt::AlignCenter, text());
 }

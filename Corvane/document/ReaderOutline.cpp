@@ -12,7 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-using DocumentLook::Role;
+using Role = CorvaneAppearance::Role;
 
 namespace {
 
@@ -26,7 +26,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override {
         QPalette p = palette();
-        p.setColor(QPalette::WindowText, DocumentLook::color(m_role));
+        p.setColor(QPalette::WindowText, CorvaneAppearance::color(m_role));
         if (p != palette())
             setPalette(p);
         QLabel::paintEvent(event);
@@ -43,7 +43,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        drawReaderIcon(painter, ReaderIcon::drive, QRectF(rect()), DocumentLook::color(Role::ink));
+        drawReaderIcon(painter, ReaderIcon::drive, QRectF(rect()), CorvaneAppearance::color(Role::ink));
     }
 };
 
@@ -52,7 +52,7 @@ public:
     explicit Rule(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), DocumentLook::color(Role::line)); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), CorvaneAppearance::color(Role::line)); }
 };
 
 } // namespace
@@ -67,7 +67,7 @@ ReaderOutline::ReaderOutline(ReaderControls *controls, std::function<void(const 
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(10, 0, 10, 0);
-    QFont mono = DocumentLook::monoFont(11);
+    QFont mono = CorvaneAppearance::monoFont(11);
     mono.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     header->addWidget(new RoleLabel(tr("CONTENTS"), Role::muted, mono, this));
     header->addStretch();
@@ -156,6 +156,6 @@ void ReaderOutline::refresh() {
 
 void ReaderOutline::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), DocumentLook::color(Role::rail));
-    painter.fillRect(QRectF(width() - 1, 0, 1, height()), DocumentLook::color(Role::line));
+    painter.fillRect(rect(), CorvaneAppearance::color(Role::rail));
+    painter.fillRect(QRectF(width() - 1, 0, 1, height()), CorvaneAppearance::color(Role::line));
 }

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-using DocumentLook::Role;
+using Role = CorvaneAppearance::Role;
 
 namespace {
 constexpr int kTrailing = 7;
@@ -61,13 +61,13 @@ void ReaderOutlineRow::paintEvent(QPaintEvent *) {
     const bool selected = isChecked();
     if (selected) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(DocumentLook::color(Role::soft));
+        painter.setBrush(CorvaneAppearance::color(Role::soft));
         painter.drawRoundedRect(QRectF(rect()), 5, 5);
-        painter.fillRect(QRectF(0, 0, 3, height()), DocumentLook::color(Role::blue));
+        painter.fillRect(QRectF(0, 0, 3, height()), CorvaneAppearance::color(Role::blue));
     }
     const QFont font = titleFont();
     painter.setFont(font);
-    painter.setPen(DocumentLook::color(Role::ink));
+    painter.setPen(CorvaneAppearance::color(Role::ink));
     const QStringList shown = lines(width());
     const int lineHeight = QFontMetrics(font).lineSpacing();
     qreal y = (height() - shown.size() * lineHeight) / 2.0;

@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QToolButton>
 
-using DocumentLook::Role;
+using Role = CorvaneAppearance::Role;
 
 namespace {
 
@@ -26,7 +26,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override {
         QPalette p = palette();
-        p.setColor(QPalette::WindowText, DocumentLook::color(Role::muted));
+        p.setColor(QPalette::WindowText, CorvaneAppearance::color(Role::muted));
         if (p != palette())
             setPalette(p);
         QLabel::paintEvent(event);
@@ -81,6 +81,6 @@ void ReaderStatus::refresh() {
 
 void ReaderStatus::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), DocumentLook::color(Role::shell));
-    painter.fillRect(QRectF(0, 0, width(), 1), DocumentLook::color(Role::line));
+    painter.fillRect(rect(), CorvaneAppearance::color(Role::shell));
+    painter.fillRect(QRectF(0, 0, width(), 1), CorvaneAppearance::color(Role::line));
 }

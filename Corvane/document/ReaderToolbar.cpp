@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-using DocumentLook::Role;
+using Role = CorvaneAppearance::Role;
 
 namespace {
 
@@ -23,7 +23,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        drawReaderIcon(painter, ReaderIcon::document, QRectF(rect()), DocumentLook::color(Role::blue));
+        drawReaderIcon(painter, ReaderIcon::document, QRectF(rect()), CorvaneAppearance::color(Role::blue));
     }
 };
 
@@ -37,7 +37,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(DocumentLook::color(Role::rail));
+        painter.setBrush(CorvaneAppearance::color(Role::rail));
         painter.drawRoundedRect(QRectF(rect()), 7, 7);
     }
 };
@@ -123,6 +123,6 @@ void ReaderToolbar::refresh() {
 
 void ReaderToolbar::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), DocumentLook::color(Role::shell));
-    painter.fillRect(QRectF(0, height() - 1, width(), 1), DocumentLook::color(Role::line));
+    painter.fillRect(rect(), CorvaneAppearance::color(Role::shell));
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), CorvaneAppearance::color(Role::line));
 }

@@ -39,11 +39,11 @@ QCoro::Task<QByteArray> renderForPDF(QString title, std::optional<QUrl> sourceUR
 } // namespace
 
 ReaderWindowViewController::ReaderWindowViewController(QWidget *parent)
-    : ReaderWindowViewController(Services{}, parent) {}
+    : ReaderWindowViewController(DocumentServices{}, parent) {}
 
-ReaderWindowViewController::ReaderWindowViewController(Services services, QWidget *parent)
+ReaderWindowViewController::ReaderWindowViewController(DocumentServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_controls(new ReaderControls(this)),
-      m_split(new SplitPreviewViewController(m_services.split, nullptr)) {
+      m_split(new SplitPreviewViewController(m_services, nullptr)) {
     setObjectName(QStringLiteral("readerWindow"));
     const QPointer<ReaderWindowViewController> self(this);
     m_toolbar = new ReaderToolbar(
@@ -80,13 +80,14 @@ ReaderWindowViewController::ReaderWindowViewController(Services services, QWidge
         if (self)
             self->onDocumentURLChange(url);
     };
+    CorvaneAppearance::repaintOnChange(this);
     updateOutline();
 }
 
 ReaderWindowViewController::~ReaderWindowViewController() = default;
 
 void ReaderWindowViewController::paintEvent(QPaintEvent *) {
-    QPainter(this).fillRect(rect(), DocumentLook::color(DocumentLook::Role::shell));
+    QPainter(this).fillRect(rect(), CorvaneAppearance::color(CorvaneAppearance::Role::shell));
 }
 
 void ReaderWindowViewController::resizeEvent(QResizeEvent *event) {

@@ -26,21 +26,12 @@ class ReaderToolbar;
 class ReaderWindowViewController : public QWidget {
     Q_OBJECT
 public:
-    // Asked by the PDF preview for the PDF of the document at a preset.
-    using PDFRender = std::function<QCoro::Task<QByteArray>(PDFExportPreset preset)>;
-    // Makes the PDF preview view: the title it shows, its render callback, its back action.
-    using PDFPreviewFactory =
-        std::function<QWidget *(const QString &title, PDFRender render, std::function<void()> onBack)>;
+    using PDFRender = DocumentServices::PDFRender;
 
     static constexpr int outlineMinimumWindowWidth = 900;
 
-    struct Services {
-        SplitPreviewViewController::Services split;
-        PDFPreviewFactory makePDFPreview;
-    };
-
     explicit ReaderWindowViewController(QWidget *parent = nullptr);
-    ReaderWindowViewController(Services services, QWidget *parent);
+    ReaderWindowViewController(DocumentServices services, QWidget *parent);
     ~ReaderWindowViewController() override;
 
     SplitPreviewViewController *split() const { return m_split; }
@@ -78,7 +69,7 @@ private:
     void onHeadingsChange(const QList<ReaderHeading> &headings);
     void onDocumentURLChange(const std::optional<QUrl> &url);
 
-    Services m_services;
+    DocumentServices m_services;
     ReaderControls *m_controls;
     SplitPreviewViewController *m_split;
     QVBoxLayout *m_layout;

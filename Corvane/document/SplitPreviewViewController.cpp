@@ -7,7 +7,7 @@
 #include "SplitPaneHeader.h"
 #include "TitleFlasher.h"
 
-#include <QMimeData>
+#include <QApplication>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -22,12 +22,12 @@ constexpr int kPlacementMinimumWidth = 525;
 } // namespace
 
 SplitPreviewViewController::SplitPreviewViewController(QWidget *parent)
-    : SplitPreviewViewController(Services{}, parent) {}
+    : SplitPreviewViewController(DocumentServices{}, parent) {}
 
-SplitPreviewViewController::SplitPreviewViewController(Services services, QWidget *parent)
+SplitPreviewViewController::SplitPreviewViewController(DocumentServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_splitter(new QSplitter(Qt::Horizontal, this)),
-      m_editor(new EditorViewController(m_services.editor, m_splitter)),
-      m_preview(new PreviewWebViewController(m_services.preview, m_splitter)) {
+      m_editor(new EditorViewController(m_services, m_splitter)),
+      m_preview(new PreviewWebViewController(m_services, m_splitter)) {
     setObjectName(QStringLiteral("splitView"));
     m_splitter->setObjectName(QStringLiteral("splitter"));
     m_splitter->setHandleWidth(1);
@@ -133,13 +133,7 @@ void SplitPreviewViewController::flashTitle(const QString &text) {
 void SplitPreviewViewController::copyHTML() {
     const QString page = MarkdownRenderer::render(m_editor->text(), documentTitle(QStringLiteral("Corvane")),
                                                   RenderCustomization::none(), std::nullopt);
-    auto *data = new QMimeData;
-    data->setHtml(page);
-    data->setText(page);
-    if (m_services.setClipboard)
-        m_services.setClipboard(data);
-    else
-        delete data;
+    m_services.clipboard->setHtml(page, page);
     flashTitle(tr("✓ HTML Copied"));
 }
 
@@ -153,26 +147,34 @@ RenderPurpose SplitPreviewViewController::exportPurpose(const QString &extension
 }
 
 void SplitPreviewViewController::exportUsing(std::shared_ptr<DocumentExporting> exporter) {
-    if (!exporter || !m_services.chooseExportFile)
+    if (!exporter)
         return;
     const ExportFormat format = exporter->format();
-    const QString suggested = documentTitle(QStringLiteral("Untitled")) + QLatin1Char('.') + format.filenameExtension();
+    Platform::SavePanelRequest request;
+    request.title = format.displayName();
+    request.filterName = format.displayName();
+    request.allowedExtensions = {format.filenameExtension()};
+    request.suggestedName = documentTitle(QStringLiteral("Untitled")) + QLatin1Char('.') + format.filenameExtension();
+    request.defaultSuffix = format.filenameExtension();
+    QWidget *w = window() != this ? window() : QApplication::activeWindow();
     const QPointer<SplitPreviewViewController> self(this);
-    const std::optional<QString> destination =
-        m_services.chooseExportFile(window(), format.displayName(), suggested, format.filenameExtension());
-    if (!self || !destination)
-        return;
-    const RenderContext context(m_editor->currentURL(), documentTitle(QStringLiteral("Corvane")),
-                                exportPurpose(format.filenameExtension()));
-    const auto &providers = NubrellExtensionRegistry::customizationProviders();
-    auto task = runExport(self, m_services, std::move(exporter), providers.empty() ? nullptr : providers.front(),
-                          m_editor->text(), context, *destination);
+    m_services.fileDialogs->chooseToSave(w, request, [self, exporter, format](std::optional<QUrl> destination) {
+        if (!self || !destination)
+            return;
+        // Read when the destination is known, not when the panel opened.
+        const RenderContext context(self->m_editor->currentURL(), self->documentTitle(QStringLiteral("Corvane")),
+                                    exportPurpose(format.filenameExtension()));
+        const auto &providers = NubrellExtensionRegistry::customizationProviders();
+        auto task = runExport(self, self->m_services, exporter, providers.empty() ? nullptr : providers.front(),
+                              self->m_editor->text(), context, *destination);
+    });
 }
 
-QCoro::Task<void> SplitPreviewViewController::runExport(QPointer<SplitPreviewViewController> self, Services services,
+QCoro::Task<void> SplitPreviewViewController::runExport(QPointer<SplitPreviewViewController> self,
+                                                        DocumentServices services,
                                                         std::shared_ptr<DocumentExporting> exporter,
                                                         std::shared_ptr<RenderCustomizationProviding> provider,
-                                                        QString markdown, RenderContext context, QString destination) {
+                                                        QString markdown, RenderContext context, QUrl destination) {
     try {
         RenderCustomization customization = RenderCustomization::none();
         if (provider) {
@@ -181,19 +183,23 @@ QCoro::Task<void> SplitPreviewViewController::runExport(QPointer<SplitPreviewVie
         }
         // No source URL: images are the exporter's business, and it has the source in the context.
         const QString page = MarkdownRenderer::render(markdown, context.title(), customization, std::nullopt);
-        auto exporting = exporter->exportDocument(ExportRequest(page, context, QUrl::fromLocalFile(destination)));
+        auto exporting = exporter->exportDocument(ExportRequest(page, context, destination));
         co_await std::move(exporting);
     } catch (const std::exception &error) {
         const auto *corvane = dynamic_cast<const CorvaneError *>(&error);
-        if (services.showAlert)
-            services.showAlert(self ? self->window() : nullptr, tr("Unable to Export Document"),
-                               corvane ? corvane->errorDescription() : QString::fromUtf8(error.what()));
+        Platform::AlertRequest alert;
+        alert.messageText = tr("Unable to Export Document");
+        alert.informativeText = corvane ? corvane->errorDescription() : QString::fromUtf8(error.what());
+        alert.style = Platform::AlertRequest::Style::critical;
+        QWidget *parent = self && self->window() != self ? self->window() : QApplication::activeWindow();
+        alert.modality = parent ? Platform::AlertRequest::Modality::sheet : Platform::AlertRequest::Modality::application;
+        services.alerts->present(parent, alert, {});
         co_return;
     }
+    // The file is written and shown even when its window has closed meanwhile.
     if (self)
         self->flashTitle(tr("✓ Exported"));
-    if (services.reveal)
-        services.reveal(destination);
+    services.reveal->reveal({destination});
 }
 
 void SplitPreviewViewController::findInSource() {

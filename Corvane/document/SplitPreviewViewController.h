@@ -12,8 +12,6 @@
 #include <memory>
 #include <optional>
 
-class QMimeData;
-
 // The body of a document window: the source editor beside the live preview in Read, Split and
 // Source modes, and the document commands (save, Copy HTML, export through a registered
 // exporter, find in the pane the mode shows).
@@ -24,24 +22,8 @@ public:
     static constexpr int editorMinimum = 235;
     static constexpr int previewMinimum = 290;
 
-    struct Services {
-        EditorViewController::Services editor;
-        PreviewWebViewController::Services preview;
-        // Puts the data on the clipboard (which takes it).
-        std::function<void(QMimeData *data)> setClipboard;
-        // The save panel of an export: titled with the format's name, proposing a file name;
-        // absent on Cancel.
-        std::function<std::optional<QString>(QWidget *window, const QString &title, const QString &suggestedName,
-                                             const QString &extension)>
-            chooseExportFile;
-        // An alert with a fixed message and the error's description.
-        std::function<void(QWidget *window, const QString &message, const QString &details)> showAlert;
-        // Shows the file selected in the file manager.
-        std::function<void(const QString &path)> reveal;
-    };
-
     explicit SplitPreviewViewController(QWidget *parent = nullptr);
-    SplitPreviewViewController(Services services, QWidget *parent);
+    SplitPreviewViewController(DocumentServices services, QWidget *parent);
     ~SplitPreviewViewController() override;
 
     EditorViewController *editorVC() const { return m_editor; }
@@ -72,12 +54,12 @@ protected:
 private:
     QString documentTitle(const QString &fallback) const;
     void placeDivider();
-    static QCoro::Task<void> runExport(QPointer<SplitPreviewViewController> self, Services services,
+    static QCoro::Task<void> runExport(QPointer<SplitPreviewViewController> self, DocumentServices services,
                                        std::shared_ptr<DocumentExporting> exporter,
                                        std::shared_ptr<RenderCustomizationProviding> provider, QString markdown,
-                                       RenderContext context, QString destination);
+                                       RenderContext context, QUrl destination);
 
-    Services m_services;
+    DocumentServices m_services;
     QSplitter *m_splitter;
     EditorViewController *m_editor;
     PreviewWebViewController *m_preview;
