@@ -9,7 +9,11 @@
 #include "PDFRule.h"
 #include "PDFSymbolButton.h"
 #include "PDFToolbarGroup.h"
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
+#include "SystemImage.h"
+#include "Alerts.h"
+#include "FileDialogs.h"
+#include "RevealInFileManager.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -51,8 +55,8 @@ public:
     explicit FailureSymbol(QWidget *parent) : QWidget(parent) { setFixedSize(28, 28); }
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        StandIn::paintSymbol(painter, QStringLiteral("exclamationmark.triangle"), QRectF(rect()),
-                             StandIn::color(StandIn::Role::ink));
+        SystemImage::paint(painter, QStringLiteral("exclamationmark.triangle"), QRectF(rect()),
+                             CorvaneAppearance::color(CorvaneAppearance::Role::ink));
     }
 };
 
@@ -66,6 +70,7 @@ CorvanePDFPreview::CorvanePDFPreview(QString title, Render render, std::function
     : QWidget(parent), m_onBack(std::move(onBack)), m_services(completed(std::move(services))),
       m_model(new CorvanePDFPreviewModel(std::move(title), std::move(render), *m_services.defaults, this)) {
     setObjectName(QStringLiteral("corvanePDFPreview"));
+    CorvaneAppearance::repaintOnChange(this);
     setFont(systemFont(13));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -96,6 +101,12 @@ CorvanePDFPreview::~CorvanePDFPreview() = default;
 CorvanePDFPreview::Services CorvanePDFPreview::completed(Services services) {
     if (!services.defaults)
         services.defaults = &Platform::UserDefaults::standard();
+    if (!services.fileDialogs)
+        services.fileDialogs = Platform::FileDialogs::standard();
+    if (!services.alerts)
+        services.alerts = Platform::Alerts::standard();
+    if (!services.reveal)
+        services.reveal = Platform::RevealInFileManager::standard();
     return services;
 }
 
@@ -121,7 +132,7 @@ QWidget *CorvanePDFPreview::makeToolbar() {
     m_previous = new PDFSymbolButton(QStringLiteral("chevron.left"), {}, QSize(28, 28), pages);
     m_previous->setObjectName(QStringLiteral("pdfPreviousPage"));
     m_previous->setAccessibleName(tr("Previous page"));
-    m_counter = new PDFRoleLabel({}, StandIn::Role::ink, 13, QFont::Medium, pages);
+    m_counter = new PDFRoleLabel({}, CorvaneAppearance::Role::ink, 13, QFont::Medium, pages);
     m_counter->setObjectName(QStringLiteral("pdfPageCounter"));
     m_counter->setMinimumWidth(75);
     m_counter->setAlignment(Qt::AlignCenter);
@@ -174,7 +185,7 @@ QWidget *CorvanePDFPreview::makePresetBar() {
     auto picker = [&](const QString &label, const QString &name, QComboBox *&combo) {
         auto *pair = new QHBoxLayout;
         pair->setSpacing(8);
-        auto *text = new PDFRoleLabel(label, StandIn::Role::ink, 13, QFont::Normal, bar);
+        auto *text = new PDFRoleLabel(label, CorvaneAppearance::Role::ink, 13, QFont::Normal, bar);
         combo = new QComboBox(bar);
         combo->setObjectName(name);
         combo->setAccessibleName(label);
@@ -219,7 +230,7 @@ QWidget *CorvanePDFPreview::makeLoadingView() {
     progress->setFixedWidth(160);
     progress->setAccessibleName(tr("Preparing PDF preview…"));
     column->addWidget(progress, 0, Qt::AlignHCenter);
-    auto *text = new PDFRoleLabel(tr("Preparing PDF preview…"), StandIn::Role::muted, 13, QFont::Normal, view);
+    auto *text = new PDFRoleLabel(tr("Preparing PDF preview…"), CorvaneAppearance::Role::muted, 13, QFont::Normal, view);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -233,15 +244,15 @@ QWidget *CorvanePDFPreview::makeFailureView() {
     column->setSpacing(14);
     column->addStretch(1);
     column->addWidget(new FailureSymbol(view), 0, Qt::AlignHCenter);
-    auto *headline = new PDFRoleLabel(tr("Couldn’t prepare PDF"), StandIn::Role::ink, 13, QFont::Bold, view);
+    auto *headline = new PDFRoleLabel(tr("Couldn’t prepare PDF"), CorvaneAppearance::Role::ink, 13, QFont::Bold, view);
     headline->setAlignment(Qt::AlignCenter);
     column->addWidget(headline, 0, Qt::AlignHCenter);
-    m_failureMessage = new PDFRoleLabel({}, StandIn::Role::muted, 13, QFont::Normal, view);
+    m_failureMessage = new PDFRoleLabel({}, CorvaneAppearance::Role::muted, 13, QFont::Normal, view);
     m_failureMessage->setObjectName(QStringLiteral("pdfFailureMessage"));
     m_failureMessage->setAlignment(Qt::AlignCenter);
     m_failureMessage->setWordWrap(true);
-    m_failureMessage->setMaximumWidth(560);
-    column->addWidget(m_failureMessage, 0, Qt::AlignHCenter);
+    // The column's whole width, so a long message wraps only where the view ends.
+    column->addWidget(m_failureMessage);
     auto *retry = new QPushButton(tr("Try again"), view);
     retry->setObjectName(QStringLiteral("pdfTryAgainButton"));
     connect(retry, &QAbstractButton::clicked, m_model, &CorvanePDFPreviewModel::retry);
@@ -257,7 +268,7 @@ void CorvanePDFPreview::showEvent(QShowEvent *event) {
 
 void CorvanePDFPreview::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), StandIn::color(StandIn::Role::shell));
+    painter.fillRect(rect(), CorvaneAppearance::color(CorvaneAppearance::Role::shell));
 }
 
 void CorvanePDFPreview::showDocumentArea(bool shown) {
@@ -324,10 +335,14 @@ void CorvanePDFPreview::refresh() {
     }
     }
 
-    if (model.saveError() && !m_alertShown && m_services.showAlert) {
+    if (model.saveError() && !m_alertShown) {
         m_alertShown = true;
+        Platform::AlertRequest alert;
+        alert.messageText = tr("Couldn’t save PDF");
+        alert.informativeText = *model.saveError();
+        alert.style = Platform::AlertRequest::Style::warning;
         const QPointer<CorvanePDFPreview> self(this);
-        m_services.showAlert(window(), tr("Couldn’t save PDF"), *model.saveError(), [self] {
+        m_services.alerts->present(window(), alert, [self](Platform::AlertResponse) {
             if (!self)
                 return;
             self->m_alertShown = false;
@@ -338,20 +353,22 @@ void CorvanePDFPreview::refresh() {
 
 void CorvanePDFPreview::savePDF() {
     const std::optional<CorvanePDFPreviewModel::RenderedPDF> taken = m_model->renderForSave();
-    if (!taken || !m_services.chooseSaveFile)
+    if (!taken)
         return;
+    Platform::SavePanelRequest panel;
+    panel.filterName = tr("PDF");
+    panel.allowedExtensions = {QStringLiteral("pdf")};
+    panel.suggestedName = m_model->suggestedFileName();
+    panel.defaultSuffix = QStringLiteral("pdf");
     const QPointer<CorvanePDFPreview> self(this);
-    QWidget *key = QApplication::activeWindow();
-    m_services.chooseSaveFile(key, m_model->suggestedFileName(), [self, taken](std::optional<QString> path) {
-        if (!self || !path)
+    // A sheet on the key window when there is one, else a free-standing panel.
+    m_services.fileDialogs->chooseToSave(QApplication::activeWindow(), panel, [self, taken](std::optional<QUrl> url) {
+        if (!self || !url || !url->isLocalFile())
             return;
-        self->m_model->writeSavedPDF(*taken, *path);
+        self->m_model->writeSavedPDF(*taken, url->toLocalFile());
     });
 }
 
 void CorvanePDFPreview::storeDefaultPreset() { m_model->storeDefaultPreset(); }
 
-void CorvanePDFPreview::revealInFinder(const QUrl &file) {
-    if (m_services.reveal)
-        m_services.reveal(file);
-}
+void CorvanePDFPreview::revealInFinder(const QUrl &file) { m_services.reveal->reveal({file}); }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class PDFDocumentArea;
@@ -20,8 +21,11 @@ class QLabel;
 class QStackedWidget;
 
 namespace Platform {
+class Alerts;
+class FileDialogs;
+class RevealInFileManager;
 class UserDefaults;
-}
+} // namespace Platform
 
 // The PDF preview a document window shows in place of its content: the toolbar (Back, paging,
 // zoom, Save PDF), the paper and margins pickers with the stored default, and below them the
@@ -34,21 +38,12 @@ class CorvanePDFPreview : public QWidget {
 public:
     using Render = CorvanePDFPreviewModel::Render;
 
-    // What the preview reaches outside itself.
+    // What the preview reaches outside itself; the standard ones for whatever is not given.
     struct Services {
-        // The standard defaults when none is given.
         Platform::UserDefaults *defaults = nullptr;
-        // Asks for the file to save to (PDF only, the name proposed); done gets the chosen path,
-        // or none when the user cancels.
-        std::function<void(QWidget *window, const QString &suggestedName,
-                           std::function<void(std::optional<QString>)> done)>
-            chooseSaveFile;
-        // Shows an alert with one "OK" button; dismissed runs when it closes.
-        std::function<void(QWidget *window, const QString &title, const QString &message,
-                           std::function<void()> dismissed)>
-            showAlert;
-        // Shows the file in the file manager.
-        std::function<void(const QUrl &file)> reveal;
+        std::shared_ptr<Platform::FileDialogs> fileDialogs;
+        std::shared_ptr<Platform::Alerts> alerts;
+        std::shared_ptr<Platform::RevealInFileManager> reveal;
     };
 
     CorvanePDFPreview(QString title, Render render, std::function<void()> onBack, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "PDFButtonLabel.h"
 
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
+#include "SystemImage.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -34,7 +35,7 @@ void PDFButtonLabel::paint(QPainter &painter, const QRectF &rect, const QString 
     double x = rect.center().x() - label.width() / 2.0;
     if (!symbol.isEmpty()) {
         const QRectF glyph(x, rect.center().y() - kSymbolSize / 2, kSymbolSize, kSymbolSize);
-        StandIn::paintSymbol(painter, symbol, glyph, colour);
+        SystemImage::paint(painter, symbol, glyph, colour);
         x += kSymbolSize + kSymbolGap;
     }
     painter.setFont(font());

@@ -9,7 +9,7 @@
 #include "PDFPagesRailModel.h"
 #include "PDFRoleLabel.h"
 #include "PDFRule.h"
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -33,7 +33,7 @@ public:
     using QWidget::QWidget;
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.fillRect(rect(), StandIn::color(StandIn::Role::shell));
+        painter.fillRect(rect(), CorvaneAppearance::color(CorvaneAppearance::Role::shell));
     }
 };
 
@@ -42,7 +42,7 @@ public:
 PDFDocumentArea::PDFDocumentArea(std::function<void(qint64)> writePage, std::function<void(double)> writeZoom,
                                  QWidget *parent)
     : QWidget(parent), m_canvas(new QWidget(this)), m_railModel(new PDFPagesRailModel(this)),
-      m_rail(new QListView), m_railCount(new PDFRoleLabel({}, StandIn::Role::muted, 11)),
+      m_rail(new QListView), m_railCount(new PDFRoleLabel({}, CorvaneAppearance::Role::muted, 11)),
       m_details(new PDFExportDetailsPanel(m_canvas)), m_reveal(new PDFLinkButton(tr("Show in Finder"), m_canvas)),
       m_savedFile(new PDFOutlineButton(tr("PDF saved · Show in Finder"), {}, m_canvas)) {
     setObjectName(QStringLiteral("pdfDocumentArea"));
@@ -56,7 +56,7 @@ PDFDocumentArea::PDFDocumentArea(std::function<void(qint64)> writePage, std::fun
     rail->setContentsMargins(24, 26, 24, 0);
     rail->setSpacing(16);
     auto *header = new QHBoxLayout;
-    header->addWidget(new PDFRoleLabel(tr("PAGES"), StandIn::Role::muted, 10, QFont::DemiBold, railColumn));
+    header->addWidget(new PDFRoleLabel(tr("PAGES"), CorvaneAppearance::Role::muted, 10, QFont::DemiBold, railColumn));
     header->addStretch(1);
     m_railCount->setParent(railColumn);
     m_railCount->setObjectName(QStringLiteral("pdfPagesCount"));
@@ -141,7 +141,7 @@ bool PDFDocumentArea::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_canvas) {
         if (event->type() == QEvent::Paint) {
             QPainter painter(m_canvas);
-            painter.fillRect(m_canvas->rect(), StandIn::color(StandIn::Role::pdfCanvas));
+            painter.fillRect(m_canvas->rect(), CorvaneAppearance::color(CorvaneAppearance::Role::pdfCanvas));
             return true;
         }
         if (event->type() == QEvent::Resize)

@@ -2,7 +2,8 @@
 
 #include "PDFRoleLabel.h"
 #include "PDFRule.h"
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
+#include "SystemImage.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ QWidget *row(const QString &name, PDFRoleLabel *value, QWidget *parent) {
     auto *widget = new QWidget(parent);
     auto *layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PDFRoleLabel(name, StandIn::Role::muted, 13, QFont::Normal, widget));
+    layout->addWidget(new PDFRoleLabel(name, CorvaneAppearance::Role::muted, 13, QFont::Normal, widget));
     layout->addStretch(1);
     value->setParent(widget);
     layout->addWidget(value);
@@ -34,8 +35,8 @@ public:
     }
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        const QColor colour = StandIn::color(StandIn::Role::status);
-        StandIn::paintSymbol(painter, QStringLiteral("checkmark.circle.fill"), QRectF(0, 3, 14, 14), colour);
+        const QColor colour = CorvaneAppearance::color(CorvaneAppearance::Role::status);
+        SystemImage::paint(painter, QStringLiteral("checkmark.circle.fill"), QRectF(0, 3, 14, 14), colour);
         painter.setPen(colour);
         painter.setFont(font());
         painter.drawText(QRectF(20, 0, width() - 20, height()), Qt::AlignLeft | Qt::AlignVCenter, tr("PDF saved"));
@@ -45,9 +46,9 @@ public:
 } // namespace
 
 PDFExportDetailsPanel::PDFExportDetailsPanel(QWidget *parent)
-    : QWidget(parent), m_fileName(new PDFRoleLabel({}, StandIn::Role::ink, 24)),
-      m_paper(new PDFRoleLabel({}, StandIn::Role::ink, 13, QFont::DemiBold)),
-      m_length(new PDFRoleLabel({}, StandIn::Role::ink, 13, QFont::DemiBold)), m_savedRow(new QWidget(this)),
+    : QWidget(parent), m_fileName(new PDFRoleLabel({}, CorvaneAppearance::Role::ink, 24)),
+      m_paper(new PDFRoleLabel({}, CorvaneAppearance::Role::ink, 13, QFont::DemiBold)),
+      m_length(new PDFRoleLabel({}, CorvaneAppearance::Role::ink, 13, QFont::DemiBold)), m_savedRow(new QWidget(this)),
       m_revealSlot(new QWidget) {
     setObjectName(QStringLiteral("pdfExportDetails"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -55,16 +56,16 @@ PDFExportDetailsPanel::PDFExportDetailsPanel(QWidget *parent)
     layout->setContentsMargins(28, 48, 79, 0);
     layout->setSpacing(0);
 
-    layout->addWidget(new PDFRoleLabel(tr("EXPORT DETAILS"), StandIn::Role::muted, 10, QFont::DemiBold, this));
+    layout->addWidget(new PDFRoleLabel(tr("EXPORT DETAILS"), CorvaneAppearance::Role::muted, 10, QFont::DemiBold, this));
     layout->addSpacing(16);
     m_fileName->setParent(this);
-    m_fileName->setFont(StandIn::displayFont(24));
+    m_fileName->setFont(CorvaneAppearance::displayFont(24));
     m_fileName->setWordWrap(true);
     m_fileName->setMaximumLines(2);
     m_fileName->setObjectName(QStringLiteral("pdfExportFileName"));
     layout->addWidget(m_fileName);
     layout->addSpacing(16);
-    auto *ready = new PDFRoleLabel(tr("Your PDF is ready to save."), StandIn::Role::muted, 13, QFont::Normal, this);
+    auto *ready = new PDFRoleLabel(tr("Your PDF is ready to save."), CorvaneAppearance::Role::muted, 13, QFont::Normal, this);
     ready->setWordWrap(true);
     layout->addWidget(ready);
     layout->addSpacing(24);

@@ -1,6 +1,6 @@
 #include "PDFLinkButton.h"
 
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -24,12 +24,12 @@ QSize PDFLinkButton::sizeHint() const {
 void PDFLinkButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(StandIn::color(isEnabled() ? StandIn::Role::blue : StandIn::Role::muted));
+    painter.setPen(CorvaneAppearance::color(isEnabled() ? CorvaneAppearance::Role::blue : CorvaneAppearance::Role::muted));
     if (isDown())
         painter.setOpacity(0.7);
     painter.drawText(rect(), Qt::AlignCenter, text());
     if (hasFocus()) {
-        painter.setPen(QPen(StandIn::color(StandIn::Role::blue), 1, Qt::DotLine));
+        painter.setPen(QPen(CorvaneAppearance::color(CorvaneAppearance::Role::blue), 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }

@@ -1,7 +1,7 @@
 #include "PDFOutlineButton.h"
 
 #include "PDFButtonLabel.h"
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -36,15 +36,15 @@ void PDFOutlineButton::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
     painter.setOpacity(fillOpacity());
-    painter.fillPath(shape, StandIn::color(StandIn::Role::paper));
+    painter.fillPath(shape, CorvaneAppearance::color(CorvaneAppearance::Role::paper));
     painter.setOpacity(1.0);
-    painter.setPen(QPen(StandIn::color(StandIn::Role::line), 1));
+    painter.setPen(QPen(CorvaneAppearance::color(CorvaneAppearance::Role::line), 1));
     painter.drawPath(shape);
     painter.setOpacity(textOpacity());
-    PDFButtonLabel::paint(painter, box, text(), m_symbol, StandIn::color(StandIn::Role::ink));
+    PDFButtonLabel::paint(painter, box, text(), m_symbol, CorvaneAppearance::color(CorvaneAppearance::Role::ink));
     if (hasFocus()) {
         painter.setOpacity(1.0);
-        painter.setPen(QPen(StandIn::color(StandIn::Role::blue), 1, Qt::DotLine));
+        painter.setPen(QPen(CorvaneAppearance::color(CorvaneAppearance::Role::blue), 1, Qt::DotLine));
         painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
     }
 }

@@ -1,7 +1,7 @@
 #include "PDFPagesRailDelegate.h"
 
 #include "PDFPagesRailModel.h"
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -42,15 +42,15 @@ void PDFPagesRailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     QPainterPath border;
     const double width = current ? 2 : 1;
     border.addRoundedRect(frame.adjusted(width / 2, width / 2, -width / 2, -width / 2), 2, 2);
-    painter->setPen(QPen(StandIn::color(current ? StandIn::Role::blue : StandIn::Role::line), width));
+    painter->setPen(QPen(CorvaneAppearance::color(current ? CorvaneAppearance::Role::blue : CorvaneAppearance::Role::line), width));
     painter->drawPath(border);
     painter->setFont(numberFont(current));
-    painter->setPen(StandIn::color(current ? StandIn::Role::ink : StandIn::Role::muted));
+    painter->setPen(CorvaneAppearance::color(current ? CorvaneAppearance::Role::ink : CorvaneAppearance::Role::muted));
     const QRectF number(option.rect.left(), frame.bottom() + kNumberGap, option.rect.width(),
                         option.rect.bottom() + 1 - frame.bottom() - kNumberGap);
     painter->drawText(number, Qt::AlignHCenter | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
     if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(StandIn::color(StandIn::Role::blue), 1, Qt::DotLine));
+        painter->setPen(QPen(CorvaneAppearance::color(CorvaneAppearance::Role::blue), 1, Qt::DotLine));
         painter->drawRect(frame.adjusted(-3, -3, 3, 3));
     }
     painter->restore();

@@ -1,7 +1,7 @@
 #include "PDFPrimaryButton.h"
 
 #include "PDFButtonLabel.h"
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -37,11 +37,11 @@ void PDFPrimaryButton::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
     painter.setOpacity(fillOpacity());
-    painter.fillPath(shape, StandIn::color(StandIn::Role::blue));
+    painter.fillPath(shape, CorvaneAppearance::color(CorvaneAppearance::Role::blue));
     painter.setOpacity(1.0);
-    PDFButtonLabel::paint(painter, box, text(), m_symbol, StandIn::color(StandIn::Role::accentText));
+    PDFButtonLabel::paint(painter, box, text(), m_symbol, CorvaneAppearance::color(CorvaneAppearance::Role::accentText));
     if (hasFocus()) {
-        QPen focus(StandIn::color(StandIn::Role::ink), 1, Qt::DotLine);
+        QPen focus(CorvaneAppearance::color(CorvaneAppearance::Role::ink), 1, Qt::DotLine);
         painter.setPen(focus);
         painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
     }

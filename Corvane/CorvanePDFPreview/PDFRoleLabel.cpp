@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-PDFRoleLabel::PDFRoleLabel(const QString &text, StandIn::Role role, int pixelSize, QFont::Weight weight,
+PDFRoleLabel::PDFRoleLabel(const QString &text, CorvaneAppearance::Role role, int pixelSize, QFont::Weight weight,
                            QWidget *parent)
     : QLabel(text, parent), m_role(role) {
     QFont f = QApplication::font();
@@ -15,7 +15,7 @@ PDFRoleLabel::PDFRoleLabel(const QString &text, StandIn::Role role, int pixelSiz
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void PDFRoleLabel::setRole(StandIn::Role role) {
+void PDFRoleLabel::setRole(CorvaneAppearance::Role role) {
     if (role == m_role)
         return;
     m_role = role;
@@ -29,7 +29,7 @@ void PDFRoleLabel::setMaximumLines(int lines) {
 
 void PDFRoleLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setPen(StandIn::color(m_role));
+    painter.setPen(CorvaneAppearance::color(m_role));
     painter.setFont(font());
     const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
     painter.drawText(contentsRect(), flags, text());

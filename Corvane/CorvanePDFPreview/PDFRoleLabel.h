@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
 
 #include <QLabel>
 
@@ -10,10 +10,10 @@ class PDFRoleLabel : public QLabel {
     Q_OBJECT
 
 public:
-    PDFRoleLabel(const QString &text, StandIn::Role role, int pixelSize, QFont::Weight weight = QFont::Normal,
+    PDFRoleLabel(const QString &text, CorvaneAppearance::Role role, int pixelSize, QFont::Weight weight = QFont::Normal,
                  QWidget *parent = nullptr);
-    void setRole(StandIn::Role role);
-    StandIn::Role role() const { return m_role; }
+    void setRole(CorvaneAppearance::Role role);
+    CorvaneAppearance::Role role() const { return m_role; }
     // At most this many lines, the last one elided.
     void setMaximumLines(int lines);
 
@@ -21,6 +21,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    StandIn::Role m_role;
+    CorvaneAppearance::Role m_role;
     int m_maximumLines = 0;
 };

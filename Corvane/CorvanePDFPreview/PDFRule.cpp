@@ -1,6 +1,6 @@
 #include "PDFRule.h"
 
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
 
 #include <QPainter>
 
@@ -13,5 +13,5 @@ PDFRule::PDFRule(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
 
 void PDFRule::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), StandIn::color(StandIn::Role::line));
+    painter.fillRect(rect(), CorvaneAppearance::color(CorvaneAppearance::Role::line));
 }

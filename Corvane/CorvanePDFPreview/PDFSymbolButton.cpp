@@ -1,6 +1,7 @@
 #include "PDFSymbolButton.h"
 
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
+#include "SystemImage.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -24,7 +25,7 @@ PDFSymbolButton::PDFSymbolButton(QString symbol, const QString &text, QSize size
 
 void PDFSymbolButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    const QColor colour = StandIn::color(isEnabled() ? StandIn::Role::ink : StandIn::Role::muted);
+    const QColor colour = CorvaneAppearance::color(isEnabled() ? CorvaneAppearance::Role::ink : CorvaneAppearance::Role::muted);
     painter.setOpacity(isEnabled() ? (isDown() ? 0.6 : 1.0) : 0.6);
     if (m_symbol.isEmpty()) {
         painter.setPen(colour);
@@ -32,11 +33,11 @@ void PDFSymbolButton::paintEvent(QPaintEvent *) {
         painter.drawText(rect(), Qt::AlignCenter, text());
     } else {
         const QRectF glyph(QPointF(0, 0), QSizeF(14, 14));
-        StandIn::paintSymbol(painter, m_symbol, glyph.translated(QRectF(rect()).center() - glyph.center()), colour);
+        SystemImage::paint(painter, m_symbol, glyph.translated(QRectF(rect()).center() - glyph.center()), colour);
     }
     if (hasFocus()) {
         painter.setOpacity(1.0);
-        painter.setPen(QPen(StandIn::color(StandIn::Role::blue), 1, Qt::DotLine));
+        painter.setPen(QPen(CorvaneAppearance::color(CorvaneAppearance::Role::blue), 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(1, 1, -2, -2));
     }
 }

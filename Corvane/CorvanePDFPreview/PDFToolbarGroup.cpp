@@ -1,6 +1,6 @@
 #include "PDFToolbarGroup.h"
 
-#include "PreviewStandIns.h"
+#include "CorvaneAppearance.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -20,7 +20,7 @@ void PDFToolbarGroup::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter.fillPath(shape, StandIn::color(StandIn::Role::paper));
-    painter.setPen(QPen(StandIn::color(StandIn::Role::line), 1));
+    painter.fillPath(shape, CorvaneAppearance::color(CorvaneAppearance::Role::paper));
+    painter.setPen(QPen(CorvaneAppearance::color(CorvaneAppearance::Role::line), 1));
     painter.drawPath(shape);
 }

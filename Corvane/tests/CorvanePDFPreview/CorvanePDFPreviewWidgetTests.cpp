@@ -17,6 +17,12 @@
 #include "PDFExporter.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
+#include "WidgetTestSupport.h"
+#include "CorvaneAppearance.h"
+
+#include "FakeAlerts.h"
+#include "FakeFileDialogs.h"
+#include "FakeRevealInFileManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -52,22 +58,12 @@ QString longDocument(int sections) {
 
 class PreviewWidgetTest : public ::testing::Test {
 protected:
-    struct Alert {
-        QString title, message;
-        std::function<void()> dismiss;
-    };
-
     CorvanePDFPreview::Services services() {
         CorvanePDFPreview::Services s;
         s.defaults = &defaults;
-        s.chooseSaveFile = [this](QWidget *, const QString &name, std::function<void(std::optional<QString>)> done) {
-            suggested.append(name);
-            pendingSave = std::move(done);
-        };
-        s.showAlert = [this](QWidget *, const QString &title, const QString &message, std::function<void()> dismissed) {
-            alerts.append({title, message, std::move(dismissed)});
-        };
-        s.reveal = [this](const QUrl &file) { revealed.append(file); };
+        s.fileDialogs = fileDialogs;
+        s.alerts = alerts;
+        s.reveal = reveal;
         return s;
     }
 
@@ -115,10 +111,9 @@ protected:
     ControlledRenderer renderer;
     int exporterCalls = 0;
     int backs = 0;
-    QStringList suggested;
-    std::function<void(std::optional<QString>)> pendingSave;
-    QList<Alert> alerts;
-    QList<QUrl> revealed;
+    std::shared_ptr<Platform::FakeFileDialogs> fileDialogs = std::make_shared<Platform::FakeFileDialogs>();
+    std::shared_ptr<Platform::FakeAlerts> alerts = std::make_shared<Platform::FakeAlerts>();
+    std::shared_ptr<Platform::FakeRevealInFileManager> reveal = std::make_shared<Platform::FakeRevealInFileManager>();
 };
 
 TEST_F(PreviewWidgetTest, ExportedDocumentPagesThroughToolbarAndRail) {
@@ -218,9 +213,14 @@ TEST_F(PreviewWidgetTest, FailureViewShowsTheErrorVerbatimAndTriesAgain) {
     EXPECT_FALSE(child<QAbstractButton>(*preview, "pdfNextPage")->isEnabled());
     EXPECT_FALSE(child<QAbstractButton>(*preview, "pdfSaveButton")->isEnabled());
 
+    TestSupport::grab(*preview, QStringLiteral("loading"));
+
     const QString message = QStringLiteral("PDF export stopped because rendering failed: diagrams, local images.");
     renderer.calls[0]->fail(message);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return content->currentWidget()->objectName() == "pdfPreviewFailure"; }));
+    TestSupport::grab(*preview, QStringLiteral("failure"));
+    auto *shown = child<QLabel>(*preview, "pdfFailureMessage");
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << "the whole message shows";
     EXPECT_EQ(text(*preview, "pdfFailureMessage"), message);
     click(*preview, "pdfTryAgainButton");
     EXPECT_EQ(content->currentWidget()->objectName(), QStringLiteral("pdfPreviewLoading"));
@@ -288,7 +288,6 @@ TEST_F(PreviewWidgetTest, SavingShowsTheSavedStateAndRevealsTheFile) {
     for (const int width : {1400, 1000}) {
         SCOPED_TRACE(width);
         renderer.calls.clear();
-        revealed.clear();
         auto preview = make(renderer.closure(), {width, 800});
         const QByteArray bytes = PreviewFixtures::pdfWithPages(3);
         renderer.calls[0]->succeed(bytes);
@@ -297,25 +296,29 @@ TEST_F(PreviewWidgetTest, SavingShowsTheSavedStateAndRevealsTheFile) {
         EXPECT_TRUE(child<QAbstractButton>(*preview, "pdfSaveButton")->hasFocus()) << "Save takes the focus";
 
         click(*preview, "pdfSaveButton");
-        ASSERT_TRUE(pendingSave);
-        EXPECT_EQ(suggested.last(), QStringLiteral("Field notes.pdf"));
-        std::exchange(pendingSave, nullptr)(std::nullopt);
+        ASSERT_EQ(fileDialogs->pendingCount(), 1);
+        const Platform::SavePanelRequest &panel = fileDialogs->savePanels().last().request;
+        EXPECT_EQ(panel.suggestedName, QStringLiteral("Field notes.pdf"));
+        EXPECT_EQ(panel.allowedExtensions, QStringList{"pdf"});
+        EXPECT_EQ(panel.defaultSuffix, QStringLiteral("pdf"));
+        fileDialogs->chooseSave(std::nullopt);
         EXPECT_FALSE(preview->model().savedURL()) << "cancelling changes nothing";
 
         click(*preview, "pdfSaveButton");
         const QString path = scratch.filePath(QStringLiteral("saved-%1.pdf").arg(width));
-        std::exchange(pendingSave, nullptr)(path);
+        fileDialogs->chooseSave(QUrl::fromLocalFile(path));
         settle();
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), bytes);
         PDFDocumentArea *area = preview->documentArea();
-        QAbstractButton *reveal = width >= 1180 ? static_cast<QAbstractButton *>(area->revealButton())
+        QAbstractButton *revealButton = width >= 1180 ? static_cast<QAbstractButton *>(area->revealButton())
                                                 : static_cast<QAbstractButton *>(area->savedFileButton());
-        EXPECT_TRUE(reveal->isVisible());
+        EXPECT_TRUE(revealButton->isVisible());
         EXPECT_EQ(area->details()->savedRow()->isVisible(), width >= 1180);
-        QTest::mouseClick(reveal, Qt::LeftButton);
-        EXPECT_EQ(revealed, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QTest::mouseClick(revealButton, Qt::LeftButton);
+        ASSERT_FALSE(reveal->revealed().isEmpty());
+        EXPECT_EQ(reveal->revealed().last(), QList<QUrl>{QUrl::fromLocalFile(path)});
 
         child<QComboBox>(*preview, "pdfMarginsPicker")->setCurrentIndex(1);
         emit child<QComboBox>(*preview, "pdfMarginsPicker")->activated(1);
@@ -328,15 +331,17 @@ TEST_F(PreviewWidgetTest, FailedSaveShowsTheAlertUntilDismissed) {
     renderer.calls[0]->succeed(PreviewFixtures::pdfWithPages(1));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return showing(*preview); }));
     click(*preview, "pdfSaveButton");
-    std::exchange(pendingSave, nullptr)(scratch.filePath("missing-folder/x.pdf"));
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].title, QStringLiteral("Couldn’t save PDF"));
-    EXPECT_EQ(alerts[0].message, *preview->model().saveError());
-    EXPECT_THAT(alerts[0].message.toStdString(), ::testing::HasSubstr("x.pdf"));
+    fileDialogs->chooseSave(QUrl::fromLocalFile(scratch.filePath("missing-folder/x.pdf")));
+    ASSERT_EQ(alerts->shown().size(), 1);
+    const Platform::AlertRequest &alert = alerts->shown()[0].request;
+    EXPECT_EQ(alert.messageText, QStringLiteral("Couldn’t save PDF"));
+    EXPECT_EQ(alert.informativeText, *preview->model().saveError());
+    EXPECT_TRUE(alert.buttons.isEmpty()) << "the lone OK";
+    EXPECT_THAT(alert.informativeText.toStdString(), ::testing::HasSubstr("x.pdf"));
     EXPECT_TRUE(showing(*preview)) << "the preview stays as it was";
-    alerts[0].dismiss();
+    EXPECT_TRUE(alerts->answer(0));
     EXPECT_FALSE(preview->model().saveError());
-    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts->shown().size(), 1);
 }
 
 TEST_F(PreviewWidgetTest, DefaultPresetButtonFollowsTheStoredDefault) {
@@ -373,6 +378,38 @@ TEST_F(PreviewWidgetTest, LongDocumentRendersOnlyTheThumbnailsInSight) {
     settle();
     EXPECT_TRUE(area->railModel()->index(199).data(Qt::AccessibleTextRole).isValid());
     EXPECT_LE(area->railModel()->renderedCount(), 2 * inSight + 1);
+}
+
+// The preview as a person sees it, wide and narrow, light and dark, with an exported document
+// saved once; the shots land in CORVANE_TEST_SHOTS when it is set.
+TEST_F(PreviewWidgetTest, LooksRightWideAndNarrowInBothAppearances) {
+    using Role = CorvaneAppearance::Role;
+    const QByteArray pdf = PreviewFixtures::exportedPdf(longDocument(6), PDFExportPreset(Paper::a4, Margins::standard));
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        for (const int width : {1440, 900}) {
+            SCOPED_TRACE(testing::Message() << TestSupport::appearanceName(appearance).toStdString() << " " << width);
+            renderer.calls.clear();
+            auto preview = make(renderer.closure(), {width, 860});
+            TestSupport::showOffscreen(*preview, {width, 860});
+            renderer.calls[0]->succeed(pdf);
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return showing(*preview); }));
+            click(*preview, "pdfSaveButton");
+            fileDialogs->chooseSave(QUrl::fromLocalFile(scratch.filePath("Field notes.pdf")));
+            settle();
+            const QImage shot = TestSupport::grab(
+                *preview, QStringLiteral("%1-%2").arg(width >= 1180 ? "wide" : "narrow", TestSupport::appearanceName(appearance)));
+            EXPECT_EQ(TestSupport::pixel(shot, {6, 30}), CorvaneAppearance::color(Role::shell)) << "toolbar";
+            PDFDocumentArea *area = preview->documentArea();
+            const QPoint canvas = area->pageView()->mapTo(preview.get(), QPoint(4, area->pageView()->height() - 4));
+            EXPECT_EQ(TestSupport::pixel(shot, canvas), CorvaneAppearance::color(Role::pdfCanvas)) << "canvas";
+            const QRectF page = area->pageView()->pageRect();
+            const QPoint paper = area->pageView()->viewport()->mapTo(preview.get(), page.topLeft().toPoint() + QPoint(6, 6));
+            EXPECT_EQ(TestSupport::pixel(shot, paper), QColor(Qt::white)) << "paper";
+            const QPoint rail = area->rail()->mapTo(preview.get(), QPoint(2, area->rail()->height() - 2));
+            EXPECT_EQ(TestSupport::pixel(shot, rail), CorvaneAppearance::color(Role::shell)) << "rail";
+        }
+    }
 }
 
 TEST(PreviewButtonsTest, PrimaryFillFollowsTheState) {
