@@ -1,6 +1,7 @@
 // Time to the first page shown for a PDF of about 200 A4 pages: the preview as built (the rail
 // renders only the thumbnails in sight) side by side with the same preview whose rail renders a
 // thumbnail for every page before the first page shows, in the same run.
+#include "BenchDocuments.h"
 #include "BenchSupport.h"
 #include "BenchTask.h"
 #include "CorvanePDFPreview.h"
@@ -24,22 +25,6 @@
 
 namespace {
 
-// About one A4 page per section.
-QString document(int sections) {
-    QString body;
-    const QString sentence = QStringLiteral(
-        "The quick brown fox jumps over the lazy dog while the reader follows every line of the text. ");
-    for (int s = 1; s <= sections; ++s) {
-        body += QStringLiteral("<h2>Section %1</h2>\n").arg(s);
-        for (int p = 0; p < 3; ++p)
-            body += "<p>" + sentence.repeated(5) + "</p>\n";
-        body += QStringLiteral("<pre><code>");
-        for (int l = 1; l <= 8; ++l)
-            body += QStringLiteral("int value%1 = compute(%1, section); // line %1\n").arg(l);
-        body += QStringLiteral("</code></pre>\n");
-    }
-    return HTMLTemplate::build(body, QStringLiteral("Benchmark"), RenderCustomization::none());
-}
 
 // Shows a preview whose render returns the bytes at once and waits until the first page and the
 // rail have been painted; with eagerRail, every thumbnail is rendered as the document area
@@ -84,7 +69,7 @@ int main(int argc, char **argv) {
 
     PDFExporter exporter;
     const QByteArray pdf = Bench::run(exporter.renderPDF(
-        document(200), std::nullopt, PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard)));
+        Bench::paginatedDocument(200), std::nullopt, PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard)));
     QBuffer buffer;
     buffer.setData(pdf);
     buffer.open(QIODevice::ReadOnly);
