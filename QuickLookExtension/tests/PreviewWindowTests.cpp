@@ -139,10 +139,9 @@ TEST_F(PreviewWindowTest, AFileNameHoldingPlaceholdersLendsNoNonceToTheDocument)
 }
 
 TEST_F(PreviewWindowTest, DocumentsOverTheDisplayLimitShowTheErrorUnread) {
-    // The engine's own start is not what is measured.
-    open(m_dir.write("Start.md", "# Start\n\n[[huge]] [[big]]\n"));
-    // Sparse files: their size is known before a byte is read. Read whole, the smaller one alone
-    // would take over 190 MiB (its bytes and their text).
+    // Sparse files: their size is known before a byte is read. A small note first, so the web
+    // engine's own start-up is not counted against the refused files.
+    open(m_dir.write("warm.md", "# Warm\n"));
     const std::pair<const char *, qint64> files[] = {{"huge.md", qint64(3) << 30}, {"big.md", qint64(65) << 20}};
     for (const auto &[name, size] : files) {
         SCOPED_TRACE(name);
@@ -154,10 +153,10 @@ TEST_F(PreviewWindowTest, DocumentsOverTheDisplayLimitShowTheErrorUnread) {
         open(file.fileName());
         EXPECT_EQ(js("document.querySelector('article').textContent").toString(),
                   QStringLiteral("Could not read file: %1").arg(QLatin1String(name)));
-        EXPECT_LT(peakResidentBytes() - before, qint64(96) << 20);
+        EXPECT_LT(peakResidentBytes() - before, qint64(48) << 20);
     }
     // Reached by a wikilink, the same files only beep.
-    open(m_dir.filePath("Start.md"));
+    open(m_dir.write("Start.md", "# Start\n\n[[huge]] [[big]]\n"));
     for (int i = 0; i < 2; ++i) {
         js(QString("document.querySelectorAll('article a[href^=\"corvane-wikilink:\"]')[%1].click()").arg(i));
         ASSERT_TRUE(waitUntil([&] { return m_beep->count() == i + 1; })) << i;

@@ -272,7 +272,7 @@ TEST_F(HTMLExporterSources, ExportedPageShowsItsImagesWithoutAnyRequest) {
     QWebEnginePage page(&profile);
     bool loaded = false;
     bool ok = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool success) {
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &page, [&](bool success) {
         loaded = true;
         ok = success;
     });
