@@ -370,7 +370,7 @@ QString WorkspaceIndex::snippet(const IndexedDocument &document, qsizetype earli
         const auto last = static_cast<unsigned char>(content[end - 1]);
         end -= last < 0x80 ? 1 : last == 0x85 ? 2 : 3; // LF and the like, NEL, LS or PS
     }
-    const auto raw = WorkspaceText::decodeUtf8Piece(content.sliced(start, end - start));
+    const auto raw = Platform::decodeUtf8Piece(content.sliced(start, end - start));
     return WorkspaceText::excerpt(raw.value_or(QString()), 240);
 }
 
