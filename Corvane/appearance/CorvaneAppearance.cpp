@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -109,6 +110,19 @@ QFont CorvaneAppearance::monoFont(qreal pixelSize) {
     fixed.setPixelSize(px);
     fixed.setWeight(QFont::Normal);
     return fixed;
+}
+
+QFont CorvaneAppearance::systemFont(qreal pixelSize, QFont::Weight weight) {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont CorvaneAppearance::systemMonospacedFont(qreal pixelSize) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(qRound(pixelSize));
+    return font;
 }
 
 void CorvaneAppearance::bindBackground(QWidget *widget, Role role) {

@@ -48,6 +48,9 @@ public:
     // each falling back to a system face when its font file could not be registered.
     static QFont displayFont(qreal pixelSize);
     static QFont monoFont(qreal pixelSize);
+    // The general system font, and the system's fixed-pitch font, at a pixel size.
+    static QFont systemFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+    static QFont systemMonospacedFont(qreal pixelSize);
     // Registers the application's font files for the process; runs at most once.
     static void registerFonts();
 
