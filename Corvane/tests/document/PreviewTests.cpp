@@ -1,5 +1,5 @@
 #include "CorvaneError.h"
-#include "FakeFindPrompt.h"
+#include "FakeAlerts.h"
 #include "FakeSystemBeep.h"
 #include "HardenedPage.h"
 #include "NubrellExtensionRegistry.h"
@@ -45,7 +45,10 @@ protected:
         NubrellExtensionRegistry::reset();
         window.resize(800, 600);
         auto *layout = new QVBoxLayout(&window);
-        preview = new PreviewWebViewController({beep, prompt}, &window);
+        DocumentServices services;
+        services.beep = beep;
+        services.alerts = alerts;
+        preview = new PreviewWebViewController(services, &window);
         layout->addWidget(preview);
         preview->onHeadingsChange = [this](const QList<ReaderHeading> &h) { reported.append(h); };
         window.show();
@@ -68,7 +71,7 @@ protected:
     }
 
     std::shared_ptr<Platform::FakeSystemBeep> beep = std::make_shared<Platform::FakeSystemBeep>();
-    std::shared_ptr<Platform::FakeFindPrompt> prompt = std::make_shared<Platform::FakeFindPrompt>();
+    std::shared_ptr<Platform::FakeAlerts> alerts = std::make_shared<Platform::FakeAlerts>();
     QWidget window;
     PreviewWebViewController *preview = nullptr;
     QList<QList<ReaderHeading>> reported;
@@ -191,31 +194,34 @@ TEST_F(PreviewTest, ARerenderOfTheSameDocumentKeepsTheReadingPosition) {
 TEST_F(PreviewTest, FindSearchesThePageAndBeepsWithoutMatch) {
     renderAndWait(QStringLiteral("Alpha and beta\n"));
     struct Case {
-        std::optional<QString> answer;
+        int button; // 0 Find, 1 Cancel
+        QString text;
         int beeps;
     };
     int finished = 0;
     QObject context;
     QObject::connect(preview->page(), &QWebEnginePage::findTextFinished, &context, [&] { ++finished; });
     int expected = 0;
-    for (const Case &c : {Case{QStringLiteral("BETA"), 0}, Case{QStringLiteral("gamma"), 1}, Case{std::nullopt, 0},
-                          Case{QString(), 0}}) {
-        prompt->answer(c.answer);
+    for (const Case &c : {Case{0, QStringLiteral("BETA"), 0}, Case{0, QStringLiteral("gamma"), 1},
+                          Case{1, QStringLiteral("beta"), 0}, Case{0, QString(), 0}}) {
         const int before = finished;
         preview->showFindPanel();
+        ASSERT_TRUE(alerts->answer(c.button, c.text));
         expected += c.beeps;
-        const bool searches = c.answer && !c.answer->isEmpty();
+        const bool searches = c.button == 0 && !c.text.isEmpty();
         EXPECT_EQ(waitUntil([&] { return finished > before; }, std::chrono::milliseconds(searches ? 20000 : 300)), searches);
         // The beep comes with the search's answer.
         waitUntil([&] { return beep->count() == expected; }, std::chrono::milliseconds(searches ? 2000 : 0));
-        EXPECT_EQ(beep->count(), expected) << (c.answer ? c.answer->toStdString() : "cancel");
+        EXPECT_EQ(beep->count(), expected) << c.text.toStdString();
     }
-    ASSERT_EQ(prompt->requests().size(), 4);
-    EXPECT_EQ(prompt->requests()[0].message, QStringLiteral("Find in Markdown"));
-    EXPECT_EQ(prompt->requests()[0].placeholder, QStringLiteral("Find text"));
-    EXPECT_EQ(prompt->requests()[0].fieldSize, QSize(280, 26));
-    EXPECT_TRUE(prompt->requests()[0].onWindow);
-    EXPECT_EQ(prompt->windows()[0], &window);
+    const auto &shown = alerts->shown();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0].request.messageText, QStringLiteral("Find in Markdown"));
+    ASSERT_TRUE(shown[0].request.textField);
+    EXPECT_EQ(shown[0].request.textField->placeholder, QStringLiteral("Find text"));
+    EXPECT_EQ(shown[0].request.textField->size, QSize(280, 26));
+    EXPECT_EQ(shown[0].request.modality, Platform::AlertRequest::Modality::sheet);
+    EXPECT_EQ(shown[0].parent->window(), &window);
 }
 
 TEST_F(PreviewTest, RelativeReferencesResolveInTheBaseFolder) {
