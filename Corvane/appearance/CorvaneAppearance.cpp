@@ -125,12 +125,18 @@ QFont CorvaneAppearance::systemMonospacedFont(qreal pixelSize) {
     return font;
 }
 
+QColor CorvaneAppearance::controlBackground() {
+    const QColor base = QGuiApplication::palette().color(QPalette::Base);
+    const bool dark = isDark();
+    if ((base.lightness() < 128) == dark)
+        return base;
+    return dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(Qt::white);
+}
+
 void CorvaneAppearance::bindBackground(QWidget *widget, Role role) {
     const auto apply = [widget, role] {
         QPalette palette = widget->palette();
-        const QColor value = color(role);
-        palette.setColor(QPalette::Window, value);
-        palette.setColor(QPalette::Base, value);
+        palette.setColor(widget->backgroundRole(), color(role));
         widget->setPalette(palette);
     };
     widget->setAutoFillBackground(true);

@@ -43,7 +43,7 @@ void FilledButton::paintEvent(QPaintEvent *) {
     painter.setPen(labelColor);
     painter.drawText(QRectF(left + imageSide + gap, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
-    if (hasFocus()) {
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setPen(QPen(labelColor, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), m_look.radius - 2, m_look.radius - 2);

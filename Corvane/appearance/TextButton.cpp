@@ -24,7 +24,7 @@ void TextButton::paintEvent(QPaintEvent *) {
     painter.setPen(CorvaneAppearance::color(m_role));
     painter.setOpacity(isDown() ? 0.6 : 1);
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (hasFocus()) {
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setOpacity(0.5);
         painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
     }

@@ -57,7 +57,6 @@ WelcomeWindow::WelcomeWindow(CorvaneWelcomeNavigation &navigation, Services serv
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    CorvaneAppearance::bindBackground(m_scroll->viewport(), Role::shell);
     frame->addWidget(m_scroll, 1);
 
     auto *content = new QWidget;
