@@ -60,7 +60,7 @@ ReaderStatus::ReaderStatus(ReaderControls *controls, std::function<void()> find,
     m_zoom->setMenu(menu);
     row->addWidget(m_zoom);
 
-    m_find = new ReaderChromeButton(ReaderIcon::magnifier, tr("Find"), ReaderChromeButton::Style::plain, Role::blue,
+    m_find = new ReaderChromeButton(QStringLiteral("magnifyingglass"), tr("Find"), ReaderChromeButton::Style::plain, Role::blue,
                                     QSize(72, 24), this);
     m_find->setObjectName(QStringLiteral("statusFind"));
     m_find->setToolTip(tr("Find (%1)").arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)));
