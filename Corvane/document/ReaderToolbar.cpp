@@ -95,13 +95,15 @@ ReaderToolbar::ReaderToolbar(ReaderControls *controls, std::function<void(Reader
         segments->addWidget(segment);
         m_segments.append(segment);
     }
-    row->addWidget(m_picker);
+    // 27 px segments padded 3 px: the rail ground does not fill the band.
+    m_picker->setFixedHeight(33);
+    row->addWidget(m_picker, 0, Qt::AlignVCenter);
 
     m_export = new ReaderChromeButton(QStringLiteral("doc.badge.arrow.up"), tr("Export PDF…"), ReaderChromeButton::Style::filled,
                                       Role::accentText, QSize(), this);
     m_export->setObjectName(QStringLiteral("exportPDF"));
     connect(m_export, &QAbstractButton::clicked, this, [exportPDF] { exportPDF(); });
-    row->addWidget(m_export);
+    row->addWidget(m_export, 0, Qt::AlignVCenter);
 
     connect(controls, &ReaderControls::changed, this, &ReaderToolbar::refresh);
     refresh();

@@ -565,3 +565,49 @@ TEST_F(ReaderTest, ThePDFPreviewTakesTheBodysPlaceUntilBack) {
 }
 
 } // namespace
+
+namespace {
+
+// The window as a person sees it, in each mode, light and dark: the chrome is painted from the
+// appearance's roles and the page follows the same scheme.
+class ReaderLookTest : public ReaderTest, public ::testing::WithParamInterface<Platform::PageAppearance> {};
+
+TEST_P(ReaderLookTest, EveryModeIsPaintedInTheAppearancesRoles) {
+    TestSupport::ForcedAppearance forced(GetParam());
+    open("Release notes.md",
+         "# Release notes\n\n## What is new\n\nA **live preview** beside the source, with `code` and a table.\n\n"
+         "| Key | Value |\n|---|---|\n| Mode | Split |\n\n### Details\n\n```cpp\nint main() { return 0; }\n```\n\n"
+         "## Fixed\n\n- Line endings are kept on save\n- The reading position survives an edit\n");
+    show();
+    ASSERT_TRUE(waitForPage());
+    using Role = CorvaneAppearance::Role;
+    for (ReaderMode mode : allReaderModes) {
+        reader->setMode(mode);
+        settle();
+        if (mode != ReaderMode::source)
+            ASSERT_TRUE(TestSupport::waitForScript(page(), QStringLiteral("window.__nubrellRenderState.status !== 'rendering'")));
+        // Let the compositor show the page.
+        waitUntil([] { return false; }, std::chrono::milliseconds(mode == ReaderMode::source ? 0 : 400));
+        const QImage shot = TestSupport::grab(window, rawValue(mode).toLower() + QLatin1Char('-') +
+                                                         TestSupport::appearanceName(GetParam()));
+        const QPoint toolbarGround = reader->toolbar()->mapTo(&window, QPoint(reader->toolbar()->width() / 2 - 40, 6));
+        EXPECT_EQ(TestSupport::pixel(shot, toolbarGround), CorvaneAppearance::color(Role::shell)) << rawValue(mode).toStdString();
+        const QPoint statusGround = reader->status()->mapTo(&window, QPoint(reader->status()->width() / 2, 30));
+        EXPECT_EQ(TestSupport::pixel(shot, statusGround), CorvaneAppearance::color(Role::shell));
+        if (mode == ReaderMode::read) {
+            const QPoint outlineGround = reader->outline()->mapTo(&window, QPoint(5, reader->outline()->height() / 2));
+            EXPECT_EQ(TestSupport::pixel(shot, outlineGround), CorvaneAppearance::color(Role::rail));
+        } else {
+            // Below the last line of text, at the right edge of the source pane.
+            SourceTextView *text = reader->split()->editorVC()->textView();
+            const QPoint editorGround = text->mapTo(&window, QPoint(text->width() - 30, text->height() - 10));
+            EXPECT_EQ(TestSupport::pixel(shot, editorGround), CorvaneAppearance::color(Role::rail)) << rawValue(mode).toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, ReaderLookTest,
+                         ::testing::Values(Platform::PageAppearance::light, Platform::PageAppearance::dark),
+                         [](const auto &info) { return TestSupport::appearanceName(info.param).toStdString(); });
+
+} // namespace
