@@ -4,6 +4,7 @@
 #include "HardenedPage.h"
 #include "NubrellExtensionRegistry.h"
 #include "PageLoader.h"
+#include "TestProvider.h"
 #include "PreviewWebViewController.h"
 #include "RenderCustomizationProviding.h"
 #include "WebTestSupport.h"
@@ -20,24 +21,6 @@ using TestSupport::runScript;
 using TestSupport::waitUntil;
 
 namespace {
-
-class FixedProvider final : public RenderCustomizationProviding {
-public:
-    explicit FixedProvider(bool throws) : m_throws(throws) {}
-    QString identifier() const override { return QStringLiteral("test.provider"); }
-    QString displayName() const override { return QStringLiteral("Test"); }
-    QCoro::Task<RenderCustomization> customization(RenderContext context) override {
-        contexts.push_back(context);
-        if (m_throws)
-            throw CorvaneError(QStringLiteral("The theme's style sheet is missing."));
-        co_return RenderCustomization(QStringLiteral("test.theme"), QStringLiteral(".from-provider{color:red}"),
-                                      {QStringLiteral("theme-test")});
-    }
-    std::vector<RenderContext> contexts;
-
-private:
-    bool m_throws;
-};
 
 class PreviewTest : public ::testing::Test {
 protected:
@@ -98,13 +81,13 @@ TEST_F(PreviewTest, EditsWithinThePauseLoadOnePageFromTheLastText) {
 TEST_F(PreviewTest, TheFirstProviderCustomizesAndAThrowingOneFallsBackToNone) {
     struct Case {
         const char *name;
-        std::vector<std::shared_ptr<FixedProvider>> providers;
+        std::vector<std::shared_ptr<TestProvider>> providers;
         bool themed;
     };
     const Case cases[] = {
         {"none", {}, false},
-        {"working", {std::make_shared<FixedProvider>(false), std::make_shared<FixedProvider>(true)}, true},
-        {"throwing", {std::make_shared<FixedProvider>(true), std::make_shared<FixedProvider>(false)}, false},
+        {"working", {std::make_shared<TestProvider>(false), std::make_shared<TestProvider>(true)}, true},
+        {"throwing", {std::make_shared<TestProvider>(true), std::make_shared<TestProvider>(false)}, false},
     };
     preview->sourceURL = QUrl::fromLocalFile(QStringLiteral("/notes/Plan.md"));
     for (const Case &c : cases) {

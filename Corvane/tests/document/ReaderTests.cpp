@@ -10,6 +10,7 @@
 #include "HardenedPage.h"
 #include "NubrellExtensionRegistry.h"
 #include "PageLoader.h"
+#include "TestProvider.h"
 #include "ReaderOutline.h"
 #include "ReaderOutlineRow.h"
 #include "ReaderStatus.h"
@@ -54,23 +55,6 @@ public:
 
 private:
     QString m_extension;
-    bool m_throws;
-};
-
-class ClassProvider final : public RenderCustomizationProviding {
-public:
-    explicit ClassProvider(bool throws) : m_throws(throws) {}
-    QString identifier() const override { return QStringLiteral("test.provider"); }
-    QString displayName() const override { return QStringLiteral("Test"); }
-    QCoro::Task<RenderCustomization> customization(RenderContext context) override {
-        contexts.push_back(context);
-        if (m_throws)
-            throw CorvaneError(QStringLiteral("The theme's style sheet is missing."));
-        co_return RenderCustomization(QStringLiteral("test.theme"), QStringLiteral(".x{}"), {QStringLiteral("theme-test")});
-    }
-    std::vector<RenderContext> contexts;
-
-private:
     bool m_throws;
 };
 
@@ -291,7 +275,7 @@ TEST_F(ReaderTest, TheZoomMenuSetsThePageZoom) {
 TEST_F(ReaderTest, CopyHTMLPutsTheWholePlainPageOnTheClipboard) {
     dir.write("pic.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
     open("Notes.md", "# Notes\n\n![pic](pic.png)\n\nBody text.\n");
-    NubrellExtensionRegistry::install({std::make_shared<ClassProvider>(false)}, {});
+    NubrellExtensionRegistry::install({std::make_shared<TestProvider>(false)}, {});
     show();
     reader->split()->copyHTML();
     ASSERT_TRUE(clipboard->item());
@@ -311,7 +295,7 @@ TEST_F(ReaderTest, CopyHTMLPutsTheWholePlainPageOnTheClipboard) {
 TEST_F(ReaderTest, ExportRendersPlainlyForTheFormatsPurpose) {
     open("Notes.md", "# Notes\n\n![pic](pic.png)\n");
     show();
-    auto provider = std::make_shared<ClassProvider>(false);
+    auto provider = std::make_shared<TestProvider>(false);
     NubrellExtensionRegistry::install({provider}, {});
     struct Case {
         QString extension;
@@ -376,7 +360,7 @@ TEST_F(ReaderTest, AFailedExportShowsTheAlertAndRevealsNothing) {
     for (const Case &c : {Case{"exporter", false, true, "The disk is full."},
                           Case{"provider", true, false, "The theme's style sheet is missing."}}) {
         ++n;
-        NubrellExtensionRegistry::install({std::make_shared<ClassProvider>(c.providerThrows)}, {});
+        NubrellExtensionRegistry::install({std::make_shared<TestProvider>(c.providerThrows)}, {});
         auto exporter = std::make_shared<RecordingExporter>(QStringLiteral("html"), c.exporterThrows);
         reader->split()->exportUsing(exporter);
         ASSERT_TRUE(dialogs->chooseSave(QUrl::fromLocalFile(dir.filePath("out.html"))));
@@ -467,16 +451,16 @@ TEST_F(ReaderTest, ThePDFRenderClosureUsesTheFirstProviderAndPassesThePreset) {
     const QUrl source = QUrl::fromLocalFile(dir.filePath("Doc.md"));
     struct Case {
         const char *name;
-        std::vector<std::shared_ptr<ClassProvider>> providers;
+        std::vector<std::shared_ptr<TestProvider>> providers;
         PDFExportPreset preset;
         bool themed;
         bool fails;
     };
     const Case cases[] = {
         {"none", {}, {PDFExportPreset::Paper::usLetter, PDFExportPreset::Margins::compact}, false, false},
-        {"first", {std::make_shared<ClassProvider>(false), std::make_shared<ClassProvider>(true)},
+        {"first", {std::make_shared<TestProvider>(false), std::make_shared<TestProvider>(true)},
          {PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard}, true, false},
-        {"throwing", {std::make_shared<ClassProvider>(true)}, {PDFExportPreset::Paper::a4, PDFExportPreset::Margins::compact},
+        {"throwing", {std::make_shared<TestProvider>(true)}, {PDFExportPreset::Paper::a4, PDFExportPreset::Margins::compact},
          false, true},
     };
     for (const Case &c : cases) {
