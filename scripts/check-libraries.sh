@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Checks that every symbol of this project is exported by exactly one shared library of a build,
-# so no library carries a copy of another's code or state. Foreign code instantiated from headers
-# (the C++ library, Qt, QCoro templates) may appear in several; the linker's own markers always do.
+# so no library carries a copy of another's code or state: functions, data, vtables and type
+# information, and the unique objects behind static variables of inline functions. Inline
+# functions compiled where they are used (weak functions, "W") are identical copies without state
+# and may appear in several, as may foreign code instantiated from headers (the C++ library, Qt,
+# QCoro templates) and the linker's own markers.
 # Usage: scripts/check-libraries.sh [build/bin]
 set -euo pipefail
 bin="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/bin}"
@@ -13,7 +16,7 @@ if [ ${#libs[@]} -eq 0 ]; then
 fi
 duplicates="$(
   for lib in "${libs[@]}"; do
-    nm -D --defined-only "$lib" | awk -v lib="$(basename "$lib")" 'NF == 3 { print $3 "\t" lib }'
+    nm -D --defined-only "$lib" | awk -v lib="$(basename "$lib")" 'NF == 3 && $2 != "W" { print $3 "\t" lib }'
   done | sort -u |
     awk -F'\t' '{ n[$1]++; where[$1] = where[$1] " " $2 }
       END { for (s in n) if (n[s] > 1) print s "\t" where[s] }' |

@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# Installs what building and testing Corvane needs on Debian 12: the system packages that are
-# missing (apt), the pinned page scripts and fonts (npm ci from the committed lock file) and the
-# pinned Markdown parser's source (apt's source download, unpacked into .deps/).
-# Sourced by run.sh and test.sh; safe to run again, it only installs what is absent.
+# Installs what building and running Corvane needs on Debian 12 (and, for test.sh, the test
+# tools): the system packages that are missing (apt), the pinned page scripts and fonts (npm ci
+# from the committed lock file) and the pinned Markdown parser's source (apt's source download,
+# unpacked into .deps/). Sourced by run.sh and test.sh; safe to run again, it only installs what
+# is absent.
 set -euo pipefail
 
 CORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# Building and running: compilers and libraries, the page engine's helper process, a font and
+# the MIME database the core reads.
 CORVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev qt6-svg-dev
   libqt6webenginecore6-bin libqt6opengl6-dev libgl-dev libxkbcommon-dev
-  qcoro-qt6-dev libqpdf-dev debian-archive-keyring
-  libgtest-dev libgmock-dev googletest
-  qpdf poppler-utils pandoc unzip xvfb xauth xdotool ripgrep python3 libxml2-utils
-  fonts-dejavu-core libreoffice-writer-nogui shared-mime-info
+  qcoro-qt6-dev libqpdf-dev zlib1g-dev debian-archive-keyring
+  fonts-dejavu-core shared-mime-info
 )
 
+# Testing: GoogleTest and the outside tools the tests read results back with.
+CORVANE_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev googletest
+  qpdf poppler-utils pandoc unzip xvfb xauth xdotool ripgrep python3 libxml2-utils
+  desktop-file-utils appstream
+  libreoffice-writer-nogui
+)
+
+# corvane_missing_packages [test]: what is absent of the build-and-run list (and the test list).
 corvane_missing_packages() {
   local missing=()
-  for p in "${CORVANE_PACKAGES[@]}"; do
+  local wanted=("${CORVANE_PACKAGES[@]}")
+  if [ "${1:-}" = test ]; then
+    wanted+=("${CORVANE_TEST_PACKAGES[@]}")
+  fi
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -32,9 +46,10 @@ corvane_missing_packages() {
   echo "${missing[@]:-}"
 }
 
+# corvane_install_deps [test]
 corvane_install_deps() {
   local missing
-  missing="$(corvane_missing_packages)"
+  missing="$(corvane_missing_packages "${1:-}")"
   if [ -n "$missing" ]; then
     echo "Installing missing Debian packages: $missing"
     local sudo=""
@@ -122,9 +137,10 @@ corvane_fetch_cmark_gfm() (
   touch "$tree/.corvane-verified"
 )
 
+# corvane_build [cmake options...]
 corvane_build() {
   local build_dir="${CORVANE_BUILD_DIR:-$CORVANE_ROOT/build}"
   local build_type="${CORVANE_BUILD_TYPE:-RelWithDebInfo}"
-  cmake -S "$CORVANE_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
+  cmake -S "$CORVANE_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@"
   cmake --build "$build_dir" --parallel "${CORVANE_JOBS:-$(nproc)}"
 }

@@ -10,12 +10,8 @@ namespace {
 // A core bundle in a scratch folder, holding only the resources a test writes.
 class FixtureBundleTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_previous = coreResourceBundle().resourcePath();
-        setCoreResourceBundleForTesting(dir.path());
-    }
-    // The shipped bundle again, so later tests in the process read the real resources.
-    void TearDown() override { setCoreResourceBundleForTesting(m_previous); }
+    void SetUp() override { setCoreResourceBundleForTesting(dir.path()); }
+    void TearDown() override { resetCoreResourceBundleForTesting(); }
     void put(const QString &file, const QByteArray &bytes) { dir.write(file, bytes); }
     QString build(const QString &body = QStringLiteral("<p>body</p>"), const QString &title = QStringLiteral("T"),
                   const RenderCustomization &c = RenderCustomization::none()) {
@@ -125,7 +121,13 @@ TEST(SanitizedArticleClassesTest, KeepsValidTrimmedNamesInOrder) {
               QStringLiteral("e\u0301 z"));
 }
 
-TEST(CoreResourceBundleTest, BuildTreeBundleIsFoundWithThePageLibraries) {
+// The bundle the process locates, whatever an earlier case pointed the core at.
+class CoreResourceBundleTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetCoreResourceBundleForTesting(); }
+};
+
+TEST_F(CoreResourceBundleTest, BuildTreeBundleIsFoundWithThePageLibraries) {
     const Platform::Bundle &bundle = coreResourceBundle();
     EXPECT_TRUE(bundle.resourcePath().endsWith(QStringLiteral("NubrellCore_NubrellCore.bundle")));
     for (const auto &[name, ext] : std::vector<std::pair<QString, QString>>{
@@ -145,7 +147,7 @@ TEST(CoreResourceBundleTest, BuildTreeBundleIsFoundWithThePageLibraries) {
     EXPECT_TRUE(page.contains(QStringLiteral("hljs")));
 }
 
-TEST(CoreResourceBundleTest, MissingBundleStopsWithTheFatalMessage) {
+TEST_F(CoreResourceBundleTest, MissingBundleStopsWithTheFatalMessage) {
     // A copy of the test executable and of the core library elsewhere finds no bundle beside
     // either. The library copy is loaded first through LD_LIBRARY_PATH (the build's run path is a
     // RUNPATH, which the variable overrides).

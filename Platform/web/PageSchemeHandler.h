@@ -35,7 +35,6 @@ public:
         QList<quint64> scripts;        // the page's scripts served apart (see scriptUrl)
     };
 
-    static QByteArray scheme();
     // The handler of this profile, installed on first use (owned by the profile).
     static PageSchemeHandler *forProfile(QWebEngineProfile *profile);
     // A view id unique in the process, valid as a URL host.

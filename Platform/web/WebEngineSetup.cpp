@@ -1,6 +1,6 @@
 #include "WebEngineSetup.h"
 
-#include "PageSchemeHandler.h"
+#include "PageUrlMapping.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -54,7 +54,7 @@ void prepareWebEngine() {
     // Pages are served through our own scheme (setHtml refuses pages over 2 MB). Host syntax, so
     // the view id is the origin and relative links resolve inside the document's folder. Never
     // ContentSecurityPolicyIgnored: loads of the scheme must stay under the page's policy.
-    QWebEngineUrlScheme scheme(PageSchemeHandler::scheme());
+    QWebEngineUrlScheme scheme(PageUrlMapping::scheme());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |

@@ -55,7 +55,7 @@ public:
         m_view->setPage(page);
         m_view->resize(1000, 800);
         m_view->show();
-        QObject::connect(page->loader(), &Platform::PageLoader::pageLoadFinished,
+        QObject::connect(page->loader(), &Platform::PageLoader::pageLoadFinished, m_view.get(),
                          [this](bool ok) { m_loaded = ok ? 1 : -1; });
         page->loader()->load(html, folder, appearance);
     }
@@ -126,6 +126,11 @@ protected:
         document = QUrl::fromLocalFile(dir.write(QStringLiteral("notes/Fixture.md"), markdown.toUtf8()));
         dir.write(QStringLiteral("notes/pic.png"), pngBytes(3, 2));
         dir.write(QStringLiteral("notes/img dir/my photo.png"), pngBytes(5, 4));
+    }
+    // A case may point the core at a bundle of its own.
+    void TearDown() override {
+        resetCoreResourceBundleForTesting();
+        CorvaneTypography::resetFontFaceRuleForTesting();
     }
     QString folder() const { return dir.filePath(QStringLiteral("notes")); }
     QString page(const QString &text, const RenderCustomization &customization) {

@@ -3,6 +3,7 @@
 #include "CancellationError.h"
 #include "DecodingError.h"
 #include "PDFExportError.h"
+#include "PDFPageLayout.h"
 #include "PDFRenderSession.h"
 #include "TestSupport.h"
 
@@ -106,8 +107,8 @@ TEST(PrintStyleSheetTest, InsertedBeforeEveryExactStyleEnd) {
 }
 
 TEST(PdfRenderSessionTest, PaperSizes) {
-    EXPECT_EQ(PDFRenderSession::paperSize(PDFExportPreset::Paper::a4), QSizeF(595.28, 841.89));
-    EXPECT_EQ(PDFRenderSession::paperSize(PDFExportPreset::Paper::usLetter), QSizeF(612, 792));
+    EXPECT_EQ(PDFPageLayout::paperSize(PDFExportPreset::Paper::a4), QSizeF(595.28, 841.89));
+    EXPECT_EQ(PDFPageLayout::paperSize(PDFExportPreset::Paper::usLetter), QSizeF(612, 792));
 }
 
 TEST(PdfRenderSessionNavigationTest, EndsByTheFirstOutcome) {
@@ -172,7 +173,7 @@ TEST(PdfRenderSessionNavigationTest, CancelledWhileLoadingStopsThePage) {
     Fixture f = makeSession(timings);
     f.page->loadEnd = FakePdfWebPage::LoadEnd::never;
     CancellationToken token;
-    f.page->onLoad = [token] { QTimer::singleShot(10, [token] { token.cancel(); }); };
+    f.page->onLoad = [token, page = f.page] { QTimer::singleShot(10, page, [token] { token.cancel(); }); };
     EXPECT_THROW(await(f.session->loadHTML("<p>x</p>", std::nullopt, token)), CancellationError);
     EXPECT_EQ(f.page->stops, 1);
     f.page->finishLoad(true);
