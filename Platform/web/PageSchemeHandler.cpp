@@ -95,7 +95,7 @@ QString PageSchemeHandler::scriptUrl(const QString &viewId, const std::optional<
         m_scriptTexts.insert(id, found.key());
     }
     QUrl url;
-    url.setScheme(QString::fromLatin1(scheme()));
+    url.setScheme(QString::fromLatin1(PageUrlMapping::scheme()));
     url.setHost(viewId);
     url.setPath(PageUrlMapping::pagePath(folder), QUrl::DecodedMode);
     url.setQuery(QStringLiteral("script=%1").arg(found->id));
