@@ -2,10 +2,12 @@
 // (PageLoader and the "corvane-page" scheme) beside the engine loading the very same bytes from
 // a file, in one run, with the ratio of the two. Also the re-show of a small note in the same
 // view, which is what every live-preview render does.
+#include "BenchSupport.h"
 #include "HardenedPage.h"
 #include "MarkdownRenderer.h"
 #include "PageLoader.h"
 #include "PageProfile.h"
+#include "PageReadyMark.h"
 #include "PageRewrite.h"
 #include "WebEngineSetup.h"
 
@@ -16,8 +18,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -74,18 +74,12 @@ public:
         m_page->setNavigationPolicy([](const QUrl &, QWebEnginePage::NavigationType type, bool) {
             return type != QWebEnginePage::NavigationTypeLinkClicked;
         });
-        QWebEngineScript ready;
-        ready.setName(QStringLiteral("bench-ready"));
-        ready.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        ready.setWorldId(QWebEngineScript::ApplicationWorld);
-        ready.setSourceCode(QStringLiteral(
-            "window.addEventListener('nubrell-render-ready', function () { document.title = 'shown ' + Math.random(); });"));
-        m_page->scripts().insert(ready);
+        Bench::installReadyMark(m_page);
         m_view->setPage(m_page);
         m_view->resize(1000, 800);
         m_view->show();
         QObject::connect(m_page, &QWebEnginePage::titleChanged, m_page, [this](const QString &title) {
-            if (title.startsWith(QLatin1String("shown ")) && m_loop)
+            if (title.startsWith(QLatin1String("ready:")) && m_loop)
                 m_loop->quit();
         });
     }
@@ -114,11 +108,6 @@ private:
     Platform::HardenedPage *m_page;
     QEventLoop *m_loop = nullptr;
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 
@@ -157,7 +146,7 @@ int main(int argc, char **argv) {
                 layer.push_back(Viewer().showThroughPageLayer(html, folder));
             }
         }
-        const double l = median(layer), f = median(fromFile);
+        const double l = Bench::median(layer), f = Bench::median(fromFile);
         std::printf("%-16s %10lld %14.0f %14.0f %7.2fx\n", size.label, (long long)served.size() / 1024, l, f, l / f);
         std::fflush(stdout);
 
@@ -171,7 +160,7 @@ int main(int argc, char **argv) {
                 again.push_back(layerView.showThroughPageLayer(html, folder));
                 againFile.push_back(fileView.showFromFile(path));
             }
-            const double a = median(again), af = median(againFile);
+            const double a = Bench::median(again), af = Bench::median(againFile);
             std::printf("%-16s %10s %14.0f %14.0f %7.2fx\n", "1 KB re-show", "", a, af, a / af);
             std::fflush(stdout);
         }

@@ -8,6 +8,7 @@
 #include "MarkdownHTMLFormatter.h"
 #include "MarkdownRenderer.h"
 #include "MarkdownWikilinkResolver.h"
+#include "ProtectedMath.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,9 +66,11 @@ void compare(const char *label, qsizetype bytes, int runs) {
     AnchoredHTML anchored;
     const double tSplit = medianMs(runs, [&] { split = splitFrontmatter(markdown); });
     const double tWiki = medianMs(runs, [&] { rewritten = rewriteWikilinks(split.body); });
-    const double tParse = medianMs(runs, [&] { MarkdownDocument document(rewritten); });
-    const MarkdownDocument document(rewritten);
-    const double tFormat = medianMs(runs, [&] { formatted = MarkdownHTMLFormatter::format(document); });
+    const double tMath = medianMs(runs, [&] { ProtectedMath math(rewritten); });
+    const ProtectedMath math(rewritten);
+    const double tParse = medianMs(runs, [&] { MarkdownDocument document(math.markdown()); });
+    const MarkdownDocument document(math.markdown());
+    const double tFormat = medianMs(runs, [&] { formatted = MarkdownHTMLFormatter::format(document, math); });
     const double tAnchors = medianMs(runs, [&] { anchored = addHeadingAnchors(formatted); });
     const QString bodyHTML = frontmatterChipsHTML(split.frontmatter) + anchored.tableOfContents + anchored.html;
     const double tTemplate = medianMs(runs, [&] { HTMLTemplate::build(bodyHTML, QStringLiteral("Bench"), RenderCustomization::none()); });
@@ -79,8 +82,9 @@ void compare(const char *label, qsizetype bytes, int runs) {
     const double cmarkRender = cmarkRenderOnlyMs(utf8, runs);
     std::printf("    cmark_render_html alone %.1f ms against our formatter %.1f ms (ratio %.2fx)\n", cmarkRender, tFormat,
                 tFormat / cmarkRender);
-    std::printf("    stages: front matter %.1f, wikilinks %.1f, parse %.1f, format %.1f, anchors+contents %.1f, template %.1f ms\n",
-                tSplit, tWiki, tParse, tFormat, tAnchors, tTemplate);
+    std::printf("    stages: front matter %.1f, wikilinks %.1f, mathematics %.1f, parse %.1f, format %.1f, anchors+contents %.1f, "
+                "template %.1f ms\n",
+                tSplit, tWiki, tMath, tParse, tFormat, tAnchors, tTemplate);
 }
 
 QString repeated(const QString &piece, int count) {
@@ -151,8 +155,8 @@ void craftedCases() {
     QString table = repeated(QStringLiteral("|a"), 2000) + QStringLiteral("|\n") + repeated(QStringLiteral("|-"), 2000) +
                     QStringLiteral("|\n");
     table += repeated(QStringLiteral("x\n"), (kSize - int(table.size())) / 2);
-    const QString wideHeader = repeated(QStringLiteral("|a"), 40000) + QStringLiteral("|\n") +
-                               repeated(QStringLiteral("|-"), 40000) + QStringLiteral("|\n");
+    const QString wideHeader = repeated(QStringLiteral("|abc"), 40000) + QStringLiteral("|\n") +
+                               repeated(QStringLiteral("|---"), 40000) + QStringLiteral("|\n");
     struct Case {
         const char *label;
         QString markdown;
