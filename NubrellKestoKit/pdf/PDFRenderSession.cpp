@@ -3,7 +3,7 @@
 #include "CancellationError.h"
 #include "DecodingError.h"
 #include "PDFExportError.h"
-#include "PDFExporter.h"
+#include "PDFPageLayout.h"
 #include "PageDom.h"
 
 #include <QJsonArray>
@@ -140,16 +140,6 @@ PDFRenderSession::~PDFRenderSession() {
     m_navigationTimeout->stop();
     m_navigationCancelPoll->stop();
     m_page.reset();
-}
-
-QSizeF PDFRenderSession::paperSize(PDFExportPreset::Paper paper) {
-    switch (paper) {
-    case PDFExportPreset::Paper::a4:
-        return QSizeF(595.28, 841.89);
-    case PDFExportPreset::Paper::usLetter:
-        return QSizeF(612, 792);
-    }
-    return {};
 }
 
 QString PDFRenderSession::printStyleSheet(PDFExportPreset::Paper paper) {
@@ -309,15 +299,15 @@ QCoro::Task<QByteArray> PDFRenderSession::captureSlice(PDFSlice slice, double ca
 QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken token) {
     QCoro::Task<ContentSize> measuring = contentSize();
     const ContentSize size = co_await measuring;
-    const QRectF paperRect = PDFExporter::paperRect(m_preset);
-    const QRectF contentRect = PDFExporter::contentRect(m_preset);
+    const QRectF paperRect = PDFPageLayout::paperRect(m_preset);
+    const QRectF contentRect = PDFPageLayout::contentRect(m_preset);
     // The view is as wide as the paper; its integer widget width would shift every cut.
     const double viewWidth = paperRect.width();
     QCoro::Task<QList<double>> collecting = paginationBreakpoints();
     const QList<double> breakpoints = co_await collecting;
     const double captureWidth = std::max(viewWidth, size.width);
-    const double pageHeight = PDFExporter::pageHeight(contentRect, captureWidth);
-    const std::vector<PDFSlice> slices = PDFExporter::paginate(breakpoints, size.height, pageHeight);
+    const double pageHeight = PDFPageLayout::pageHeight(contentRect, captureWidth);
+    const std::vector<PDFSlice> slices = PDFPageLayout::paginate(breakpoints, size.height, pageHeight);
     QList<QByteArray> pages;
     pages.reserve(qsizetype(slices.size()));
     for (const PDFSlice &slice : slices) {
@@ -326,7 +316,7 @@ QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken tok
         pages.append(co_await capturing);
     }
     token.checkCancelled();
-    co_return PDFExporter::composePDF(pages, paperRect, contentRect);
+    co_return PDFPageLayout::composePDF(pages, paperRect, contentRect);
 }
 
 QCoro::Task<QVariant> PDFRenderSession::evaluate(QString script, std::optional<QDeadlineTimer> deadline,

@@ -59,8 +59,6 @@ public:
     const PDFExportPreset &preset() const { return m_preset; }
     const Timings &timings() const { return m_timings; }
 
-    // Points: A4 595.28 × 841.89, US Letter 612 × 792.
-    static QSizeF paperSize(PDFExportPreset::Paper paper);
     static QString printStyleSheet(PDFExportPreset::Paper paper);
     // Puts the print style sheet before every "</style>" of the page; a page without one is unchanged.
     static QString insertPrintStyleSheet(const QString &html, PDFExportPreset::Paper paper);

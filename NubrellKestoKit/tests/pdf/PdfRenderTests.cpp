@@ -5,6 +5,7 @@
 #include "HTMLTemplate.h"
 #include "PDFExportError.h"
 #include "PDFExporter.h"
+#include "PDFPageLayout.h"
 #include "RenderCustomization.h"
 #include "TestSupport.h"
 #include "WebEnginePdfPage.h"
@@ -148,7 +149,7 @@ QList<Word> visibleWords(const QByteArray &pdf) {
 // Every labelled line shows on exactly one page, whole and inside the content area, in order.
 void expectWholeLinesInOrder(const QByteArray &pdf, const QString &prefix, int count, int digits) {
     const QList<Word> shown = visibleWords(pdf);
-    expectEveryWordInside(shown, PDFExporter::contentRect(kA4));
+    expectEveryWordInside(shown, PDFPageLayout::contentRect(kA4));
     QStringList labels;
     QList<int> pages;
     static const QRegularExpression label(QStringLiteral("^[a-z]+\\d+$"));
@@ -178,8 +179,8 @@ TEST(PdfRenderTest, PagesOfEveryPresetHoldTheirBlocksInOrder) {
             SCOPED_TRACE(PDFExportPreset::rawValue(paper).toStdString() + "/" +
                          PDFExportPreset::rawValue(margins).toStdString());
             const QByteArray pdf = render(html, preset);
-            const QRectF paperRect = PDFExporter::paperRect(preset);
-            const QRectF content = PDFExporter::contentRect(preset);
+            const QRectF paperRect = PDFPageLayout::paperRect(preset);
+            const QRectF content = PDFPageLayout::contentRect(preset);
             ASSERT_EQ(PdfFixtures::pageCount(pdf), 10);
             for (const QList<double> &box : PdfFixtures::mediaBoxes(pdf))
                 EXPECT_EQ(box, (QList<double>{0, 0, paperRect.width(), paperRect.height()}));
@@ -366,7 +367,7 @@ TEST(PdfRenderTest, WideDocumentIsScaledIntoTheContentWidth) {
     const QString html = page("<p>Start of the document</p>\n<div style=\"width:1200px\">WIDELEFT<span style=\"float:right\">WIDERIGHT</span></div>");
     const QByteArray pdf = render(html);
     const QList<Word> shown = visibleWords(pdf);
-    expectEveryWordInside(shown, PDFExporter::contentRect(kA4));
+    expectEveryWordInside(shown, PDFPageLayout::contentRect(kA4));
     const QString text = pageTexts(shown, PdfFixtures::pageCount(pdf)).join(' ');
     EXPECT_TRUE(text.contains("WIDELEFT"));
     EXPECT_TRUE(text.contains("WIDERIGHT"));
