@@ -6,6 +6,11 @@
 #include "X11HotKeyBackend.h"
 
 #include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 using TestSupport::waitUntil;
 
@@ -61,6 +66,27 @@ TEST_F(HotKeyX11Test, TheChosenKeyOpensTheScratchpadWithOrWithoutLocks) {
     EXPECT_EQ(m_opened, 4);
 }
 
+// The press reaches Qt too, so a window the callback opens may take the focus (a stand-in for
+// the scratchpad's window).
+TEST_F(HotKeyX11Test, AWindowOpenedByTheKeyTakesTheFocus) {
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return other.isActiveWindow(); }));
+    std::unique_ptr<QWidget> scratchpad;
+    m_manager->setOpenScratchpad([&] {
+        scratchpad = std::make_unique<QWidget>();
+        scratchpad->setWindowTitle(QStringLiteral("Scratchpad"));
+        scratchpad->show();
+        scratchpad->raise();
+        scratchpad->activateWindow();
+    });
+    key(QStringLiteral("ctrl+shift+m"));
+    ASSERT_TRUE(waitUntil([&] { return scratchpad != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return scratchpad->isActiveWindow(); }));
+}
+
 TEST_F(HotKeyX11Test, ASettingChangeMovesTheGrab) {
     struct Step {
         const char *option, *keys, *oldKeys;
@@ -88,6 +114,42 @@ TEST_F(HotKeyX11Test, ASettingChangeMovesTheGrab) {
     ASSERT_TRUE(waitUntil([&] { return m_manager->isRegistered(); }));
     EXPECT_TRUE(pressUntil(QStringLiteral("ctrl+alt+m"), ++expected));
     EXPECT_EQ(m_opened, expected);
+}
+
+TEST_F(HotKeyX11Test, AKeyAnotherClientHoldsIsUnavailable) {
+    m_manager.reset(); // releases its grabs
+    // Another X client grabs Ctrl+Shift+M on every M keycode first.
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_setup_t *setup = xcb_get_setup(other);
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+        other, xcb_get_keyboard_mapping(other, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1), nullptr);
+    ASSERT_NE(mapping, nullptr);
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
+    for (int k = setup->min_keycode; k <= setup->max_keycode; ++k) {
+        for (int c = 0; c < mapping->keysyms_per_keycode; ++c) {
+            const xcb_keysym_t sym = syms[(k - setup->min_keycode) * mapping->keysyms_per_keycode + c];
+            if (sym == 0x6d || sym == 0x4d) {
+                xcb_grab_key(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT, xcb_keycode_t(k),
+                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+                break;
+            }
+        }
+    }
+    std::free(mapping);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); // a round trip
+    m_manager = std::make_unique<ScratchpadHotKeyManager>(m_defaults, Platform::makeDefaultHotKeyBackend(),
+                                                          [this] { ++m_opened; });
+    m_manager->start();
+    EXPECT_EQ(m_defaults.stringForKey(kStatus), QStringLiteral("unavailable"));
+    EXPECT_FALSE(m_manager->isRegistered());
+    // Another key is free.
+    m_defaults.setValue(QStringLiteral("ScratchpadHotKey"), QStringLiteral("commandOptionM"));
+    ASSERT_TRUE(waitUntil([&] { return m_manager->isRegistered(); }));
+    EXPECT_EQ(m_defaults.stringForKey(kStatus), QStringLiteral("registered"));
+    EXPECT_TRUE(pressUntil(QStringLiteral("ctrl+alt+m"), 1));
+    xcb_disconnect(other);
 }
 
 } // namespace
