@@ -18,6 +18,28 @@ namespace {
 
 const QString kStatus = QStringLiteral("ScratchpadHotKeyRegistrationStatus");
 
+// The keycodes whose symbols hold m or M.
+QList<xcb_keycode_t> keycodesOfM(xcb_connection_t *conn) {
+    const xcb_setup_t *setup = xcb_get_setup(conn);
+    QList<xcb_keycode_t> out;
+    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+        conn, xcb_get_keyboard_mapping(conn, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1), nullptr);
+    if (!mapping)
+        return out;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
+    for (int k = setup->min_keycode; k <= setup->max_keycode; ++k) {
+        for (int c = 0; c < mapping->keysyms_per_keycode; ++c) {
+            const xcb_keysym_t sym = syms[(k - setup->min_keycode) * mapping->keysyms_per_keycode + c];
+            if (sym == 0x6d || sym == 0x4d) {
+                out.append(xcb_keycode_t(k));
+                break;
+            }
+        }
+    }
+    std::free(mapping);
+    return out;
+}
+
 class HotKeyX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,23 +143,12 @@ TEST_F(HotKeyX11Test, AKeyAnotherClientHoldsIsUnavailable) {
     // Another X client grabs Ctrl+Shift+M on every M keycode first.
     xcb_connection_t *other = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(other), 0);
-    const xcb_setup_t *setup = xcb_get_setup(other);
-    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
-    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
-        other, xcb_get_keyboard_mapping(other, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1), nullptr);
-    ASSERT_NE(mapping, nullptr);
-    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
-    for (int k = setup->min_keycode; k <= setup->max_keycode; ++k) {
-        for (int c = 0; c < mapping->keysyms_per_keycode; ++c) {
-            const xcb_keysym_t sym = syms[(k - setup->min_keycode) * mapping->keysyms_per_keycode + c];
-            if (sym == 0x6d || sym == 0x4d) {
-                xcb_grab_key(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT, xcb_keycode_t(k),
-                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-                break;
-            }
-        }
-    }
-    std::free(mapping);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const QList<xcb_keycode_t> keycodes = keycodesOfM(other);
+    ASSERT_FALSE(keycodes.isEmpty());
+    for (xcb_keycode_t keycode : keycodes)
+        xcb_grab_key(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT, keycode, XCB_GRAB_MODE_ASYNC,
+                     XCB_GRAB_MODE_ASYNC);
     std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); // a round trip
     m_manager = std::make_unique<ScratchpadHotKeyManager>(m_defaults, Platform::makeDefaultHotKeyBackend(),
                                                           [this] { ++m_opened; });
@@ -150,6 +161,40 @@ TEST_F(HotKeyX11Test, AKeyAnotherClientHoldsIsUnavailable) {
     EXPECT_EQ(m_defaults.stringForKey(kStatus), QStringLiteral("registered"));
     EXPECT_TRUE(pressUntil(QStringLiteral("ctrl+alt+m"), 1));
     xcb_disconnect(other);
+}
+
+// A press under a second keyboard layout carries the group in bits 13 and 14 of its state; it
+// is still the key. (xdotool cannot send one, so the event goes to the backend directly.)
+TEST_F(HotKeyX11Test, ThePressMatchesUnderAnyKeyboardGroup) {
+    m_manager.reset();
+    auto backend = std::make_shared<Platform::X11HotKeyBackend>();
+    QList<std::uint32_t> pressed;
+    ASSERT_TRUE(backend->installHandler([&](std::uint32_t signature, std::uint32_t) { pressed.append(signature); }));
+    ASSERT_TRUE(backend->registerHotKey(46, 0x300, 7, 1));
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const QList<xcb_keycode_t> keycodes = keycodesOfM(x11->connection());
+    ASSERT_FALSE(keycodes.isEmpty());
+    struct Case {
+        std::uint16_t state;
+        bool matches;
+    };
+    const Case cases[] = {
+        {XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT, true},
+        {XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | 0x2000, true},                       // second group
+        {XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK | 0x4000, true},   // and Caps Lock
+        {XCB_MOD_MASK_CONTROL, false},
+        {XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        pressed.clear();
+        xcb_key_press_event_t event{};
+        event.response_type = XCB_KEY_PRESS;
+        event.detail = keycodes.first();
+        event.state = c.state;
+        EXPECT_FALSE(backend->nativeEventFilter("xcb_generic_event_t", &event, nullptr)); // Qt sees it too
+        EXPECT_EQ(pressed, c.matches ? QList<std::uint32_t>{7} : QList<std::uint32_t>{});
+    }
 }
 
 } // namespace
