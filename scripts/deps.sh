@@ -22,6 +22,7 @@ CORVANE_PACKAGES=(
 CORVANE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest
   qpdf poppler-utils pandoc unzip xvfb xauth xdotool ripgrep python3 libxml2-utils
+  desktop-file-utils appstream
   libreoffice-writer-nogui
 )
 

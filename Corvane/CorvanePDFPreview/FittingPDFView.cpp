@@ -1,5 +1,7 @@
 #include "FittingPDFView.h"
 
+#include "CorvaneAppearance.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -22,9 +24,6 @@ constexpr double kFreeHeight = 100;
 // and a device pixel ratio of 2 would take 128 MB).
 constexpr qint64 kFullRenderLimit = 4096LL * 4096LL;
 
-// Stands in until the appearance's roles are in the tree.
-QColor pdfCanvasColour() { return QColor(0xE8, 0xE5, 0xDF); }
-
 } // namespace
 
 FittingPDFView::FittingPDFView(QWidget *parent) : QAbstractScrollArea(parent) {
@@ -33,6 +32,7 @@ FittingPDFView::FittingPDFView(QWidget *parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("pdfPageView"));
     setAccessibleName(QStringLiteral("PDF page"));
     viewport()->setAutoFillBackground(false);
+    CorvaneAppearance::repaintOnChange(viewport());
 }
 
 void FittingPDFView::setDocument(QPdfDocument *document) {
@@ -197,7 +197,7 @@ QImage FittingPDFView::pageImage(const QRectF &target, const QRect &exposed) {
 
 void FittingPDFView::paintEvent(QPaintEvent *event) {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), pdfCanvasColour());
+    painter.fillRect(event->rect(), CorvaneAppearance::color(CorvaneAppearance::Role::pdfCanvas));
     const QRectF page = pageRect();
     if (page.isEmpty())
         return;

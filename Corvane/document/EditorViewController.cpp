@@ -1,8 +1,9 @@
 #include "EditorViewController.h"
 
 #include "AtomicFileWriter.h"
+#include "CorvaneAppearance.h"
 #include "CorvaneError.h"
-#include "DocumentLook.h"
+#include "RecentMarkdownStore.h"
 #include "SourceLineGutter.h"
 #include "SourceTextView.h"
 #include "SplitPaneHeader.h"
@@ -23,11 +24,11 @@ constexpr int kSplitLeftInset = 51;
 
 } // namespace
 
-EditorViewController::EditorViewController(QWidget *parent) : EditorViewController(Services{}, parent) {}
+EditorViewController::EditorViewController(QWidget *parent) : EditorViewController(DocumentServices{}, parent) {}
 
-EditorViewController::EditorViewController(Services services, QWidget *parent)
+EditorViewController::EditorViewController(DocumentServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)),
-      m_header(new SplitPaneHeader(tr("SOURCE"), DocumentLook::Role::rail, 22, this)),
+      m_header(new SplitPaneHeader(tr("SOURCE"), CorvaneAppearance::Role::rail, 22, this)),
       m_textView(new SourceTextView(this)), m_gutter(new SourceLineGutter(m_textView)) {
     setObjectName(QStringLiteral("editorPane"));
     m_header->setObjectName(QStringLiteral("sourceHeader"));
@@ -35,7 +36,7 @@ EditorViewController::EditorViewController(Services services, QWidget *parent)
     m_textView->setObjectName(QStringLiteral("sourceText"));
     m_textView->setAccessibleName(tr("Markdown source"));
     m_textView->setFrameShape(QFrame::NoFrame);
-    m_textView->setFont(DocumentLook::monoFont(13));
+    m_textView->setFont(CorvaneAppearance::monoFont(13));
     m_textView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_textView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -63,16 +64,20 @@ EditorViewController::EditorViewController(Services services, QWidget *parent)
     });
     connect(document, &QTextDocument::modificationChanged, this, &EditorViewController::modificationChanged);
     connect(document, &QTextDocument::blockCountChanged, m_gutter, qOverload<>(&QWidget::update));
+    connect(&CorvaneAppearance::shared(), &CorvaneAppearance::changed, this, &EditorViewController::applyColors);
     applyColors();
     applyInsets();
 }
 
-EditorViewController::~EditorViewController() = default;
+EditorViewController::~EditorViewController() {
+    if (m_securityScopedURL)
+        m_services.bookmarks->stopAccessing(*m_securityScopedURL);
+}
 
 void EditorViewController::applyColors() {
     QPalette palette = m_textView->palette();
-    const QColor rail = DocumentLook::color(DocumentLook::Role::rail);
-    const QColor ink = DocumentLook::color(DocumentLook::Role::ink);
+    const QColor rail = CorvaneAppearance::color(CorvaneAppearance::Role::rail);
+    const QColor ink = CorvaneAppearance::color(CorvaneAppearance::Role::ink);
     palette.setColor(QPalette::Base, rail);
     palette.setColor(QPalette::Window, rail);
     palette.setColor(QPalette::Text, ink);
@@ -81,12 +86,6 @@ void EditorViewController::applyColors() {
     m_textView->setAutoFillBackground(true);
     m_gutter->update();
     m_header->update();
-}
-
-void EditorViewController::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        QMetaObject::invokeMethod(this, &EditorViewController::applyColors, Qt::QueuedConnection);
-    QWidget::changeEvent(event);
 }
 
 void EditorViewController::resizeEvent(QResizeEvent *event) {
@@ -123,7 +122,13 @@ QString EditorViewController::text() const { return m_textView->text(); }
 QByteArray EditorViewController::fileBytes() const { return m_format.encode(text()); }
 
 void EditorViewController::setURL(const std::optional<QUrl> &url) {
+    // The access moves with the file: the old one ends before the new one starts.
+    if (m_securityScopedURL)
+        m_services.bookmarks->stopAccessing(*m_securityScopedURL);
+    m_securityScopedURL.reset();
     m_currentURL = url;
+    if (url && m_services.bookmarks->startAccessing(*url))
+        m_securityScopedURL = url;
     if (onURLChange)
         onURLChange(url);
 }
@@ -138,39 +143,55 @@ void EditorViewController::setSplitChrome(bool split) {
 bool EditorViewController::isModified() const { return m_textView->document()->isModified(); }
 
 void EditorViewController::reportSaveError(const CorvaneError &error) {
-    if (m_services.showSaveError)
-        m_services.showSaveError(window(), error);
+    // The error's own alert: its description is the message.
+    Platform::AlertRequest request;
+    request.messageText = error.errorDescription();
+    request.style = Platform::AlertRequest::Style::critical;
+    request.modality = Platform::AlertRequest::Modality::application;
+    m_services.alerts->present(nullptr, request, {});
 }
 
-bool EditorViewController::saveFile() {
-    if (!m_currentURL)
-        return saveAs();
+void EditorViewController::saveFile(std::function<void(bool)> completion) {
+    if (!m_currentURL) {
+        saveAs(std::move(completion));
+        return;
+    }
     try {
         Platform::AtomicFileWriter::write(m_currentURL->toLocalFile(), fileBytes());
     } catch (const CorvaneError &error) {
         reportSaveError(error);
-        return false;
+        if (completion)
+            completion(false);
+        return;
     }
     m_textView->document()->setModified(false);
     if (QWidget *w = window(); w && w != this)
         TitleFlasher::forWindow(w)->flash(tr("✓ Saved"));
-    return true;
+    if (completion)
+        completion(true);
 }
 
-bool EditorViewController::saveAs() {
-    if (!m_services.chooseSaveFile)
-        return false;
+void EditorViewController::saveAs(std::function<void(bool)> completion) {
+    Platform::SavePanelRequest request;
+    request.filterName = tr("Markdown");
+    request.allowedExtensions = {QStringLiteral("md")};
+    request.suggestedName = QStringLiteral("Untitled.md");
+    request.defaultSuffix = QStringLiteral("md");
     const QPointer<EditorViewController> self(this);
-    const std::optional<QString> path = m_services.chooseSaveFile(window());
-    if (!self || !path)
-        return false;
-    try {
-        saveAs(*path);
-    } catch (const CorvaneError &error) {
-        reportSaveError(error);
-        return false;
-    }
-    return true;
+    // A free-standing panel, not one on the window.
+    m_services.fileDialogs->chooseToSave(nullptr, request, [self, completion](std::optional<QUrl> url) {
+        bool saved = false;
+        if (self && url && url->isLocalFile()) {
+            try {
+                self->saveAs(url->toLocalFile());
+                saved = true;
+            } catch (const CorvaneError &error) {
+                self->reportSaveError(error);
+            }
+        }
+        if (completion)
+            completion(saved);
+    });
 }
 
 void EditorViewController::saveAs(const QString &path) {
@@ -178,17 +199,22 @@ void EditorViewController::saveAs(const QString &path) {
     m_textView->document()->setModified(false);
     const QUrl url = QUrl::fromLocalFile(path);
     setURL(url);
-    if (m_services.addRecent)
-        m_services.addRecent(url);
+    (m_services.recents ? *m_services.recents : RecentMarkdownStore::shared()).add(url);
 }
 
 void EditorViewController::showFindPanel() {
-    Platform::FindPrompt::Request request{tr("Find in Source"), tr("Enter text to find in the Markdown source."),
-                                          QSize(260, 24), QString(), false};
+    Platform::AlertRequest request;
+    request.messageText = tr("Find in Source");
+    request.informativeText = tr("Enter text to find in the Markdown source.");
+    request.style = Platform::AlertRequest::Style::informational;
+    request.modality = Platform::AlertRequest::Modality::application;
+    request.buttons = {{tr("Find"), Platform::AlertButton::Role::accept}, {tr("Cancel"), Platform::AlertButton::Role::reject}};
+    request.textField = Platform::AlertTextField{QSize(260, 24), QString()};
     const QPointer<EditorViewController> self(this);
-    const std::optional<QString> needle = m_services.findPrompt->ask(window(), request);
-    if (self && needle && !needle->isEmpty())
-        find(*needle);
+    m_services.alerts->present(nullptr, request, [self](Platform::AlertResponse response) {
+        if (self && response.button == 0 && !response.fieldText.isEmpty())
+            self->find(response.fieldText);
+    });
 }
 
 bool EditorViewController::find(const QString &needle) {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "DocumentText.h"
-#include "FindPrompt.h"
-#include "SystemBeep.h"
+#include "DocumentServices.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -24,19 +23,8 @@ class SplitPaneHeader;
 class EditorViewController : public QWidget {
     Q_OBJECT
 public:
-    struct Services {
-        std::shared_ptr<Platform::SystemBeep> beep = Platform::SystemBeep::standard();
-        std::shared_ptr<Platform::FindPrompt> findPrompt = Platform::FindPrompt::standard();
-        // Shows a failed write; the document stays as it was.
-        std::function<void(QWidget *window, const CorvaneError &error)> showSaveError;
-        // Asks where to save a document without a file ("Untitled.md" proposed); absent on Cancel.
-        std::function<std::optional<QString>(QWidget *window)> chooseSaveFile;
-        // Records a file saved under a new name among the recent documents.
-        std::function<void(const QUrl &file)> addRecent;
-    };
-
     explicit EditorViewController(QWidget *parent = nullptr);
-    EditorViewController(Services services, QWidget *parent);
+    EditorViewController(DocumentServices services, QWidget *parent);
     ~EditorViewController() override;
 
     // After every user edit. The text is not passed: a copy of a large document costs more than
@@ -49,6 +37,8 @@ public:
     SourceLineGutter *gutter() const { return m_gutter; }
     SplitPaneHeader *header() const { return m_header; }
     const std::optional<QUrl> &currentURL() const { return m_currentURL; }
+    // The file whose access this editor holds now.
+    const std::optional<QUrl> &securityScopedURL() const { return m_securityScopedURL; }
 
     // Replaces the whole text (as read from a file, any line endings) without calling
     // onTextChange; the text counts as saved.
@@ -68,10 +58,11 @@ public:
     // Text edited since it was last set or saved.
     bool isModified() const;
 
-    // Saves in place, or asks for a file when there is none; true when the text was written.
-    bool saveFile();
-    // Asks for a file and writes the text there; true when written.
-    bool saveAs();
+    // Saves in place, or asks for a file when there is none. The completion hears whether the
+    // text was written (not when the panel was cancelled or the write failed).
+    void saveFile(std::function<void(bool saved)> completion = {});
+    // Asks for a file ("Untitled.md" proposed) and writes the text there.
+    void saveAs(std::function<void(bool saved)> completion = {});
     // Writes the text to the file; on success the file becomes the document's and is recorded
     // among the recent documents. Throws the write's error, changing nothing.
     void saveAs(const QString &path);
@@ -85,7 +76,6 @@ signals:
     void modificationChanged(bool modified);
 
 protected:
-    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -94,12 +84,13 @@ private:
     void placeGutter();
     void reportSaveError(const CorvaneError &error);
 
-    Services m_services;
+    DocumentServices m_services;
     SplitPaneHeader *m_header;
     SourceTextView *m_textView;
     SourceLineGutter *m_gutter;
     DocumentText m_format;
     std::optional<QUrl> m_currentURL;
+    std::optional<QUrl> m_securityScopedURL;
     bool m_splitChrome = false;
     bool m_settingText = false;
 };

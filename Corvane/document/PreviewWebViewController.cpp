@@ -1,13 +1,12 @@
 #include "PreviewWebViewController.h"
 
 #include "CorvaneTypography.h"
-#include "DocumentLook.h"
+#include "CorvaneAppearance.h"
 #include "HardenedPage.h"
 #include "MarkdownRenderer.h"
 #include "NubrellExtensionRegistry.h"
 #include "PageLoader.h"
 #include "SplitPaneHeader.h"
-#include "SystemAppearance.h"
 
 #include <QCoroFuture>
 #include <QVBoxLayout>
@@ -16,20 +15,21 @@
 #include <QWebEngineView>
 #include <QtConcurrent>
 
-PreviewWebViewController::PreviewWebViewController(QWidget *parent) : PreviewWebViewController(Services{}, parent) {}
+PreviewWebViewController::PreviewWebViewController(QWidget *parent)
+    : PreviewWebViewController(DocumentServices{}, parent) {}
 
-PreviewWebViewController::PreviewWebViewController(Services services, QWidget *parent)
+PreviewWebViewController::PreviewWebViewController(DocumentServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)),
-      m_header(new SplitPaneHeader(tr("PREVIEW"), DocumentLook::Role::paper, 36, this)),
+      m_header(new SplitPaneHeader(tr("PREVIEW"), CorvaneAppearance::Role::paper, 36, this)),
       m_webView(new QWebEngineView(this)), m_page(new Platform::HardenedPage(nullptr, m_webView)),
-      m_appearance(Platform::SystemAppearance::current()) {
+      m_appearance(CorvaneAppearance::current()) {
     setObjectName(QStringLiteral("previewPane"));
     m_header->setObjectName(QStringLiteral("previewHeader"));
     m_webView->setObjectName(QStringLiteral("previewWebView"));
     m_webView->setAccessibleName(tr("Rendered Markdown"));
     m_webView->setPage(m_page);
     m_webView->setContextMenuPolicy(Qt::NoContextMenu);
-    m_page->setBackgroundColor(DocumentLook::color(DocumentLook::Role::paper));
+    m_page->setBackgroundColor(CorvaneAppearance::color(CorvaneAppearance::Role::paper));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,6 +43,9 @@ PreviewWebViewController::PreviewWebViewController(Services services, QWidget *p
     connect(&m_pause, &QTimer::timeout, this, &PreviewWebViewController::startPendingRender);
     connect(m_page->loader(), &Platform::PageLoader::pageLoadFinished, this,
             &PreviewWebViewController::onPageLoadFinished);
+    // Qt 6.4's engine does not follow the application's appearance: open pages re-render in it.
+    connect(&CorvaneAppearance::shared(), &CorvaneAppearance::changed, this,
+            [this] { setAppearance(CorvaneAppearance::current()); });
     connect(m_page, &Platform::HardenedPage::linkActivated, this, [this](const QString &href) {
         if (onLinkActivated)
             onLinkActivated(href);
@@ -112,7 +115,8 @@ void PreviewWebViewController::loadPage(const QString &html, const std::optional
                                         const std::optional<QUrl> &document) {
     // A new page opens at the top; for the same document the reader stays where they were.
     if (m_hasPage && m_shownDocument == document)
-        m_restoreScrollY = m_page->scrollPosition().y();
+        // The engine reports the position in zoomed pixels; the page scrolls in its own.
+        m_restoreScrollY = m_page->scrollPosition().y() / m_page->zoomFactor();
     else
         m_restoreScrollY.reset();
     m_hasPage = true;
@@ -168,7 +172,7 @@ void PreviewWebViewController::readHeadings() {
 }
 
 void PreviewWebViewController::setAppearance(Platform::PageAppearance appearance) {
-    m_page->setBackgroundColor(DocumentLook::color(DocumentLook::Role::paper));
+    m_page->setBackgroundColor(CorvaneAppearance::color(CorvaneAppearance::Role::paper));
     m_header->update();
     if (appearance == m_appearance)
         return;
@@ -180,12 +184,17 @@ void PreviewWebViewController::setAppearance(Platform::PageAppearance appearance
 void PreviewWebViewController::showFindPanel() {
     if (!window() || window() == this)
         return;
-    const Platform::FindPrompt::Request request{tr("Find in Markdown"), QString(), QSize(280, 26), tr("Find text"),
-                                                true};
+    Platform::AlertRequest request;
+    request.messageText = tr("Find in Markdown");
+    request.style = Platform::AlertRequest::Style::informational;
+    request.modality = Platform::AlertRequest::Modality::sheet;
+    request.buttons = {{tr("Find"), Platform::AlertButton::Role::accept}, {tr("Cancel"), Platform::AlertButton::Role::reject}};
+    request.textField = Platform::AlertTextField{QSize(280, 26), tr("Find text")};
     const QPointer<PreviewWebViewController> self(this);
-    const std::optional<QString> text = m_services.findPrompt->ask(window(), request);
-    if (self && text && !text->isEmpty())
-        find(*text);
+    m_services.alerts->present(this, request, [self](Platform::AlertResponse response) {
+        if (self && response.button == 0 && !response.fieldText.isEmpty())
+            self->find(response.fieldText);
+    });
 }
 
 void PreviewWebViewController::find(const QString &text) {

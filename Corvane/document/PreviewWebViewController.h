@@ -1,11 +1,10 @@
 #pragma once
 
-#include "FindPrompt.h"
+#include "DocumentServices.h"
 #include "PageAppearance.h"
 #include "ReaderHeading.h"
 #include "RenderContext.h"
 #include "RenderCustomizationProviding.h"
-#include "SystemBeep.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -33,13 +32,8 @@ class PreviewWebViewController : public QWidget {
 public:
     static constexpr int pauseMs = 150;
 
-    struct Services {
-        std::shared_ptr<Platform::SystemBeep> beep = Platform::SystemBeep::standard();
-        std::shared_ptr<Platform::FindPrompt> findPrompt = Platform::FindPrompt::standard();
-    };
-
     explicit PreviewWebViewController(QWidget *parent = nullptr);
-    PreviewWebViewController(Services services, QWidget *parent);
+    PreviewWebViewController(DocumentServices services, QWidget *parent);
     ~PreviewWebViewController() override;
 
     // Folder against which the page resolves relative references; absent for an unsaved document.
@@ -88,7 +82,7 @@ private:
     void onPageLoadFinished(bool ok);
     void readHeadings();
 
-    Services m_services;
+    DocumentServices m_services;
     SplitPaneHeader *m_header;
     QWebEngineView *m_webView;
     Platform::HardenedPage *m_page;

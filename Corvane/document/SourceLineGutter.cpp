@@ -35,9 +35,9 @@ QList<SourceLineGutter::Label> SourceLineGutter::currentLabels() const {
 
 void SourceLineGutter::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    const QFont font = DocumentLook::monoFont(11);
+    const QFont font = CorvaneAppearance::monoFont(11);
     painter.setFont(font);
-    painter.setPen(DocumentLook::color(DocumentLook::Role::muted));
+    painter.setPen(CorvaneAppearance::color(CorvaneAppearance::Role::muted));
     const QFontMetricsF metrics(font);
     for (const Label &label : currentLabels()) {
         const qreal width = metrics.horizontalAdvance(label.text);

@@ -11,10 +11,10 @@ class SplitPaneHeader : public QWidget {
 public:
     static constexpr int splitHeight = 57;
 
-    SplitPaneHeader(QString title, DocumentLook::Role background, int leading, QWidget *parent = nullptr);
+    SplitPaneHeader(QString title, CorvaneAppearance::Role background, int leading, QWidget *parent = nullptr);
 
     const QString &title() const { return m_title; }
-    DocumentLook::Role background() const { return m_background; }
+    CorvaneAppearance::Role background() const { return m_background; }
     int leading() const { return m_leading; }
     // 57 in Split, 0 otherwise.
     void setShown(bool shown);
@@ -24,6 +24,6 @@ protected:
 
 private:
     QString m_title;
-    DocumentLook::Role m_background;
+    CorvaneAppearance::Role m_background;
     int m_leading;
 };

@@ -245,6 +245,57 @@ QString excerpt(const QString &text, int limit) {
     return trimSpacesAndTabs(QStringView(cleaned).left(cut)) + QChar(0x2026);
 }
 
+std::optional<QString> plainExcerpt(QByteArrayView ascii, int limit) {
+    // Without "[[", "](" and "```" the link and code replacements change nothing; what is left is the
+    // collapse of markup and white space into single spaces, the trim and, in ASCII, a cut after
+    // `limit` bytes.
+    QString out(std::min(ascii.size(), qsizetype(std::max(limit, 0))), Qt::Uninitialized);
+    QChar *const begin = out.data();
+    qsizetype written = 0;
+    bool inRun = true;        // leading markup and white space are trimmed away
+    bool pendingSpace = false; // a run between visible characters, written before the next one
+    bool more = false;        // a visible character beyond the first `limit`
+    int backticks = 0;
+    unsigned char previous = 0;
+    for (const char byte : ascii) {
+        const auto c = static_cast<unsigned char>(byte);
+        // A link needs "](" and a wikilink "[["; a "[" alone changes nothing.
+        if (c >= 0x80 || (c == '[' && previous == '[') || (c == '(' && previous == ']'))
+            return std::nullopt;
+        previous = c;
+        backticks = c == '`' ? backticks + 1 : 0;
+        if (backticks == 3)
+            return std::nullopt;
+        if (more)
+            continue; // only the checks above are left to make
+        const bool collapses = (c >= 0x09 && c <= 0x0D) || c == ' ' || c == '#' || c == '>' || c == '*' || c == '_' ||
+                               c == '`' || c == '~' || c == '-';
+        if (collapses) {
+            pendingSpace = !inRun || pendingSpace;
+            inRun = true;
+            continue;
+        }
+        inRun = false;
+        for (const char16_t next : {pendingSpace ? u' ' : u'\0', char16_t(c)}) {
+            if (next == u'\0')
+                continue;
+            if (written < limit)
+                begin[written++] = QChar(next);
+            else
+                more = true;
+        }
+        pendingSpace = false;
+    }
+    if (more) {
+        while (written > 0 && begin[written - 1] == u' ')
+            --written;
+        out.truncate(written);
+        return out + QChar(0x2026);
+    }
+    out.truncate(written);
+    return out;
+}
+
 QString title(const QString &text, const QString &fallback) {
     const QStringView view(text);
     qsizetype start = 0;

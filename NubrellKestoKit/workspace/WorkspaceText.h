@@ -19,6 +19,10 @@ QByteArray normalizeUtf8(QByteArrayView utf8);
 // A one-line plain-text excerpt of at most `limit` user-perceived characters, plus "…" when cut.
 QString excerpt(const QString &text, int limit);
 
+// excerpt() of ASCII text that holds no "[[", "](" or "```" (most lines of prose), made straight
+// from its bytes; absent for any other text, which needs excerpt() itself.
+std::optional<QString> plainExcerpt(QByteArrayView ascii, int limit);
+
 // The first "# " heading among the first 80 lines, else the fallback with "-" turned to " ".
 QString title(const QString &text, const QString &fallback);
 

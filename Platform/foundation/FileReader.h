@@ -9,6 +9,10 @@ namespace Platform {
 // resolved) are opened, and they are opened non-blocking, so a FIFO named "x.md" fails at once.
 class FileReader {
 public:
+    // Documents read for display: larger files are refused before they are read (a sparse file
+    // of gigabytes would otherwise be read whole).
+    static constexpr qint64 kDisplayLimit = 64 * 1024 * 1024;
+
     // maxBytes < 0: no limit. Throws FileReadError.
     static QByteArray readBytes(const QString &path, qint64 maxBytes = -1);
     // A file below an open directory, never through a symbolic link in any component of the

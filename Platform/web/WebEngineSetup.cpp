@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QWebEngineUrlScheme>
 
 namespace Platform {
@@ -28,11 +29,20 @@ void appendFlag(QByteArray &flags, const char *flag, const char *marker) {
 
 } // namespace
 
+void enableWebEngineAccessibility() {
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+}
+
+void quietWebEngineLogging() { QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false")); }
+
 void prepareWebEngine() {
     static bool prepared = false;
     if (prepared)
         return;
     prepared = true;
+    enableWebEngineAccessibility();
+    quietWebEngineLogging();
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     appendFlag(flags, kPrintFlags, "LayoutNGPrinting");
     // Set last, so a user's own ip-handling choice earlier on the line cannot loosen it.

@@ -1,6 +1,7 @@
 #include "PreviewHostWindow.h"
 #include "PreviewViewController.h"
 
+#include "FakeClipboard.h"
 #include "FakeSystemBeep.h"
 #include "HardenedPage.h"
 #include "PageLoader.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -26,11 +28,23 @@ const char *kHeadingText = "(function(){var h=document.querySelector('article h1
 
 const char *kReady = "document.documentElement.getAttribute('data-nubrell-render-status') === 'ready'";
 
+// The process's peak resident memory in bytes.
+qint64 peakResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
 class PreviewWindowTest : public testing::Test {
 protected:
     // Opens the file in a preview window as CorvaneQL does and waits for its page.
-    void open(const QString &path) {
-        auto controller = std::make_unique<PreviewViewController>(m_beep);
+    void open(const QString &path, Platform::PageAppearance appearance = Platform::PageAppearance::light) {
+        auto controller = std::make_unique<PreviewViewController>(m_beep, appearance, m_clipboard);
         m_controller = controller.get();
         m_window = std::make_unique<Platform::PreviewHostWindow>(std::move(controller));
         m_window->present(QUrl::fromLocalFile(path));
@@ -40,7 +54,7 @@ protected:
     QWebEnginePage *page() const { return m_controller->page(); }
     QVariant js(const QString &script) { return runScript(page(), script); }
     // Clicks the element with a real mouse event on the view.
-    void clickElement(const QString &selector) {
+    void clickElement(const QString &selector, Qt::MouseButton button = Qt::LeftButton) {
         const QVariantList center =
             js(QString("(function(){var r=document.querySelector(%1).getBoundingClientRect();"
                        "return [r.left + r.width / 2, r.top + r.height / 2];})()")
@@ -49,12 +63,13 @@ protected:
         ASSERT_EQ(center.size(), 2) << selector.toStdString();
         QWidget *target = m_controller->webView()->focusProxy();
         ASSERT_NE(target, nullptr);
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(center[0].toInt(), center[1].toInt()));
+        QTest::mouseClick(target, button, {}, QPoint(center[0].toInt(), center[1].toInt()));
     }
     void settle() { waitUntil([] { return false; }, std::chrono::milliseconds(1000)); }
 
     ScratchDir m_dir;
     std::shared_ptr<Platform::FakeSystemBeep> m_beep = std::make_shared<Platform::FakeSystemBeep>();
+    std::shared_ptr<Platform::FakeClipboard> m_clipboard = std::make_shared<Platform::FakeClipboard>();
     std::unique_ptr<Platform::PreviewHostWindow> m_window;
     PreviewViewController *m_controller = nullptr;
 };
@@ -89,6 +104,59 @@ TEST_F(PreviewWindowTest, ARichDocumentRendersEveryPart) {
         EXPECT_TRUE(js(check).toBool()) << part;
 }
 
+TEST_F(PreviewWindowTest, TheViewShowsThePageBackgroundBeforeThePagePaints) {
+    using Platform::PageAppearance;
+    for (const PageAppearance appearance : {PageAppearance::light, PageAppearance::dark}) {
+        open(m_dir.write("a.md", "x"), appearance);
+        const QColor view = page()->backgroundColor();
+        EXPECT_EQ(view, PreviewViewController::pageBackground(appearance));
+        EXPECT_EQ(js("getComputedStyle(document.body).backgroundColor").toString(),
+                  QString("rgb(%1, %2, %3)").arg(view.red()).arg(view.green()).arg(view.blue()));
+    }
+}
+
+TEST_F(PreviewWindowTest, ContextMenuHoldsOnlyWhatWorks) {
+    m_dir.write("notes/Other note.md", "# Other\n");
+    open(m_dir.write("notes/Menu.md", "# Menu\n\nPlain words here.\n\n[other](Other%20note.md) and [web](https://example.org/x)\n"));
+    struct Case {
+        const char *selector;
+        bool selectFirst;
+        QStringList actions;
+        QString copiedLink; // what Copy Link Address puts on the clipboard
+    };
+    const Case cases[] = {
+        {"article p", false, {"selectAllAction"}, {}},
+        {"article p", true, {"copyAction", "selectAllAction"}, {}},
+        {"article a[href^=\"Other\"]", false, {"copyLinkAction", "selectAllAction"},
+         QUrl::fromLocalFile(m_dir.filePath("notes/Other note.md")).toString(QUrl::FullyEncoded)},
+        {"article a[href^=\"https\"]", false, {"copyLinkAction", "selectAllAction"}, "https://example.org/x"},
+    };
+    for (const Case &c : cases) {
+        js(c.selectFirst ? QString("getSelection().selectAllChildren(document.querySelector('%1')), true").arg(c.selector)
+                         : QString("getSelection().removeAllRanges(), true"));
+        clickElement(c.selector, Qt::RightButton);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            menu = m_controller->webView()->findChild<QMenu *>("pageContextMenu");
+            return menu && menu->isVisible();
+        })) << c.selector;
+        QStringList names;
+        for (QAction *action : menu->actions())
+            names << action->objectName();
+        EXPECT_EQ(names, c.actions) << c.selector;
+        if (!c.copiedLink.isEmpty()) {
+            for (QAction *action : menu->actions()) {
+                if (action->objectName() == "copyLinkAction")
+                    action->trigger();
+            }
+            ASSERT_TRUE(m_clipboard->item().has_value());
+            EXPECT_EQ(m_clipboard->item()->text, c.copiedLink);
+        }
+        menu->close();
+        ASSERT_TRUE(waitUntil([&] { return !m_controller->webView()->findChild<QMenu *>("pageContextMenu"); }));
+    }
+}
+
 TEST_F(PreviewWindowTest, FitsTheWindowToTheScreen) {
     open(m_dir.write("a.md", "x"));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
@@ -115,6 +183,41 @@ TEST_F(PreviewWindowTest, AFifoShowsTheErrorPage) {
     open(m_dir.makeFifo("p.md"));
     EXPECT_EQ(js("document.querySelector('article').textContent").toString(), "Could not read file: p.md");
     EXPECT_EQ(js("document.title").toString(), "p");
+}
+
+TEST_F(PreviewWindowTest, AFileNameHoldingPlaceholdersLendsNoNonceToTheDocument) {
+    // Were the name's placeholders filled, the body would close the title and its script would
+    // carry the page's nonce.
+    open(m_dir.write("{{CONTENT}}{{SCRIPT_NONCE}} x.md",
+                     "Text\n\n</title><script src=\"data:text/javascript,window.__ran=1\" nonce="));
+    EXPECT_EQ(js("typeof window.__ran").toString(), "undefined");
+    EXPECT_EQ(js("document.title").toString(), "{{CONTENT}}{{SCRIPT_NONCE}} x");
+}
+
+TEST_F(PreviewWindowTest, DocumentsOverTheDisplayLimitShowTheErrorUnread) {
+    // Sparse files: their size is known before a byte is read. A small note first, so the web
+    // engine's own start-up is not counted against the refused files.
+    open(m_dir.write("warm.md", "# Warm\n"));
+    const std::pair<const char *, qint64> files[] = {{"huge.md", qint64(3) << 30}, {"big.md", qint64(65) << 20}};
+    for (const auto &[name, size] : files) {
+        SCOPED_TRACE(name);
+        QFile file(m_dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+        file.close();
+        const qint64 before = peakResidentBytes();
+        open(file.fileName());
+        EXPECT_EQ(js("document.querySelector('article').textContent").toString(),
+                  QStringLiteral("Could not read file: %1").arg(QLatin1String(name)));
+        EXPECT_LT(peakResidentBytes() - before, qint64(48) << 20);
+    }
+    // Reached by a wikilink, the same files only beep.
+    open(m_dir.write("Start.md", "# Start\n\n[[huge]] [[big]]\n"));
+    for (int i = 0; i < 2; ++i) {
+        js(QString("document.querySelectorAll('article a[href^=\"corvane-wikilink:\"]')[%1].click()").arg(i));
+        ASSERT_TRUE(waitUntil([&] { return m_beep->count() == i + 1; })) << i;
+    }
+    EXPECT_EQ(js("document.title").toString(), "Start");
 }
 
 TEST_F(PreviewWindowTest, AWikilinkShowsTheLinkedNoteInTheSamePreview) {

@@ -4,7 +4,9 @@
 #include "PDFDocumentView.h"
 #include "PreviewFixtures.h"
 
+#include "CorvaneAppearance.h"
 #include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QBuffer>
 #include <QKeyEvent>
@@ -103,6 +105,8 @@ TEST(FittingPDFViewTest, ResizingRefitsOnlyWhileFitted) {
 }
 
 TEST(FittingPDFViewTest, PaintsWhitePaperOnTheCanvas) {
+    TestSupport::ForcedAppearance appearance(Platform::PageAppearance::light);
+    const QColor canvas = CorvaneAppearance::color(CorvaneAppearance::Role::pdfCanvas);
     auto document = open(PreviewFixtures::pdfWithPages(1));
     FittingPDFView view;
     view.setDocument(document.get());
@@ -114,8 +118,8 @@ TEST(FittingPDFViewTest, PaintsWhitePaperOnTheCanvas) {
     ASSERT_NEAR(page.width(), 595, 0.5);
     EXPECT_EQ(QColor(shot.pixel(page.left() + 10, page.top() + 10)), QColor(Qt::white)) << "paper under the render";
     EXPECT_EQ(QColor(shot.pixel(page.left() + 20, page.top() + 200)), QColor(Qt::darkGray)) << "the page's ink";
-    EXPECT_EQ(QColor(shot.pixel(4, 4)), QColor(0xE8, 0xE5, 0xDF)) << "canvas outside the page";
-    EXPECT_EQ(QColor(shot.pixel(page.left() + 1, shot.height() - 4)), QColor(0xE8, 0xE5, 0xDF));
+    EXPECT_EQ(QColor(shot.pixel(4, 4)), canvas) << "canvas outside the page";
+    EXPECT_EQ(QColor(shot.pixel(page.left() + 1, shot.height() - 4)), canvas);
 
     // At the highest zoom only the exposed part of the page is rendered.
     const int fullRenders = view.renderCount();
@@ -126,6 +130,13 @@ TEST(FittingPDFViewTest, PaintsWhitePaperOnTheCanvas) {
     EXPECT_EQ(view.renderCount(), fullRenders);
     EXPECT_EQ(QColor(zoomed.pixel(big.left() + 200, big.top() + 300)), QColor(Qt::darkGray));
     EXPECT_EQ(QColor(zoomed.pixel(big.left() + 300, big.top() + 300)), QColor(Qt::white));
+
+    // The canvas follows the appearance at the next paint; the paper stays white.
+    appearance.set(Platform::PageAppearance::dark);
+    const QImage dark = view.grab().toImage();
+    EXPECT_EQ(QColor(dark.pixel(4, 4)), CorvaneAppearance::color(CorvaneAppearance::Role::pdfCanvas));
+    EXPECT_NE(QColor(dark.pixel(4, 4)), canvas);
+    EXPECT_EQ(QColor(dark.pixel(big.left() + 300, big.top() + 300)), QColor(Qt::white));
 }
 
 TEST(FittingPDFViewTest, KeysAndTheWheelTurnPages) {

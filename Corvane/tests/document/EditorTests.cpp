@@ -1,11 +1,15 @@
 #include "CorvaneError.h"
 #include "EditorViewController.h"
-#include "FakeFindPrompt.h"
+#include "FakeAlerts.h"
+#include "FakeBookmark.h"
+#include "FakeFileDialogs.h"
 #include "FakeSystemBeep.h"
 #include "SourceLineGutter.h"
 #include "SourceTextView.h"
 #include "SplitPaneHeader.h"
+#include "RecentMarkdownStore.h"
 #include "TestSupport.h"
+#include "UserDefaults.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,10 +30,10 @@ class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         services.beep = beep;
-        services.findPrompt = prompt;
-        services.showSaveError = [this](QWidget *, const CorvaneError &error) { errors.append(error.errorDescription()); };
-        services.chooseSaveFile = [this](QWidget *) { return chosenFile; };
-        services.addRecent = [this](const QUrl &url) { recents.append(url); };
+        services.alerts = alerts;
+        services.fileDialogs = dialogs;
+        services.bookmarks = bookmarks;
+        services.recents = &store;
         window.resize(600, 400);
         editor = new EditorViewController(services, &window);
         editor->setGeometry(0, 0, 600, 400);
@@ -37,11 +41,28 @@ protected:
     }
 
     std::shared_ptr<Platform::FakeSystemBeep> beep = std::make_shared<Platform::FakeSystemBeep>();
-    std::shared_ptr<Platform::FakeFindPrompt> prompt = std::make_shared<Platform::FakeFindPrompt>();
-    EditorViewController::Services services;
-    QStringList errors;
-    std::optional<QString> chosenFile;
-    QList<QUrl> recents;
+    std::shared_ptr<Platform::FakeAlerts> alerts = std::make_shared<Platform::FakeAlerts>();
+    std::shared_ptr<Platform::FakeFileDialogs> dialogs = std::make_shared<Platform::FakeFileDialogs>();
+    DocumentServices services;
+    // Saves and waits for the outcome; a save-as answers its panel with the file (or cancels).
+    bool save(std::optional<QString> chosen = std::nullopt) {
+        std::optional<bool> outcome;
+        editor->saveFile([&](bool saved) { outcome = saved; });
+        if (!outcome)
+            dialogs->chooseSave(chosen ? std::optional<QUrl>(QUrl::fromLocalFile(*chosen)) : std::nullopt);
+        return outcome.value_or(false);
+    }
+    QStringList errors() const {
+        QStringList out;
+        for (const auto &shown : alerts->shown())
+            out.append(shown.request.messageText);
+        return out;
+    }
+    TestSupport::ScratchDir settings;
+    Platform::UserDefaults defaults{settings.filePath("defaults.json")};
+    std::shared_ptr<Platform::FakeBookmark> bookmarks = std::make_shared<Platform::FakeBookmark>();
+    RecentMarkdownStore store{defaults, bookmarks};
+    const QList<QUrl> &recents() const { return store.urls(); }
     QWidget window;
     EditorViewController *editor = nullptr;
     TestSupport::ScratchDir dir;
@@ -77,17 +98,17 @@ TEST_F(EditorTest, SavingUneditedTextWritesTheBytesThatWereRead) {
         const QString path = dir.write(QString::fromLatin1(c.name) + ".md", c.bytes);
         editor->setDocumentText(DocumentText::read(path));
         editor->setURL(QUrl::fromLocalFile(path));
-        ASSERT_TRUE(editor->saveFile()) << c.name;
+        ASSERT_TRUE(save()) << c.name;
         EXPECT_TRUE(readBack(path) == c.bytes) << c.name;
     }
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 TEST_F(EditorTest, MixedEndingsAreSavedWithTheFirstLinesEnding) {
     const QString path = dir.write("mixed.md", "a\r\nb\nc\rd");
     editor->setDocumentText(DocumentText::read(path));
     editor->setURL(QUrl::fromLocalFile(path));
-    ASSERT_TRUE(editor->saveFile());
+    ASSERT_TRUE(save());
     EXPECT_EQ(readBack(path), QByteArray("a\r\nb\r\nc\r\nd"));
 }
 
@@ -102,7 +123,7 @@ TEST_F(EditorTest, TypedTextIsSavedWithTheFilesEnding) {
     QTest::keyClick(editor->textView(), Qt::Key_Return);
     QTest::keyClicks(editor->textView(), QStringLiteral("three"));
     EXPECT_TRUE(editor->isModified());
-    ASSERT_TRUE(editor->saveFile());
+    ASSERT_TRUE(save());
     EXPECT_EQ(readBack(path), QByteArray("\xEF\xBB\xBFone\r\ntwo\r\nthree"));
     EXPECT_FALSE(editor->isModified());
 }
@@ -251,21 +272,27 @@ TEST_F(EditorTest, FindSelectsTheNextMatchWrappingOnce) {
 TEST_F(EditorTest, FindPanelAsksAndSearches) {
     editor->setText(QStringLiteral("alpha beta"));
     struct Case {
-        std::optional<QString> answer;
+        int button; // 0 Find, 1 Cancel
+        QString text;
         int selectionStart;
         int beeps;
     };
-    for (const Case &c : {Case{QStringLiteral("BETA"), 6, 0}, Case{std::nullopt, 6, 0}, Case{QString(), 6, 0},
-                          Case{QStringLiteral("gamma"), 6, 1}}) {
-        prompt->answer(c.answer);
+    for (const Case &c : {Case{0, QStringLiteral("BETA"), 6, 0}, Case{1, QStringLiteral("alpha"), 6, 0},
+                          Case{0, QString(), 6, 0}, Case{0, QStringLiteral("gamma"), 6, 1}}) {
         editor->showFindPanel();
-        EXPECT_EQ(editor->textView()->textCursor().selectionStart(), c.selectionStart);
-        EXPECT_EQ(beep->count(), c.beeps);
+        ASSERT_TRUE(alerts->answer(c.button, c.text));
+        EXPECT_EQ(editor->textView()->textCursor().selectionStart(), c.selectionStart) << c.text.toStdString();
+        EXPECT_EQ(beep->count(), c.beeps) << c.text.toStdString();
     }
-    ASSERT_FALSE(prompt->requests().isEmpty());
-    EXPECT_EQ(prompt->requests().front().message, QStringLiteral("Find in Source"));
-    EXPECT_EQ(prompt->requests().front().informativeText, QStringLiteral("Enter text to find in the Markdown source."));
-    EXPECT_EQ(prompt->requests().front().fieldSize, QSize(260, 24));
+    const Platform::AlertRequest &request = alerts->shown().front().request;
+    EXPECT_EQ(request.messageText, QStringLiteral("Find in Source"));
+    EXPECT_EQ(request.informativeText, QStringLiteral("Enter text to find in the Markdown source."));
+    ASSERT_TRUE(request.textField);
+    EXPECT_EQ(request.textField->size, QSize(260, 24));
+    ASSERT_EQ(request.buttons.size(), 2);
+    EXPECT_EQ(request.buttons[0].text, QStringLiteral("Find"));
+    EXPECT_EQ(request.buttons[1].text, QStringLiteral("Cancel"));
+    EXPECT_EQ(request.modality, Platform::AlertRequest::Modality::application);
 }
 
 TEST_F(EditorTest, SaveAsWritesTheFileAndRecordsIt) {
@@ -273,28 +300,54 @@ TEST_F(EditorTest, SaveAsWritesTheFileAndRecordsIt) {
     editor->onURLChange = [&](const std::optional<QUrl> &url) { urls.push_back(url); };
     editor->setText(QStringLiteral("# New\n"));
 
-    chosenFile.reset();
-    EXPECT_FALSE(editor->saveFile());
+    EXPECT_FALSE(save(std::nullopt));
     EXPECT_FALSE(editor->currentURL());
-    EXPECT_TRUE(recents.isEmpty());
+    EXPECT_TRUE(recents().isEmpty());
+    ASSERT_EQ(dialogs->savePanels().size(), 1);
+    EXPECT_EQ(dialogs->savePanels()[0].request.suggestedName, QStringLiteral("Untitled.md"));
+    EXPECT_EQ(dialogs->savePanels()[0].request.defaultSuffix, QStringLiteral("md"));
+    EXPECT_EQ(dialogs->savePanels()[0].parent, nullptr);
 
-    chosenFile = dir.filePath("New.md");
-    ASSERT_TRUE(editor->saveFile());
-    EXPECT_EQ(readBack(*chosenFile), QByteArray("# New\n"));
-    EXPECT_EQ(editor->currentURL(), QUrl::fromLocalFile(*chosenFile));
+    const QString chosenFile = dir.filePath("New.md");
+    ASSERT_TRUE(save(chosenFile));
+    EXPECT_EQ(readBack(chosenFile), QByteArray("# New\n"));
+    EXPECT_EQ(editor->currentURL(), QUrl::fromLocalFile(chosenFile));
     ASSERT_EQ(urls.size(), 1u);
-    EXPECT_EQ(urls[0], QUrl::fromLocalFile(*chosenFile));
-    EXPECT_EQ(recents, QList<QUrl>{QUrl::fromLocalFile(*chosenFile)});
+    EXPECT_EQ(urls[0], QUrl::fromLocalFile(chosenFile));
+    EXPECT_EQ(recents(), QList<QUrl>{QUrl::fromLocalFile(chosenFile)});
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"New.md"});
 
     // A plain save writes in place and leaves the recent documents alone.
     editor->textView()->setFocus();
     QTest::keyClicks(editor->textView(), QStringLiteral("x"));
-    ASSERT_TRUE(editor->saveFile());
-    EXPECT_EQ(readBack(*chosenFile), QByteArray("x# New\n"));
-    EXPECT_EQ(recents.size(), 1);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(readBack(chosenFile), QByteArray("x# New\n"));
+    EXPECT_EQ(recents().size(), 1);
     EXPECT_EQ(urls.size(), 1u);
+    EXPECT_EQ(dialogs->savePanels().size(), 2);
+}
+
+TEST_F(EditorTest, TheEditorHoldsAccessToItsFileOnly) {
+    const QUrl first = QUrl::fromLocalFile(dir.write("first.md", "1\n"));
+    const QUrl second = QUrl::fromLocalFile(dir.write("second.md", "2\n"));
+    struct Step {
+        std::optional<QUrl> url;
+        int firstStarted, firstStopped, secondStarted, secondStopped;
+    };
+    for (const Step &s : {Step{first, 1, 0, 0, 0}, Step{first, 2, 1, 0, 0}, Step{second, 2, 2, 1, 0},
+                          Step{std::nullopt, 2, 2, 1, 1}, Step{second, 2, 2, 2, 1}}) {
+        editor->setURL(s.url);
+        EXPECT_EQ(editor->securityScopedURL(), s.url);
+        EXPECT_EQ(bookmarks->started(first), s.firstStarted);
+        EXPECT_EQ(bookmarks->stopped(first), s.firstStopped);
+        EXPECT_EQ(bookmarks->started(second), s.secondStarted);
+        EXPECT_EQ(bookmarks->stopped(second), s.secondStopped);
+    }
+    // Releasing the editor ends the access it holds.
+    delete editor;
+    editor = nullptr;
+    EXPECT_TRUE(bookmarks->balanced());
 }
 
 TEST_F(EditorTest, SavingKeepsASymlinkAndTheFilesMode) {
@@ -306,7 +359,7 @@ TEST_F(EditorTest, SavingKeepsASymlinkAndTheFilesMode) {
     editor->setURL(QUrl::fromLocalFile(link));
     editor->textView()->setFocus();
     QTest::keyClicks(editor->textView(), QStringLiteral("new "));
-    ASSERT_TRUE(editor->saveFile());
+    ASSERT_TRUE(save());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readBack(target), QByteArray("new old\n"));
     EXPECT_EQ(QFile::permissions(target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
@@ -350,20 +403,23 @@ TEST_F(EditorTest, SavingIntoAReadOnlyFolderReportsAndLosesNothing) {
     editor->setURL(QUrl::fromLocalFile(path));
     editor->textView()->setFocus();
     QTest::keyClicks(editor->textView(), QStringLiteral("edit "));
-    EXPECT_FALSE(editor->saveFile());
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(path)) << errors[0].toStdString();
+    EXPECT_FALSE(save());
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors()[0].contains(path)) << errors()[0].toStdString();
     EXPECT_EQ(readBack(path), QByteArray("kept\n"));
     EXPECT_EQ(editor->text(), QStringLiteral("edit kept\n"));
     EXPECT_TRUE(editor->isModified());
 
     // Save-as into the same folder fails the same way and the document keeps its file.
-    chosenFile = folder + "/copy.md";
-    EXPECT_FALSE(editor->saveAs());
-    EXPECT_EQ(errors.size(), 2);
+    const QString chosenFile = folder + "/copy.md";
+    std::optional<bool> outcome;
+    editor->saveAs([&](bool saved) { outcome = saved; });
+    ASSERT_TRUE(dialogs->chooseSave(QUrl::fromLocalFile(chosenFile)));
+    EXPECT_EQ(outcome, false);
+    EXPECT_EQ(errors().size(), 2);
     EXPECT_EQ(editor->currentURL(), QUrl::fromLocalFile(path));
-    EXPECT_TRUE(recents.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(*chosenFile));
+    EXPECT_TRUE(recents().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(chosenFile));
 }
 
 } // namespace

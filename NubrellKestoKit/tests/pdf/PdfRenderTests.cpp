@@ -431,3 +431,34 @@ TEST(PdfRenderTest, EachPageCarriesOnlyItsOwnTextAndSharedFonts) {
     const double perPage = double(pdf.size() - one.size()) / (pages - 1);
     EXPECT_LT(perPage, 3 * 1024) << pdf.size() << " bytes for " << pages << " pages, " << one.size() << " for one";
 }
+
+// Elements named after what the page's own scripts read (the document's members, a form's,
+// their globals) shadow those names; the PDF is the same as without them.
+TEST(PdfRenderTest, ClobberingElementsChangeNothingInThePdf) {
+    QString paragraphs;
+    for (int i = 1; i <= 60; ++i)
+        paragraphs += QStringLiteral("<p>para%1 a paragraph of words that fills a line or two of the page.</p>\n")
+                          .arg(i, 2, 10, QLatin1Char('0'));
+    const std::pair<const char *, QString> cases[] = {
+        {"documentElement", "<img name=\"documentElement\">"},
+        {"two documentElements and a body form",
+         "<img name=\"documentElement\"><img name=\"documentElement\"><form name=\"body\"><input name=\"x\"></form>"},
+        {"members and globals",
+         "<img name=\"images\"><img name=\"fonts\"><img name=\"styleSheets\">"
+         "<img name=\"createTreeWalker\"><img name=\"createRange\"><img name=\"URL\">"
+         "<img id=\"__nubrellRenderState\"><img id=\"__corvaneTallPrint\"><img id=\"dom\">"
+         "<form><input name=\"getBoundingClientRect\"></form>"},
+    };
+    for (const auto &[name, clobbering] : cases) {
+        SCOPED_TRACE(name);
+        QByteArray pdf;
+        try {
+            pdf = render(page(clobbering + paragraphs));
+        } catch (const PDFExportError &error) {
+            ADD_FAILURE() << error.errorDescription().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(pdf.startsWith("%PDF-"));
+        expectWholeLinesInOrder(pdf, QStringLiteral("para"), 60, 2);
+    }
+}

@@ -87,6 +87,29 @@ TEST(WorkspaceText, ExcerptCleansAndCuts) {
         EXPECT_EQ(excerpt(text, limit), expected) << text.toStdString();
 }
 
+TEST(WorkspaceText, PlainExcerptEqualsTheExcerptWhereItAnswers) {
+    // Random ASCII over the characters the excerpt treats specially; a plain excerpt must be
+    // the excerpt whenever it answers, and answer for every text without "[[", "](" and "```".
+    const QByteArray alphabet("ab #>*_`~-\t\n\r\x0b\f[]()!|x");
+    std::mt19937 random(11);
+    int answered = 0;
+    for (int i = 0; i < 40000; ++i) {
+        QByteArray text;
+        for (int n = int(random() % 30); n > 0; --n)
+            text += alphabet[qsizetype(random() % size_t(alphabet.size()))];
+        const int limit = int(random() % 12);
+        const auto plain = plainExcerpt(text, limit);
+        const bool special = text.contains("[[") || text.contains("](") || text.contains("```");
+        ASSERT_EQ(plain.has_value(), !special) << text.constData();
+        if (plain) {
+            ++answered;
+            ASSERT_EQ(*plain, excerpt(QString::fromLatin1(text), limit)) << text.constData() << " limit " << limit;
+        }
+    }
+    EXPECT_GT(answered, 1000);
+    EXPECT_FALSE(plainExcerpt("caf\xC3\xA9", 10)); // not ASCII
+}
+
 TEST(WorkspaceText, TitleIsTheFirstHeadingOfTheFirst80Lines) {
     const std::vector<std::tuple<QString, QString>> cases{
         {"#  Weekly review  \nbody", "Weekly review"},
