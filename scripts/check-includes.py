@@ -23,7 +23,10 @@ ALLOWED = {
     "Platform/app": {FOUNDATION, "Platform/web", "Platform/desktop"},
     "NubrellCore": {FOUNDATION},
     "NubrellKestoKit": {FOUNDATION, "NubrellCore"},
-    "NubrellKestoKit/themes": {FOUNDATION, "NubrellCore", "NubrellKestoKit"},
+    # The optional features' settings views live with the themes and read the feature services
+    # of the bootstrap (which installs the themes) and the application's appearance.
+    "NubrellKestoKit/themes": {FOUNDATION, "NubrellCore", "NubrellKestoKit", "NubrellKestoKit/bootstrap",
+                               "Platform/app"},
     "NubrellKestoKit/workspace": {FOUNDATION, "NubrellCore", "NubrellKestoKit"},
     "NubrellKestoKit/export": {FOUNDATION, "NubrellCore", "NubrellKestoKit", "Platform/richtext"},
     "NubrellKestoKit/pdf": {FOUNDATION, "NubrellCore", "NubrellKestoKit", "Platform/web", "Platform/pdf"},
