@@ -213,8 +213,9 @@ TEST_F(ReaderTest, TheOutlineIsShownInReadModeInWideWindowsWhenWanted) {
         EXPECT_EQ(reader->controls()->outlineEnabled(), s.enabled) << s.name;
         EXPECT_EQ(reader->controls()->outlineVisible(), s.visible) << s.name;
         EXPECT_EQ(reader->outline()->isVisible(), s.visible) << s.name;
-        if (s.visible)
+        if (s.visible) {
             EXPECT_EQ(reader->outline()->width(), 255) << s.name;
+        }
         // The toolbar offers "Show contents" exactly when the outline may be shown but is not.
         auto *toggle = reader->toolbar()->findChild<QWidget *>(QStringLiteral("showContents"));
         EXPECT_EQ(toggle->isVisible(), s.enabled && !s.visible) << s.name;
@@ -397,8 +398,9 @@ TEST_F(ReaderTest, OverlappingConfirmationsEndWithTheDocumentsOwnTitle) {
         c.second();
         EXPECT_EQ(window.windowTitle(), c.during) << c.name;
         // Copy HTML during a confirmation titles the page with the document's title.
-        if (QString(c.name) == QLatin1String("saveThenCopy"))
+        if (QString(c.name) == QLatin1String("saveThenCopy")) {
             EXPECT_TRUE(clipboard->item()->html->contains(QStringLiteral("<title>Notes</title>")));
+        }
         ASSERT_TRUE(waitUntil([&] { return !TitleFlasher::forWindow(&window)->isFlashing(); })) << c.name;
         EXPECT_GE(elapsed.elapsed(), 300 + 700) << c.name;
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Notes")) << c.name;
@@ -482,8 +484,9 @@ TEST_F(ReaderTest, ThePDFRenderClosureUsesTheFirstProviderAndPassesThePreset) {
         EXPECT_TRUE(page.contains(QStringLiteral("<title>Doc.md</title>")));
         EXPECT_TRUE(page.contains(CorvaneTypography::pdfThemeCSS())) << c.name;
         EXPECT_EQ(page.contains(QStringLiteral("theme-test")), c.themed) << c.name;
-        if (!c.providers.empty())
+        if (!c.providers.empty()) {
             EXPECT_EQ(c.providers[0]->contexts.back(), RenderContext(source, QStringLiteral("Doc.md"), RenderPurpose::pdfExport));
+        }
     }
 }
 
@@ -568,8 +571,9 @@ TEST_P(ReaderLookTest, EveryModeIsPaintedInTheAppearancesRoles) {
     for (ReaderMode mode : allReaderModes) {
         reader->setMode(mode);
         settle();
-        if (mode != ReaderMode::source)
+        if (mode != ReaderMode::source) {
             ASSERT_TRUE(TestSupport::waitForScript(page(), QStringLiteral("window.__nubrellRenderState.status !== 'rendering'")));
+        }
         // Let the compositor show the page.
         waitUntil([] { return false; }, std::chrono::milliseconds(mode == ReaderMode::source ? 0 : 400));
         const QImage shot = TestSupport::grab(window, rawValue(mode).toLower() + QLatin1Char('-') +
