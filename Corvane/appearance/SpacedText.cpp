@@ -29,6 +29,11 @@ void SpacedText::setRole(CorvaneAppearance::Role role) {
     update();
 }
 
+void SpacedText::setColorProvider(std::function<QColor()> provider) {
+    m_colorProvider = std::move(provider);
+    update();
+}
+
 qreal SpacedText::layOut(qreal width, QPainter *painter) const {
     const QFontMetricsF metrics(font());
     qreal baseline = metrics.ascent();
@@ -76,7 +81,7 @@ QSize SpacedText::minimumSizeHint() const { return QSize(0, int(std::ceil(QFontM
 
 void SpacedText::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setPen(CorvaneAppearance::color(m_role));
+    painter.setPen(m_colorProvider ? m_colorProvider() : CorvaneAppearance::color(m_role));
     painter.setFont(font());
     layOut(width(), &painter);
 }
