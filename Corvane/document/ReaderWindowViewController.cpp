@@ -4,10 +4,12 @@
 #include "DocumentLook.h"
 #include "MarkdownRenderer.h"
 #include "NubrellExtensionRegistry.h"
+#include "PathNames.h"
 #include "ReaderOutline.h"
 #include "ReaderStatus.h"
 #include "ReaderToolbar.h"
 #include "SourceTextView.h"
+#include "TitleFlasher.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -142,8 +144,13 @@ void ReaderWindowViewController::onHeadingsChange(const QList<ReaderHeading> &he
 void ReaderWindowViewController::onDocumentURLChange(const std::optional<QUrl> &url) {
     m_controls->setFilename(url ? url->fileName() : tr("Untitled"));
     m_controls->setFileIsLocal(url.has_value());
-    if (QWidget *w = window(); w && w != this)
+    if (QWidget *w = window(); w && w != this) {
         w->setWindowFilePath(url ? url->toLocalFile() : QString());
+        // A document saved under a new name is titled by it, so Copy HTML and exports stop
+        // using "Untitled".
+        if (url)
+            TitleFlasher::forWindow(w)->setDocumentTitle(Platform::deletingPathExtension(url->fileName()));
+    }
 }
 
 QString ReaderWindowViewController::scrollToHeadingScript(const QString &id) {

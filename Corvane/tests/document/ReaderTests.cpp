@@ -12,6 +12,8 @@
 #include "PageLoader.h"
 #include "TestProvider.h"
 #include "ReaderOutline.h"
+#include "RecentMarkdownStore.h"
+#include "UserDefaults.h"
 #include "ReaderOutlineRow.h"
 #include "ReaderStatus.h"
 #include "ReaderToolbar.h"
@@ -25,6 +27,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QCoroSignal>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
@@ -93,6 +98,7 @@ protected:
         services.fileDialogs = dialogs;
         services.clipboard = clipboard;
         services.reveal = reveal;
+        services.recents = &store;
         services.makePDFPreview = [this](const QString &title, DocumentServices::PDFRender render,
                                          std::function<void()> onBack) -> QWidget * {
             auto *preview = new StandInPDFPreview(title, std::move(render), std::move(onBack));
@@ -128,6 +134,9 @@ protected:
     std::shared_ptr<Platform::FakeFileDialogs> dialogs = std::make_shared<Platform::FakeFileDialogs>();
     std::shared_ptr<Platform::FakeClipboard> clipboard = std::make_shared<Platform::FakeClipboard>();
     std::shared_ptr<Platform::FakeRevealInFileManager> reveal = std::make_shared<Platform::FakeRevealInFileManager>();
+    TestSupport::ScratchDir settings;
+    Platform::UserDefaults defaults{settings.filePath("defaults.json")};
+    RecentMarkdownStore store{defaults};
     DocumentServices services;
     QList<QPointer<StandInPDFPreview>> previews;
     TestSupport::ScratchDir dir;
@@ -444,6 +453,50 @@ TEST_F(ReaderTest, TheFileNameFollowsTheDocument) {
     EXPECT_EQ(reader->outline()->footerText(), QStringLiteral("Local file"));
     EXPECT_EQ(reader->toolbar()->fileName()->text(), QStringLiteral("notes.md"));
     EXPECT_EQ(window.windowFilePath(), path);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("notes"));
+    // A new document saved under a name takes it as its title.
+    window.setWindowTitle(QStringLiteral("Untitled"));
+    TitleFlasher::forWindow(&window)->setDocumentTitle(QStringLiteral("Untitled"));
+    reader->split()->editorVC()->setURL(std::nullopt);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled"));
+    reader->split()->editorVC()->saveAs(dir.filePath("Plans.md"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Plans"));
+    EXPECT_EQ(store.urls().value(0), QUrl::fromLocalFile(dir.filePath("Plans.md")));
+    reader->split()->copyHTML();
+    EXPECT_TRUE(clipboard->item()->html->contains(QStringLiteral("<title>Plans</title>")));
+}
+
+TEST_F(ReaderTest, AnExportOutlivesItsWindow) {
+    open("Notes.md", "# Notes\n\nKept.\n");
+    show();
+    // An exporter that finishes only when told.
+    struct SlowExporter final : DocumentExporting {
+        ExportFormat format() const override {
+            return ExportFormat(QStringLiteral("test.slow"), QStringLiteral("Slow"), QStringLiteral("html"),
+                                QStringLiteral("text/html"));
+        }
+        QCoro::Task<void> exportDocument(ExportRequest request) override {
+            started = true;
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(300);
+            co_await qCoro(&timer, &QTimer::timeout);
+            QFile file(request.destinationURL().toLocalFile());
+            if (file.open(QIODevice::WriteOnly))
+                file.write(request.html().toUtf8());
+        }
+        bool started = false;
+    };
+    auto exporter = std::make_shared<SlowExporter>();
+    reader->split()->exportUsing(exporter);
+    const QString destination = dir.filePath("late.html");
+    ASSERT_TRUE(dialogs->chooseSave(QUrl::fromLocalFile(destination)));
+    ASSERT_TRUE(waitUntil([&] { return exporter->started; }));
+    delete window.takeCentralWidget();
+    reader = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return reveal->revealed().size() == 1; }));
+    EXPECT_TRUE(QFileInfo(destination).isFile());
+    EXPECT_TRUE(alerts->shown().isEmpty());
 }
 
 TEST_F(ReaderTest, ThePDFRenderClosureUsesTheFirstProviderAndPassesThePreset) {
