@@ -1,3 +1,6 @@
+#include "CancellationError.h"
+#include "CorvanePDFPreview.h"
+#include "PDFDocumentArea.h"
 #include "CorvaneError.h"
 #include "CorvaneTypography.h"
 #include "ElidedLabel.h"
@@ -222,8 +225,9 @@ TEST_F(ReaderTest, TheOutlineIsShownInReadModeInWideWindowsWhenWanted) {
         EXPECT_EQ(reader->controls()->outlineEnabled(), s.enabled) << s.name;
         EXPECT_EQ(reader->controls()->outlineVisible(), s.visible) << s.name;
         EXPECT_EQ(reader->outline()->isVisible(), s.visible) << s.name;
-        if (s.visible)
+        if (s.visible) {
             EXPECT_EQ(reader->outline()->width(), 255) << s.name;
+        }
         // The toolbar offers "Show contents" exactly when the outline may be shown but is not.
         auto *toggle = reader->toolbar()->findChild<QWidget *>(QStringLiteral("showContents"));
         EXPECT_EQ(toggle->isVisible(), s.enabled && !s.visible) << s.name;
@@ -406,8 +410,9 @@ TEST_F(ReaderTest, OverlappingConfirmationsEndWithTheDocumentsOwnTitle) {
         c.second();
         EXPECT_EQ(window.windowTitle(), c.during) << c.name;
         // Copy HTML during a confirmation titles the page with the document's title.
-        if (QString(c.name) == QLatin1String("saveThenCopy"))
+        if (QString(c.name) == QLatin1String("saveThenCopy")) {
             EXPECT_TRUE(clipboard->item()->html->contains(QStringLiteral("<title>Notes</title>")));
+        }
         ASSERT_TRUE(waitUntil([&] { return !TitleFlasher::forWindow(&window)->isFlashing(); })) << c.name;
         EXPECT_GE(elapsed.elapsed(), 300 + 700) << c.name;
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Notes")) << c.name;
@@ -438,8 +443,9 @@ TEST_F(ReaderTest, HeadingChangesKeepASurvivingSelection) {
         EXPECT_EQ(controls->selectedHeading(), s.selected);
         EXPECT_EQ(reader->outline()->rows().size(), s.headings.size());
         EXPECT_EQ(reader->outline()->placeholder()->isVisible(), s.headings.isEmpty());
-        for (ReaderOutlineRow *row : reader->outline()->rows())
+        for (ReaderOutlineRow *row : reader->outline()->rows()) {
             EXPECT_EQ(row->isChecked(), s.selected == row->heading().id);
+        }
     }
 }
 
@@ -522,11 +528,11 @@ TEST_F(ReaderTest, ThePDFRenderClosureUsesTheFirstProviderAndPassesThePreset) {
         auto render = ReaderWindowViewController::pdfRender(QStringLiteral("Doc.md"), source,
                                                             QStringLiteral("# Doc\n\nPDF body\n"), renderer);
         if (c.fails) {
-            EXPECT_THROW(TestSupport::await(render(c.preset)), CorvaneError) << c.name;
+            EXPECT_THROW(TestSupport::await(render(c.preset, CancellationToken())), CorvaneError) << c.name;
             EXPECT_EQ(renderer->pages.size(), before) << c.name;
             continue;
         }
-        EXPECT_EQ(TestSupport::await(render(c.preset)), QByteArray("%PDF-1.7 test")) << c.name;
+        EXPECT_EQ(TestSupport::await(render(c.preset, CancellationToken())), QByteArray("%PDF-1.7 test")) << c.name;
         ASSERT_EQ(renderer->pages.size(), before + 1) << c.name;
         const QString &page = renderer->pages.back();
         EXPECT_TRUE(renderer->presets.back() == c.preset) << c.name;
@@ -535,9 +541,49 @@ TEST_F(ReaderTest, ThePDFRenderClosureUsesTheFirstProviderAndPassesThePreset) {
         EXPECT_TRUE(page.contains(QStringLiteral("<title>Doc.md</title>")));
         EXPECT_TRUE(page.contains(CorvaneTypography::pdfThemeCSS())) << c.name;
         EXPECT_EQ(page.contains(QStringLiteral("theme-test")), c.themed) << c.name;
-        if (!c.providers.empty())
+        if (!c.providers.empty()) {
             EXPECT_EQ(c.providers[0]->contexts.back(), RenderContext(source, QStringLiteral("Doc.md"), RenderPurpose::pdfExport));
+        }
     }
+}
+
+TEST_F(ReaderTest, APDFRenderNoLongerWantedStopsBeforeThePage) {
+    auto renderer = std::make_shared<RecordingPDFRenderer>();
+    NubrellExtensionRegistry::install({std::make_shared<TestProvider>(false)}, {});
+    auto render = ReaderWindowViewController::pdfRender(QStringLiteral("Doc.md"), std::nullopt, QStringLiteral("# Doc\n"), renderer);
+    CancellationToken token;
+    token.cancel();
+    EXPECT_THROW(TestSupport::await(render({PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard}, token)),
+                 CancellationError);
+    EXPECT_TRUE(renderer->pages.empty());
+}
+
+TEST_F(ReaderTest, TheRealPDFPreviewIsHostedAndGoesBackOnEscape) {
+    services.makePDFPreview = {};
+    services.defaults = &defaults;
+    auto *hosting = new ReaderWindowViewController(services, nullptr);
+    window.setCentralWidget(hosting);
+    reader = hosting;
+    open("Doc.md", "# Doc\n\nOn paper\n");
+    show();
+    auto renderer = std::make_shared<RecordingPDFRenderer>();
+    NubrellExtensionRegistry::installPDFPreviewRenderer(renderer);
+    reader->showPDFPreview();
+    ASSERT_TRUE(reader->pdfHost());
+    EXPECT_TRUE(qobject_cast<CorvanePDFPreview *>(reader->pdfHost()));
+    // Shown, it asks for its first PDF at A4 with standard margins.
+    ASSERT_TRUE(waitUntil([&] { return !renderer->presets.empty(); }));
+    EXPECT_TRUE(renderer->presets.front() == PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard));
+    EXPECT_TRUE(renderer->pages.front().contains(QStringLiteral("On paper")));
+    QPointer<QWidget> preview = reader->pdfHost();
+    preview->setFocus();
+    QTest::keyClick(preview, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return preview.isNull();
+    }));
+    EXPECT_FALSE(reader->controls()->showingPDF());
+    EXPECT_TRUE(reader->body()->isVisible());
 }
 
 TEST_F(ReaderTest, ThePDFPreviewTakesTheBodysPlaceUntilBack) {
@@ -565,7 +611,7 @@ TEST_F(ReaderTest, ThePDFPreviewTakesTheBodysPlaceUntilBack) {
 
     // Edits after it opened do not reach it.
     reader->split()->editorVC()->setText(QStringLiteral("# Doc\n\nLater text\n"));
-    TestSupport::await(preview->render({PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard}));
+    TestSupport::await(preview->render({PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard}, CancellationToken()));
     EXPECT_TRUE(renderer->pages.back().contains(QStringLiteral("First text")));
     EXPECT_EQ(renderer->sources.back(), QUrl::fromLocalFile(path));
 
@@ -594,7 +640,7 @@ TEST_F(ReaderTest, ThePDFPreviewTakesTheBodysPlaceUntilBack) {
     // The next preview takes the edits.
     reader->showPDFPreview();
     ASSERT_EQ(previews.size(), 2);
-    TestSupport::await(previews.back()->render({PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard}));
+    TestSupport::await(previews.back()->render({PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard}, CancellationToken()));
     EXPECT_TRUE(renderer->pages.back().contains(QStringLiteral("Later text")));
     reader->closePDFPreview();
     reader->find();
@@ -621,8 +667,9 @@ TEST_P(ReaderLookTest, EveryModeIsPaintedInTheAppearancesRoles) {
     for (ReaderMode mode : allReaderModes) {
         reader->setMode(mode);
         settle();
-        if (mode != ReaderMode::source)
+        if (mode != ReaderMode::source) {
             ASSERT_TRUE(TestSupport::waitForScript(page(), QStringLiteral("window.__nubrellRenderState.status !== 'rendering'")));
+        }
         // Let the compositor show the page.
         waitUntil([] { return false; }, std::chrono::milliseconds(mode == ReaderMode::source ? 0 : 400));
         const QImage shot = TestSupport::grab(window, rawValue(mode).toLower() + QLatin1Char('-') +
