@@ -29,7 +29,10 @@
 #include "WidgetTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QFileInfo>
 #include <QTimer>
 #include <QCoroSignal>
@@ -73,7 +76,20 @@ public:
         pages.push_back(html);
         sources.push_back(sourceURL);
         presets.push_back(preset);
-        co_return QByteArray("%PDF-1.7 test");
+        co_return onePagePDF();
+    }
+    // A real one-page PDF, so the preview view can show it.
+    static QByteArray onePagePDF() {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
+        painter.drawText(QRectF(0, 0, writer.width(), writer.height() / 4), Qt::AlignCenter, QStringLiteral("On paper"));
+        painter.end();
+        return bytes;
     }
     std::vector<QString> pages;
     std::vector<std::optional<QUrl>> sources;
@@ -532,7 +548,7 @@ TEST_F(ReaderTest, ThePDFRenderClosureUsesTheFirstProviderAndPassesThePreset) {
             EXPECT_EQ(renderer->pages.size(), before) << c.name;
             continue;
         }
-        EXPECT_EQ(TestSupport::await(render(c.preset, CancellationToken())), QByteArray("%PDF-1.7 test")) << c.name;
+        EXPECT_EQ(TestSupport::await(render(c.preset, CancellationToken())), RecordingPDFRenderer::onePagePDF()) << c.name;
         ASSERT_EQ(renderer->pages.size(), before + 1) << c.name;
         const QString &page = renderer->pages.back();
         EXPECT_TRUE(renderer->presets.back() == c.preset) << c.name;
@@ -575,6 +591,12 @@ TEST_F(ReaderTest, TheRealPDFPreviewIsHostedAndGoesBackOnEscape) {
     ASSERT_TRUE(waitUntil([&] { return !renderer->presets.empty(); }));
     EXPECT_TRUE(renderer->presets.front() == PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard));
     EXPECT_TRUE(renderer->pages.front().contains(QStringLiteral("On paper")));
+    // The toolbar keeps only the document's name, with "PDF preview" beneath it.
+    ASSERT_TRUE(waitUntil([&] { return static_cast<CorvanePDFPreview *>(reader->pdfHost())->documentArea() != nullptr; }));
+    settle();
+    const QImage shot = TestSupport::grab(window, QStringLiteral("pdf-preview"));
+    EXPECT_EQ(TestSupport::pixel(shot, reader->toolbar()->mapTo(&window, QPoint(reader->toolbar()->width() - 60, 29))),
+              CorvaneAppearance::color(CorvaneAppearance::Role::shell));
     QPointer<QWidget> preview = reader->pdfHost();
     preview->setFocus();
     QTest::keyClick(preview, Qt::Key_Escape);
