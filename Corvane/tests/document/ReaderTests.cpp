@@ -285,6 +285,7 @@ TEST_F(ReaderTest, PickingAHeadingScrollsThePageToIt) {
 TEST_F(ReaderTest, TheZoomMenuSetsThePageZoom) {
     open("Zoom.md", "# Zoom\n\n## A\n");
     show();
+    ASSERT_TRUE(waitForPage());
     QToolButton *menu = reader->status()->zoomMenu();
     ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->text(), QStringLiteral("100%"));
@@ -296,6 +297,11 @@ TEST_F(ReaderTest, TheZoomMenuSetsThePageZoom) {
         actions[i]->trigger();
         EXPECT_EQ(menu->text(), QStringLiteral("%1%").arg(steps[i]));
         EXPECT_DOUBLE_EQ(reader->split()->previewVC()->webView()->zoomFactor(), steps[i] / 100.0);
+        // The page lays itself out in fewer CSS pixels as the zoom grows.
+        const int viewWidth = reader->split()->previewVC()->webView()->width();
+        EXPECT_TRUE(waitUntil([&] {
+            return qAbs(runScript(page(), QStringLiteral("window.innerWidth")).toDouble() - viewWidth * 100.0 / steps[i]) <= 2;
+        })) << steps[i];
     }
     reader->setMode(ReaderMode::source);
     EXPECT_FALSE(menu->isVisible());
