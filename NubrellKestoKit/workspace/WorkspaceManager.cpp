@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
+
+#include <utility>
 
 namespace {
 
@@ -16,6 +19,13 @@ QUrl standardizedFolder(const QUrl &url) {
     if (!url.isLocalFile())
         return url;
     return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath()));
+}
+
+// Freeing an index of 10,000 notes takes a fifth of a second: never on the main thread. The
+// caller has dropped its snapshot copy first, so the last reference goes here.
+void releaseInBackground(std::shared_ptr<const WorkspaceIndex> index) {
+    if (index)
+        QThreadPool::globalInstance()->start([index = std::move(index)]() mutable { index.reset(); });
 }
 
 } // namespace
@@ -97,9 +107,10 @@ QCoro::Task<void> WorkspaceManager::openWorkspace(QUrl folderURL) {
     stopAccess();
     if (started)
         m_securityScopedURL = folder;
-    m_index = index;
+    auto previous = std::exchange(m_index, index);
     m_folderTicket = m_indexTicket = ticket;
     publish(index->snapshot());
+    releaseInBackground(std::move(previous));
     if (!self || m_indexTicket != ticket)
         co_return; // a subscriber closed or replaced it on seeing it
     if (const auto bookmark = m_bookmarks->create(index->rootURL()))
@@ -131,9 +142,10 @@ QCoro::Task<void> WorkspaceManager::refresh() {
     // Dropped when the folder was closed or replaced meanwhile, or a newer re-index is in place.
     if (ticket <= m_folderTicket || ticket <= m_indexTicket || !m_index || m_index->rootURL() != folder)
         throw CancellationError();
-    m_index = index;
+    auto previous = std::exchange(m_index, index);
     m_indexTicket = ticket;
     publish(index->snapshot());
+    releaseInBackground(std::move(previous));
     if (!self || m_indexTicket != ticket)
         co_return;
     restartWatcher(*index);
@@ -145,8 +157,10 @@ void WorkspaceManager::suspendWorkspace() {
     cancelBuilds();
     m_watcher.reset();
     stopAccess();
+    auto previous = std::move(m_index);
     m_index.reset();
     publish(WorkspaceSnapshot());
+    releaseInBackground(std::move(previous));
 }
 
 void WorkspaceManager::closeWorkspace() {
