@@ -76,6 +76,7 @@ QCoro::Task<void> WorkspaceManager::openWorkspace(QUrl folderURL) {
     Q_ASSERT(QThread::currentThread() == thread());
     const QUrl folder = standardizedFolder(folderURL);
     const quint64 ticket = ++m_lastTicket;
+    m_folderRequest = ticket;
     cancelBuilds(); // a newer open supersedes every build still running
     const CancellationToken token = beginBuild();
     const std::shared_ptr<Platform::Bookmark> bookmarks = m_bookmarks; // outlives the manager if need be
@@ -100,15 +101,15 @@ QCoro::Task<void> WorkspaceManager::openWorkspace(QUrl folderURL) {
         throw CancellationError();
     }
     endBuild(token);
-    if (ticket <= m_folderTicket) {
-        giveBack(); // a later open, or a close, took effect first
+    if (ticket != m_folderRequest) {
+        giveBack(); // a later open, or a close, began meanwhile
         throw CancellationError();
     }
     stopAccess();
     if (started)
         m_securityScopedURL = folder;
     auto previous = std::exchange(m_index, index);
-    m_folderTicket = m_indexTicket = ticket;
+    m_indexTicket = ticket;
     publish(index->snapshot());
     releaseInBackground(std::move(previous));
     if (!self || m_indexTicket != ticket)
@@ -140,7 +141,7 @@ QCoro::Task<void> WorkspaceManager::refresh() {
         throw CancellationError();
     endBuild(token);
     // Dropped when the folder was closed or replaced meanwhile, or a newer re-index is in place.
-    if (ticket <= m_folderTicket || ticket <= m_indexTicket || !m_index || m_index->rootURL() != folder)
+    if (ticket < m_folderRequest || ticket <= m_indexTicket || !m_index || m_index->rootURL() != folder)
         throw CancellationError();
     auto previous = std::exchange(m_index, index);
     m_indexTicket = ticket;
@@ -152,7 +153,7 @@ QCoro::Task<void> WorkspaceManager::refresh() {
 }
 
 void WorkspaceManager::suspendWorkspace() {
-    m_folderTicket = m_indexTicket = ++m_lastTicket;
+    m_folderRequest = m_indexTicket = ++m_lastTicket;
     m_refreshTimer.stop();
     cancelBuilds();
     m_watcher.reset();
