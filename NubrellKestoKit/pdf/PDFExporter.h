@@ -57,8 +57,12 @@ public:
     static std::optional<QUrl> baseURL(const std::optional<QUrl> &sourceURL);
 
     // Slices following each other from 0 to the document's height; each cut moves up to the last
-    // break point that still fills 55 % of the page.
-    static std::vector<PDFSlice> paginate(QList<double> breakpoints, double contentHeight, double pageHeight);
+    // break point that still fills 55 % of the page. Where there is none (a block taller than the
+    // rest of the page), the last inner block breakpoint that fills 55 %, else the last inner
+    // breakpoint of any kind below the page's start: a page then ends between two lines, and
+    // only a line or image taller than a page is cut.
+    static std::vector<PDFSlice> paginate(QList<double> breakpoints, double contentHeight, double pageHeight,
+                                          const PDFInnerBreakpoints &inner = {});
 
     // One paper-sized page per slice page, the slice drawn scaled to the content width at the top
     // left of the content rectangle and clipped to it. invalidPDF for a slice that is not a

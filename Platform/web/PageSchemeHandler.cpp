@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
@@ -19,21 +18,6 @@
 namespace Platform {
 
 namespace {
-
-bool isMediaType(const QString &mimeName) {
-    return mimeName.startsWith(QLatin1String("image/")) || mimeName.startsWith(QLatin1String("audio/")) ||
-           mimeName.startsWith(QLatin1String("video/")) || mimeName.startsWith(QLatin1String("font/"));
-}
-
-// The media type of a file by its name; several globs may claim one extension (".otf").
-std::optional<QString> mediaTypeOf(const QString &path) {
-    static const QMimeDatabase database;
-    for (const QMimeType &type : database.mimeTypesForFileName(QFileInfo(path).fileName())) {
-        if (isMediaType(type.name()))
-            return type.name();
-    }
-    return std::nullopt;
-}
 
 bool isInside(const QString &canonicalFile, const QString &canonicalFolder) {
     if (canonicalFile.isEmpty() || canonicalFolder.isEmpty())
@@ -65,19 +49,19 @@ QString PageSchemeHandler::newViewId() {
 }
 
 void PageSchemeHandler::publish(const QString &viewId, Publication publication) {
-    m_pages.insert(viewId, std::move(publication));
+    m_pages.insert(viewId, Published{std::move(publication), {}, {}});
 }
 
 void PageSchemeHandler::withdraw(const QString &viewId) { m_pages.remove(viewId); }
 
 void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job) {
     const QUrl url = job->requestUrl();
-    const auto found = m_pages.constFind(url.host());
-    if (found == m_pages.constEnd()) {
+    const auto found = m_pages.find(url.host());
+    if (found == m_pages.end()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    const Publication &publication = *found;
+    const Publication &publication = found->publication;
     const QString path = url.path(QUrl::FullyDecoded);
     if (path == PageUrlMapping::pagePath(publication.folder)) {
         if (url.query() != PageUrlMapping::generationQuery(publication.generation)) {
@@ -90,13 +74,21 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job) {
         job->reply(QByteArrayLiteral("text/html;charset=utf-8"), buffer);
         return;
     }
-    serveFile(job, publication, path);
+    serveFile(job, *found, path);
 }
 
-void PageSchemeHandler::serveFile(QWebEngineUrlRequestJob *job, const Publication &publication, const QString &path) {
-    const auto type = mediaTypeOf(path);
-    if (!publication.folder || !type || path.contains(QChar(0)) ||
-        !isInside(QFileInfo(QDir::cleanPath(path)).canonicalFilePath(), QDir(*publication.folder).canonicalPath())) {
+void PageSchemeHandler::serveFile(QWebEngineUrlRequestJob *job, Published &published, const QString &path) {
+    const Publication &publication = published.publication;
+    if (!publication.folder || path.contains(QChar(0))) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    if (!isInside(QFileInfo(QDir::cleanPath(path)).canonicalFilePath(), QDir(*publication.folder).canonicalPath())) {
+        serveImageOutsideFolder(job, published, QDir::cleanPath(path));
+        return;
+    }
+    const auto type = LocalImageRule::pageResourceType(path);
+    if (!type) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
@@ -120,4 +112,27 @@ void PageSchemeHandler::serveFile(QWebEngineUrlRequestJob *job, const Publicatio
     job->reply(type->toUtf8(), file);
 }
 
+void PageSchemeHandler::serveImageOutsideFolder(QWebEngineUrlRequestJob *job, Published &published,
+                                                const QString &path) {
+    const auto image = LocalImageRule::admit(path);
+    if (!image || (!published.counted.contains(image->path) && !published.budget.fits(image->size))) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    const auto bytes = LocalImageRule::read(*image);
+    if (!bytes) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    if (!published.counted.contains(image->path)) {
+        published.budget.take(image->size);
+        published.counted.insert(image->path);
+    }
+    auto *buffer = new QBuffer(job);
+    buffer->setData(*bytes);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(image->mediaType.toUtf8(), buffer);
+}
+
 } // namespace Platform
+

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include "LocalImageRule.h"
+
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QWebEngineUrlSchemeHandler>
 
@@ -13,9 +16,10 @@ namespace Platform {
 
 // Serves the pages of the "corvane-page" scheme on one profile. A view publishes its page under
 // its view id (the URL's host); the handler answers only the current generation's page, and for
-// other paths only regular image, audio, video and font files inside the document's folder.
-// Everything else fails, so Back to an old generation or a raw-HTML reference to another file
-// type finds nothing.
+// other paths regular image, audio, video and font files inside the document's folder and,
+// outside it, what the local image rule admits (within one page budget). Everything else fails,
+// so Back to an old generation or a raw-HTML reference to another file type finds nothing.
+// (PageRequestInterceptor keeps each page to its own view's host.)
 class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
@@ -38,9 +42,15 @@ public:
 
 private:
     explicit PageSchemeHandler(QObject *parent);
-    void serveFile(QWebEngineUrlRequestJob *job, const Publication &publication, const QString &path);
+    struct Published {
+        Publication publication;
+        Platform::LocalImageRule::Budget budget; // images from outside the folder
+        QSet<QString> counted;                  // their canonical paths, each counted once
+    };
+    void serveFile(QWebEngineUrlRequestJob *job, Published &published, const QString &path);
+    void serveImageOutsideFolder(QWebEngineUrlRequestJob *job, Published &published, const QString &path);
 
-    QHash<QString, Publication> m_pages;
+    QHash<QString, Published> m_pages;
 };
 
 } // namespace Platform

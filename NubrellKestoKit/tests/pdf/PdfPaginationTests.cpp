@@ -95,6 +95,36 @@ TEST(PdfPaginationTest, SlicesOfTheDesignedExamples) {
     }
 }
 
+// Inside a block taller than the rest of the page: the block breakpoints first, then nested
+// blocks that fill 55 %, then any line below the page's start; the limit only when none.
+TEST(PdfPaginationTest, InnerBreakpointsServeWhereNoBlockBreakpointFits) {
+    const double letter = pageHeightOf(Paper::usLetter, Margins::standard); // 816
+    const struct {
+        const char *name;
+        QList<double> breakpoints;
+        PDFInnerBreakpoints inner;
+        double height;
+        std::vector<PDFSlice> expected;
+    } cases[] = {
+        {"a block breakpoint wins over inner ones", {700}, {{800}, {810}}, 1400, {{0, 700}, {700, 1400}}},
+        {"a nested block wins over lines", {}, {{500, 790}, {805, 812}}, 1400, {{0, 790}, {790, 1400}}},
+        {"a nested block under the fill gives way to a line", {}, {{300}, {640, 801}}, 1400,
+         {{0, 801}, {801, 1400}}},
+        {"lines of a page-long paragraph", {}, {{}, {20, 40, 60, 790, 810, 1600, 1620}}, 2000,
+         {{0, 810}, {810, 1620}, {1620, 2000}}},
+        {"a block breakpoint under the fill is no inner one", {100}, {{}, {50}}, 2000,
+         {{0, 50}, {50, 866}, {866, 1682}, {1682, 2000}}},
+        {"a line taller than a page is cut at the limit", {}, {{}, {5}}, 2000,
+         {{0, 5}, {5, 821}, {821, 1637}, {1637, 2000}}},
+        {"no inner breakpoints keep the designed slices", {}, {}, 2000, {{0, 816}, {816, 1632}, {1632, 2000}}},
+        {"inner breakpoints given twice and out of order", {}, {{790, 500, 790}, {}}, 1400, {{0, 790}, {790, 1400}}},
+    };
+    for (const auto &c : cases) {
+        const std::vector<PDFSlice> slices = PDFExporter::paginate(c.breakpoints, c.height, letter, c.inner);
+        EXPECT_EQ(slices, c.expected) << c.name << ": " << describe(slices);
+    }
+}
+
 TEST(PdfPaginationTest, SlicesCoverTheDocumentWithoutGaps) {
     const double a4 = pageHeightOf(Paper::a4, Margins::standard);
     QList<double> breakpoints;

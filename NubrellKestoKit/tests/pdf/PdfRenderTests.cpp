@@ -237,6 +237,87 @@ TEST(PdfRenderTest, LongCodeBlockIsCutBetweenLines) {
                                         << it.value().join(' ').toStdString();
 }
 
+// Code lines wider than the page wrap on paper: every character of every line is in the PDF,
+// on one page, and nothing lies outside the content area.
+TEST(PdfRenderTest, LongCodeLinesWrapAndKeepEveryCharacter) {
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i) {
+        QString line = QStringLiteral("L%1 | key_%1 = ").arg(i, 3, 10, QLatin1Char('0'));
+        // Every other line has no blank to break at, like a long URL.
+        const QString filler = i % 2 ? QStringLiteral("word%1 ").arg(i, 3, 10, QLatin1Char('0'))
+                                     : QStringLiteral("x%1").arg(i, 3, 10, QLatin1Char('0'));
+        while (line.size() + filler.size() <= 126)
+            line += filler;
+        line += QStringLiteral("END%1").arg(i % 10);
+        ASSERT_GE(line.size(), 125);
+        lines.append(line);
+    }
+    const QString html = page("<pre><code class=\"language-text\">" + lines.join('\n').toHtmlEscaped() +
+                              "</code></pre>");
+    for (const Paper paper : PDFExportPreset::allPapers) {
+        const PDFExportPreset preset(paper, Margins::standard);
+        SCOPED_TRACE(PDFExportPreset::rawValue(paper).toStdString());
+        const QByteArray pdf = render(html, preset);
+        expectEveryWordInside(words(pdf), PDFExporter::contentRect(preset));
+        TestSupport::ScratchDir dir;
+        const TestSupport::ToolResult text = TestSupport::runTool("pdftotext", {dir.write("code.pdf", pdf), "-"});
+        ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+        QStringList pages = QString::fromUtf8(text.out).split(QLatin1Char('\f'));
+        for (QString &pageText : pages)
+            pageText.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const QString &line : std::as_const(lines)) {
+            const QString whole = QString(line).remove(QLatin1Char(' '));
+            EXPECT_TRUE(std::any_of(pages.cbegin(), pages.cend(), [&](const QString &t) { return t.contains(whole); }))
+                << line.toStdString();
+        }
+    }
+}
+
+// A block taller than a page ends its pages between two lines: its own children, and inside
+// text its line boxes, give the cuts. No word crosses a page edge, so each shows once, inside.
+TEST(PdfRenderTest, BlocksTallerThanAPageAreCutBetweenLines) {
+    QString list = "<ul>";
+    for (int i = 1; i <= 300; ++i)
+        list += QStringLiteral("<li>item%1 of the long list</li>").arg(i, 3, 10, QLatin1Char('0'));
+    list += "</ul>";
+    QString paragraph = "<p>";
+    for (int i = 1; i <= 900; ++i)
+        paragraph += QStringLiteral("word%1 ").arg(i, 3, 10, QLatin1Char('0'));
+    paragraph += "</p>";
+    QString wrapped = "<div dir=\"auto\">";
+    for (int i = 1; i <= 90; ++i)
+        wrapped += QStringLiteral("<p>para%1 holds a sentence that runs over one line of the page, "
+                                  "so that its lines can be cut between.</p>").arg(i, 3, 10, QLatin1Char('0'));
+    wrapped += "</div>";
+    const struct {
+        const char *name;
+        QString body;
+        QString prefix;
+        int count;
+    } cases[] = {
+        {"300-item list", list, "item", 300},
+        {"page-long paragraph", "<p>Intro text.</p>" + paragraph, "word", 900},
+        {"body wrapped in one div", wrapped, "para", 90},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Margins margins : PDFExportPreset::allMargins) {
+            const PDFExportPreset preset(Paper::a4, margins);
+            const QByteArray pdf = render(page(c.body), preset);
+            ASSERT_GE(PdfFixtures::pageCount(pdf), 2);
+            const QList<Word> all = words(pdf);
+            expectEveryWordInside(all, PDFExporter::contentRect(preset));
+            QMap<QString, int> seen;
+            for (const Word &w : all)
+                if (w.text.startsWith(c.prefix))
+                    ++seen[w.text];
+            EXPECT_EQ(seen.size(), c.count);
+            for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+                EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+        }
+    }
+}
+
 TEST(PdfRenderTest, LongTableIsCutBetweenRows) {
     QString rows;
     for (int i = 1; i <= 90; ++i)
@@ -274,24 +355,46 @@ TEST(PdfRenderTest, DiagramAndFormulaAreDrawn) {
     EXPECT_FALSE(inkBounds(image, band).isNull()) << "the formula is drawn between its markers";
 }
 
-TEST(PdfRenderTest, RelativeImagesLoadFromTheDocumentFolder) {
+// Images load by the local image rule, inside the document's folder and beside it, relative or
+// as file: URLs; a render with an image the rule refuses fails, naming it.
+TEST(PdfRenderTest, LocalImagesLoadByTheRuleAndBrokenOnesAreNamed) {
     TestSupport::ScratchDir dir;
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(dir.filePath("img.png")));
-    const QUrl source = QUrl::fromLocalFile(dir.filePath("note.md"));
-    const QByteArray pdf = render(page("<p>Picture</p>\n<p><img src=\"img.png\" alt=\"x\"></p>"), kA4, source);
-    const TestSupport::ToolResult images =
-        TestSupport::runTool("pdfimages", {"-list", dir.write("out.pdf", pdf)});
-    EXPECT_EQ(images.exitCode, 0);
-    EXPECT_GE(images.out.count("\n"), 3) << images.out.toStdString(); // two header lines and an image
-
-    try {
-        render(page("<p>Picture</p>\n<p><img src=\"missing.png\" alt=\"x\"></p>"), kA4, source);
-        ADD_FAILURE() << "no error";
-    } catch (const PDFExportError &error) {
-        EXPECT_EQ(error, PDFExportError::asyncContentFailed({"local images"}));
-        EXPECT_EQ(error.errorDescription(), "PDF export stopped because rendering failed: local images.");
+    QDir().mkpath(dir.filePath("docs"));
+    QDir().mkpath(dir.filePath("img"));
+    ASSERT_TRUE(picture.save(dir.filePath("docs/img.png")));
+    ASSERT_TRUE(picture.save(dir.filePath("img/x.png")));
+    dir.write("secret.txt", "not an image");
+    const QUrl source = QUrl::fromLocalFile(dir.filePath("docs/note.md"));
+    const QString secret = QUrl::fromLocalFile(dir.filePath("secret.txt")).toString();
+    const struct {
+        QString sources;
+        std::optional<QString> error;
+    } cases[] = {
+        {"img.png", std::nullopt},
+        {"../img/x.png", std::nullopt},
+        {QUrl::fromLocalFile(dir.filePath("img/x.png")).toString(), std::nullopt},
+        {"missing.png", "local images: missing.png"},
+        {"img.png ../img/gone.png " + secret, "local images: ../img/gone.png, " + secret},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sources.toStdString());
+        QString body = "<p>Picture</p>\n";
+        for (const QString &image : c.sources.split(' '))
+            body += QString("<p><img src=\"%1\" alt=\"x\"></p>").arg(image);
+        try {
+            const QByteArray pdf = render(page(body), kA4, source);
+            EXPECT_FALSE(c.error) << "no error";
+            const TestSupport::ToolResult images =
+                TestSupport::runTool("pdfimages", {"-list", dir.write("out.pdf", pdf)});
+            EXPECT_EQ(images.exitCode, 0);
+            EXPECT_GE(images.out.count("\n"), 3) << images.out.toStdString(); // two header lines and an image
+        } catch (const PDFExportError &error) {
+            ASSERT_TRUE(c.error) << error.errorDescription().toStdString();
+            EXPECT_EQ(error, PDFExportError::asyncContentFailed({*c.error}));
+            EXPECT_EQ(error.errorDescription(), "PDF export stopped because rendering failed: " + *c.error + ".");
+        }
     }
 }
 
@@ -320,8 +423,8 @@ TEST(PdfRenderTest, FailurePathsOfThePage) {
         {"broken data image",
          "<!DOCTYPE html><html><body><img src=\"data:image/png;base64,AAAA\">"
          "<script>window.__nubrellRenderState={status:'ready',errors:['x']};</script></body></html>",
-         PDFExportError::asyncContentFailed({"x", "local images"}),
-         "PDF export stopped because rendering failed: x, local images."},
+         PDFExportError::asyncContentFailed({"x", "local images: an embedded image"}),
+         "PDF export stopped because rendering failed: x, local images: an embedded image."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
