@@ -44,6 +44,11 @@ void setCoreResourceBundleForTesting(const QString &bundlePath) {
     testingOverride = Platform::Bundle(bundlePath);
 }
 
+void resetCoreResourceBundleForTesting() {
+    std::lock_guard lock(overrideMutex);
+    testingOverride.reset();
+}
+
 std::optional<QString> readCoreResourceText(const QString &name, const QString &ext) {
     const auto path = coreResourceBundle().pathForResource(name, ext);
     if (!path)

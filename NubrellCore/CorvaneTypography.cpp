@@ -4,6 +4,9 @@
 #include "CorvaneError.h"
 #include "FileReader.h"
 
+#include <mutex>
+#include <optional>
+
 namespace {
 
 // Always light: a PDF has no dark appearance.
@@ -63,9 +66,17 @@ QList<QUrl> CorvaneTypography::appFontURLs() {
     return urls;
 }
 
+namespace {
+std::mutex fontFaceRuleMutex;
+std::optional<QString> cachedFontFaceRule;
+} // namespace
+
 const QString &CorvaneTypography::fontFaceRule() {
     // Kept for the process, also when empty: a missing or unreadable font is not retried.
-    static const QString rule = [] {
+    std::lock_guard lock(fontFaceRuleMutex);
+    if (cachedFontFaceRule)
+        return *cachedFontFaceRule;
+    cachedFontFaceRule = [] {
         const auto path = coreResourceBundle().pathForResource(QStringLiteral("InstrumentSerif"), QStringLiteral("ttf"));
         if (!path)
             return QString();
@@ -78,7 +89,12 @@ const QString &CorvaneTypography::fontFaceRule() {
             return QString();
         }
     }();
-    return rule;
+    return *cachedFontFaceRule;
+}
+
+void CorvaneTypography::resetFontFaceRuleForTesting() {
+    std::lock_guard lock(fontFaceRuleMutex);
+    cachedFontFaceRule.reset();
 }
 
 const QString &CorvaneTypography::pdfThemeCSS() {

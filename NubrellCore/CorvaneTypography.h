@@ -23,6 +23,8 @@ public:
     // "@font-face {…}" embedding Instrument Serif as a data URI; computed once per process, empty
     // when the font is missing or unreadable.
     static const QString &fontFaceRule();
+    // Test seam: the next fontFaceRule() computes the rule again.
+    static void resetFontFaceRuleForTesting();
     static const QString &pdfThemeCSS();
     static const QString &readerThemeCSS();
 };

@@ -6,6 +6,7 @@
 class DecodingError : public CorvaneError {
 public:
     explicit DecodingError(const QString &detail);
+    ~DecodingError() override;
     // A required member that the data lacks.
     static DecodingError missing(const QString &detail);
     const QString &detail() const { return m_detail; }

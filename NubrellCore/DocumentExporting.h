@@ -8,7 +8,7 @@
 // An exporter of rendered pages to a file format. Held by std::shared_ptr.
 class DocumentExporting {
 public:
-    virtual ~DocumentExporting() = default;
+    virtual ~DocumentExporting();
     virtual ExportFormat format() const = 0;
     // Writes the document to request.destinationURL() atomically; throws a CorvaneError on failure.
     // (`export` is a reserved word in C++.)

@@ -7,7 +7,10 @@
 #include <QTranslator>
 #include <QUuid>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -80,21 +83,43 @@ QString HTMLTemplate::makeNonce() {
 }
 
 QString HTMLTemplate::build(const QString &bodyHTML, const QString &title, const RenderCustomization &customization) {
-    QString page = loadPageTemplate();
+    const QString page = loadPageTemplate();
     const QString nonce = makeNonce();
-    // Literal replace-all passes in a fixed order over the whole page: placeholders arriving with
-    // the title, CSS, classes or a resource are filled by the later passes, the body's are not.
-    page.replace(QStringLiteral("{{TITLE}}"), escapeHTML(title));
-    page.replace(QStringLiteral("{{SCRIPT_NONCE}}"), nonce);
-    page.replace(QStringLiteral("{{CUSTOM_CSS}}"), escapeStyleEnd(customization.additionalCSS()));
-    page.replace(QStringLiteral("{{ARTICLE_CLASSES}}"), sanitizedArticleClasses(customization.articleClassNames()));
-    page.replace(QStringLiteral("{{HIGHLIGHT_LIGHT_CSS}}"), resourceOrEmpty(QStringLiteral("highlight-light.min"), QStringLiteral("css")));
-    page.replace(QStringLiteral("{{HIGHLIGHT_DARK_CSS}}"), resourceOrEmpty(QStringLiteral("highlight-dark.min"), QStringLiteral("css")));
-    page.replace(QStringLiteral("{{HIGHLIGHT_JS}}"), resourceOrEmpty(QStringLiteral("highlight.min"), QStringLiteral("js")));
-    page.replace(QStringLiteral("{{MERMAID_JS}}"), resourceOrEmpty(QStringLiteral("mermaid.min"), QStringLiteral("js")));
-    page.replace(QStringLiteral("{{MATHJAX_JS}}"), resourceOrEmpty(QStringLiteral("mathjax-tex-svg"), QStringLiteral("js")));
-    page.replace(QStringLiteral("{{CONTENT}}"), bodyHTML);
-    return page;
+    const std::pair<QLatin1String, QString> values[] = {
+        {QLatin1String("{{TITLE}}"), escapeHTML(title)},
+        {QLatin1String("{{SCRIPT_NONCE}}"), nonce},
+        {QLatin1String("{{CUSTOM_CSS}}"), escapeStyleEnd(customization.additionalCSS())},
+        {QLatin1String("{{ARTICLE_CLASSES}}"), sanitizedArticleClasses(customization.articleClassNames())},
+        {QLatin1String("{{HIGHLIGHT_LIGHT_CSS}}"), resourceOrEmpty(QStringLiteral("highlight-light.min"), QStringLiteral("css"))},
+        {QLatin1String("{{HIGHLIGHT_DARK_CSS}}"), resourceOrEmpty(QStringLiteral("highlight-dark.min"), QStringLiteral("css"))},
+        {QLatin1String("{{HIGHLIGHT_JS}}"), resourceOrEmpty(QStringLiteral("highlight.min"), QStringLiteral("js"))},
+        {QLatin1String("{{MERMAID_JS}}"), resourceOrEmpty(QStringLiteral("mermaid.min"), QStringLiteral("js"))},
+        {QLatin1String("{{MATHJAX_JS}}"), resourceOrEmpty(QStringLiteral("mathjax-tex-svg"), QStringLiteral("js"))},
+        {QLatin1String("{{CONTENT}}"), bodyHTML},
+    };
+    // One pass over the template text: what a value brings in (a file name holding
+    // "{{CONTENT}}{{SCRIPT_NONCE}}") is never filled again, so no value can borrow the nonce.
+    QString out;
+    qsizetype reserve = page.size();
+    for (const auto &value : values)
+        reserve += value.second.size();
+    out.reserve(reserve);
+    qsizetype from = 0;
+    for (qsizetype at = page.indexOf(QLatin1String("{{")); at >= 0; at = page.indexOf(QLatin1String("{{"), at)) {
+        const auto match = std::find_if(std::begin(values), std::end(values), [&](const auto &value) {
+            return QStringView(page).sliced(at).startsWith(value.first);
+        });
+        if (match == std::end(values)) {
+            ++at; // "{{{NAME}}}" holds a placeholder one character on
+            continue;
+        }
+        out += QStringView(page).sliced(from, at - from);
+        out += match->second;
+        at += match->first.size();
+        from = at;
+    }
+    out += QStringView(page).sliced(from);
+    return out;
 }
 
 QString sanitizedArticleClasses(const QStringList &names) {

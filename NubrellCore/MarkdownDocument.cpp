@@ -15,7 +15,7 @@ MarkdownDocument::MarkdownDocument(const QString &markdown) : MarkdownDocument(m
 
 MarkdownDocument::MarkdownDocument(const QByteArray &utf8Markdown) {
     registerExtensions();
-    // This cmark-gfm keeps the extensions' special inline characters ("~", "|") in one table
+    // cmark-gfm (0.29.0.gfm.13 as well) keeps the extensions' special inline characters ("~", "|") in one table
     // for the whole process, added by a parse and removed when it finishes: two parses at once
     // would drop each other's strikethrough and table cells. Parses therefore take turns.
     static std::mutex parsing;

@@ -8,7 +8,7 @@ namespace {
 
 class Writer {
 public:
-    explicit Writer(QByteArray &out) : m_out(out) {}
+    Writer(QByteArray &out, const ProtectedMath *math) : m_out(out), m_math(math) {}
 
     void walk(const MarkdownDocument &document);
 
@@ -39,11 +39,27 @@ private:
         m_out.append(run, end - run);
     }
 
+    // A node's own text (code, a destination, raw HTML) with any mathematics placeholder put back.
+    std::string_view field(std::string_view text) {
+        if (!m_math || !m_math->mayHoldPlaceholder(text))
+            return text;
+        m_field = m_math->restored(text);
+        return {m_field.constData(), static_cast<size_t>(m_field.size())};
+    }
+    void text(std::string_view literal) {
+        if (m_math)
+            m_math->writeText(literal, m_out, [this](std::string_view run) { escaped(run); });
+        else
+            escaped(literal);
+    }
+
     void enter(MarkdownDocument::Walker &walker, const MarkdownNode &node);
     void leave(const MarkdownNode &node);
     void openCell(const MarkdownNode &cell);
 
     QByteArray &m_out;
+    const ProtectedMath *m_math;
+    QByteArray m_field;
     // Tables never nest (cells hold inline content only), so one table's state suffices.
     std::vector<MarkdownNode::Alignment> m_alignments;
     bool m_inHeaderRow = false;
@@ -78,16 +94,16 @@ void Writer::enter(MarkdownDocument::Walker &walker, const MarkdownNode &node) {
             raw("<pre><code>");
         } else {
             raw("<pre><code class=\"language-");
-            escaped(info);
+            escaped(field(info));
             raw("\">");
         }
-        escaped(node.literal());
+        escaped(field(node.literal()));
         raw("</code></pre>\n");
         break;
     }
     case Kind::ThematicBreak: raw("<hr />\n"); break;
     case Kind::HTMLBlock:
-    case Kind::HTMLInline: raw(node.literal()); break;
+    case Kind::HTMLInline: raw(field(node.literal())); break;
     case Kind::List:
         if (node.listType() == MarkdownNode::ListType::Ordered && node.listStart() != 1) {
             raw("<ol start=\"");
@@ -122,19 +138,19 @@ void Writer::enter(MarkdownDocument::Walker &walker, const MarkdownNode &node) {
         }
         break;
     case Kind::TableCell: openCell(node); break;
-    case Kind::Text: escaped(node.literal()); break;
+    case Kind::Text: text(node.literal()); break;
     case Kind::SoftBreak: raw("\n"); break;
     case Kind::LineBreak: raw("<br />\n"); break;
     case Kind::Code:
         raw("<code>");
-        escaped(node.literal());
+        escaped(field(node.literal()));
         raw("</code>");
         break;
     case Kind::Emphasis: raw("<em>"); break;
     case Kind::Strong: raw("<strong>"); break;
     case Kind::Strikethrough: raw("<del>"); break;
     case Kind::Link: {
-        const std::string_view destination = node.url();
+        const std::string_view destination = field(node.url());
         if (destination.empty()) {
             raw("<a>");
         } else {
@@ -148,12 +164,12 @@ void Writer::enter(MarkdownDocument::Walker &walker, const MarkdownNode &node) {
         raw("<img");
         if (const std::string_view source = node.url(); !source.empty()) {
             raw(" src=\"");
-            escaped(source);
+            escaped(field(source));
             raw("\"");
         }
         if (const std::string_view title = node.title(); !title.empty()) {
             raw(" title=\"");
-            escaped(title);
+            escaped(field(title));
             raw("\"");
         }
         raw(" />");
@@ -211,8 +227,14 @@ void Writer::leave(const MarkdownNode &node) {
 
 QByteArray MarkdownHTMLFormatter::formatUtf8(const MarkdownDocument &document) {
     QByteArray out;
-    Writer(out).walk(document);
+    Writer(out, nullptr).walk(document);
     return out;
+}
+
+QString MarkdownHTMLFormatter::format(const MarkdownDocument &document, const ProtectedMath &math) {
+    QByteArray out;
+    Writer(out, &math).walk(document);
+    return QString::fromUtf8(out);
 }
 
 QString MarkdownHTMLFormatter::format(const MarkdownDocument &document) {

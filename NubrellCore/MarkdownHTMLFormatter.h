@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MarkdownDocument.h"
+#include "ProtectedMath.h"
 
 #include <QString>
 
@@ -14,4 +15,6 @@ public:
     static QString format(const MarkdownDocument &document);
     // The same text as UTF-8 bytes.
     static QByteArray formatUtf8(const MarkdownDocument &document);
+    // A document parsed from `math`'s Markdown: its mathematics written back as it was taken.
+    static QString format(const MarkdownDocument &document, const ProtectedMath &math);
 };

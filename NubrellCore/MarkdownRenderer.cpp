@@ -7,12 +7,14 @@
 #include "MarkdownDocument.h"
 #include "MarkdownHTMLFormatter.h"
 #include "MarkdownWikilinkResolver.h"
+#include "ProtectedMath.h"
 
 QString MarkdownRenderer::renderBody(const QString &markdown, const std::optional<QUrl> &sourceURL) {
     const FrontmatterSplit split = splitFrontmatter(markdown);
     const QString rewritten = rewriteWikilinks(split.body);
-    const MarkdownDocument document(rewritten);
-    const AnchoredHTML anchored = addHeadingAnchors(MarkdownHTMLFormatter::format(document));
+    const ProtectedMath math(rewritten);
+    const MarkdownDocument document(math.markdown());
+    const AnchoredHTML anchored = addHeadingAnchors(MarkdownHTMLFormatter::format(document, math));
     const QString body = frontmatterChipsHTML(split.frontmatter) + anchored.tableOfContents + anchored.html;
     return inlineLocalImages(body, sourceURL);
 }

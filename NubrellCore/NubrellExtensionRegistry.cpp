@@ -59,6 +59,12 @@ void NubrellExtensionRegistry::resetServices() {
     runtimeState().advance();
 }
 
+void NubrellExtensionRegistry::resetForTesting() {
+    assertMainThread();
+    storage() = Storage();
+    runtimeState().m_revision = 0;
+}
+
 void NubrellExtensionRegistry::reset() {
     assertMainThread();
     storage().providers.clear();

@@ -36,4 +36,8 @@ public:
     static void resetServices();
     // Empties both lists and removes the PDF preview renderer.
     static void reset();
+
+    // Test seam: the state of a process that has installed nothing (empty, revision zero),
+    // restored without telling observers.
+    static void resetForTesting();
 };

@@ -35,3 +35,8 @@ void setKestoResourceBundleForTesting(const std::optional<QString> &bundlePath) 
     std::lock_guard lock(bundleMutex);
     testingOverride.emplace(bundlePath ? std::optional<Platform::Bundle>(Platform::Bundle(*bundlePath)) : std::nullopt);
 }
+
+void resetKestoResourceBundleForTesting() {
+    std::lock_guard lock(bundleMutex);
+    testingOverride.reset();
+}

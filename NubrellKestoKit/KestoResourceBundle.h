@@ -20,3 +20,5 @@ std::optional<Platform::Bundle> locateKestoResourceBundle(const QStringList &roo
 
 // Test seam: from now on the kit's bundle is this folder, or none when absent.
 void setKestoResourceBundleForTesting(const std::optional<QString> &bundlePath);
+// Test seam: back to the bundle the process located.
+void resetKestoResourceBundleForTesting();

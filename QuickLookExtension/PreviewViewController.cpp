@@ -71,7 +71,7 @@ void PreviewViewController::preparePreviewOfFile(const QUrl &fileUrl,
     const QString title = Platform::deletingPathExtension(fileUrl.fileName());
     QString html;
     try {
-        const QString markdown = Platform::FileReader::readUtf8(path);
+        const QString markdown = Platform::FileReader::readUtf8(path, Platform::FileReader::kDisplayLimit);
         html = MarkdownRenderer::render(markdown, title, RenderCustomization::none(), std::nullopt);
     } catch (const CorvaneError &) {
         html = errorPage(fileUrl);
@@ -120,7 +120,7 @@ void PreviewViewController::openWikilink(const QString &href) {
     const QString path = file->toLocalFile();
     QString markdown;
     try {
-        markdown = Platform::FileReader::readUtf8(path);
+        markdown = Platform::FileReader::readUtf8(path, Platform::FileReader::kDisplayLimit);
     } catch (const CorvaneError &) {
         m_beep->beep();
         return;

@@ -1,5 +1,15 @@
 include(GoogleTest)
 
+# corvane_add_library(NAME <target> SOURCES ...)
+# A library linked by more than one binary: shared, so each process holds one copy of its state,
+# installed in lib/corvane/ and finding its neighbours there.
+function(corvane_add_library)
+  cmake_parse_arguments(L "" "NAME" "SOURCES" ${ARGN})
+  add_library(${L_NAME} SHARED ${L_SOURCES})
+  set_target_properties(${L_NAME} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${L_NAME} LIBRARY DESTINATION lib/corvane)
+endfunction()
+
 # corvane_add_test(NAME <target> SOURCES ... LIBS ... [GUI])
 # One GoogleTest executable; GUI tests get the shared main that creates a QApplication on the
 # offscreen platform, the others a QCoreApplication.

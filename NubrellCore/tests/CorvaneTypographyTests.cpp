@@ -15,7 +15,19 @@ QStringList ruleSelectors(const QString &css) {
     return selectors;
 }
 
-TEST(CorvaneTypographyTest, FontFaceRuleEmbedsInstrumentSerifFromTheBundle) {
+// The font-face rule is kept once computed, and some cases point the core at a bundle of their
+// own: every case starts and ends with the located bundle and no rule computed.
+class CorvaneTypographyTest : public ::testing::Test {
+protected:
+    void SetUp() override { forget(); }
+    void TearDown() override { forget(); }
+    static void forget() {
+        resetCoreResourceBundleForTesting();
+        CorvaneTypography::resetFontFaceRuleForTesting();
+    }
+};
+
+TEST_F(CorvaneTypographyTest, FontFaceRuleEmbedsInstrumentSerifFromTheBundle) {
     const auto path = coreResourceBundle().pathForResource(QStringLiteral("InstrumentSerif"), QStringLiteral("ttf"));
     ASSERT_TRUE(path);
     QFile font(*path);
@@ -32,7 +44,7 @@ TEST(CorvaneTypographyTest, FontFaceRuleEmbedsInstrumentSerifFromTheBundle) {
     EXPECT_TRUE(QFile::exists(urls[1].toLocalFile()));
 }
 
-TEST(CorvaneTypographyTest, CombiningPutsTheThemeBeforeTheProvider) {
+TEST_F(CorvaneTypographyTest, CombiningPutsTheThemeBeforeTheProvider) {
     const QString &face = CorvaneTypography::fontFaceRule();
     ASSERT_FALSE(face.isEmpty());
 
@@ -55,7 +67,7 @@ TEST(CorvaneTypographyTest, CombiningPutsTheThemeBeforeTheProvider) {
     EXPECT_EQ(CorvaneTypography::pdfCustomization(provider), CorvaneTypography::pdfCustomization(provider));
 }
 
-TEST(CorvaneTypographyTest, ThemeTextsHoldTheirRulesInOrder) {
+TEST_F(CorvaneTypographyTest, ThemeTextsHoldTheirRulesInOrder) {
     struct Case {
         QString css;
         QStringList selectors;
@@ -99,8 +111,7 @@ TEST(CorvaneTypographyTest, ThemeTextsHoldTheirRulesInOrder) {
                        ".corvane-reader h1{font-size:52px}\n.corvane-reader h2{font-size:30px}}")));
 }
 
-// The font-face rule is computed once per process; every test runs in its own process.
-TEST(CorvaneTypographyTest, WithoutTheSerifFontThemesStartWithALineFeed) {
+TEST_F(CorvaneTypographyTest, WithoutTheSerifFontThemesStartWithALineFeed) {
     TestSupport::ScratchDir bundle;
     bundle.write(QStringLiteral("IBMPlexMono.ttf"), "mono");
     setCoreResourceBundleForTesting(bundle.path());
@@ -118,7 +129,7 @@ TEST(CorvaneTypographyTest, WithoutTheSerifFontThemesStartWithALineFeed) {
     EXPECT_EQ(CorvaneTypography::appFontURLs().size(), 2);
 }
 
-TEST(CorvaneTypographyTest, AnUnreadableSerifFontGivesAnEmptyRule) {
+TEST_F(CorvaneTypographyTest, AnUnreadableSerifFontGivesAnEmptyRule) {
     TestSupport::ScratchDir bundle;
     bundle.makeFifo(QStringLiteral("InstrumentSerif.ttf"));
     setCoreResourceBundleForTesting(bundle.path());

@@ -54,7 +54,19 @@ struct LoaderCase {
     int expectedInstalls;
 };
 
-TEST(ExtensionLoaderTest, FindsTheNamedClassOrStopsSilently) {
+// Every case starts with no installs counted and a registry that has installed nothing.
+class ExtensionLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { forget(); }
+    void TearDown() override { forget(); }
+    static void forget() {
+        bootstrapInstalls = 0;
+        plainInstalls = 0;
+        NubrellExtensionRegistry::resetForTesting();
+    }
+};
+
+TEST_F(ExtensionLoaderTest, FindsTheNamedClassOrStopsSilently) {
     const std::vector<LoaderCase> cases{
         {"empty bundle", std::nullopt, std::nullopt, 0},
         {"info names the class", infoWith("<string>LoaderTestBootstrap</string>"), std::nullopt, 1},
@@ -98,7 +110,7 @@ TEST(ExtensionLoaderTest, FindsTheNamedClassOrStopsSilently) {
     EXPECT_EQ(NubrellExtensionRegistry::runtimeState().revision(), 0u);
 }
 
-TEST(ExtensionLoaderTest, UnreadableResourcesFailWithoutBlocking) {
+TEST_F(ExtensionLoaderTest, UnreadableResourcesFailWithoutBlocking) {
     TestSupport::ScratchDir fifo;
     fifo.makeFifo(QStringLiteral("NubrellExtensionBootstrap.plist"));
     TestSupport::ScratchDir folder;
@@ -117,7 +129,7 @@ TEST(ExtensionLoaderTest, UnreadableResourcesFailWithoutBlocking) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
-TEST(ExtensionLoaderTest, ClassRegistryKeepsTheFirstRegistrationOfAName) {
+TEST_F(ExtensionLoaderTest, ClassRegistryKeepsTheFirstRegistrationOfAName) {
     const auto entry = NubrellClassRegistry::lookup(QStringLiteral("LoaderTestBootstrap"));
     ASSERT_TRUE(entry.has_value());
     EXPECT_TRUE(entry->conformsToBootstrapping);
@@ -131,7 +143,7 @@ TEST(ExtensionLoaderTest, ClassRegistryKeepsTheFirstRegistrationOfAName) {
     EXPECT_FALSE(NubrellClassRegistry::lookup(QString()).has_value());
 }
 
-TEST(ExtensionLoaderTest, BootstrapClassOfASharedLibraryIsFoundByNameAndInstalled) {
+TEST_F(ExtensionLoaderTest, BootstrapClassOfASharedLibraryIsFoundByNameAndInstalled) {
     // Nothing in this executable refers to the fixture library's code; only its registration
     // under a name makes it reachable.
     const auto entry = NubrellClassRegistry::lookup(QString::fromUtf8(kFixtureLibraryBootstrapName));

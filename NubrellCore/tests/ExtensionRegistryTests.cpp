@@ -49,7 +49,14 @@ QStringList providerIds() {
     return ids;
 }
 
-TEST(ExtensionRegistryTest, StartsEmptyAtRevisionZero) {
+// Every case starts from a process that has installed nothing.
+class ExtensionRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { NubrellExtensionRegistry::resetForTesting(); }
+    void TearDown() override { NubrellExtensionRegistry::resetForTesting(); }
+};
+
+TEST_F(ExtensionRegistryTest, StartsEmptyAtRevisionZero) {
     EXPECT_EQ(NubrellExtensionRegistry::runtimeState().revision(), 0u);
     EXPECT_EQ(&NubrellExtensionRegistry::runtimeState(), &NubrellExtensionRegistry::runtimeState());
     EXPECT_TRUE(NubrellExtensionRegistry::customizationProviders().empty());
@@ -57,11 +64,12 @@ TEST(ExtensionRegistryTest, StartsEmptyAtRevisionZero) {
     EXPECT_EQ(NubrellExtensionRegistry::pdfPreviewRenderer(), nullptr);
 }
 
-TEST(ExtensionRegistryTest, EveryOperationAdvancesTheRevisionOnceAfterItsChanges) {
+TEST_F(ExtensionRegistryTest, EveryOperationAdvancesTheRevisionOnceAfterItsChanges) {
     auto &state = NubrellExtensionRegistry::runtimeState();
     // What observers see when they are told: the new revision and the registry already changed.
     std::vector<std::tuple<quint64, QStringList, QStringList, bool>> seen;
-    QObject::connect(&state, &NubrellExtensionRuntimeState::revisionChanged, [&](quint64 revision) {
+    QObject observer;
+    QObject::connect(&state, &NubrellExtensionRuntimeState::revisionChanged, &observer, [&](quint64 revision) {
         seen.emplace_back(revision, providerIds(), exporterIds(), NubrellExtensionRegistry::pdfPreviewRenderer() != nullptr);
     });
     const auto provider = std::make_shared<FakeProvider>(QStringLiteral("kesto.theme.a"));
@@ -94,7 +102,7 @@ TEST(ExtensionRegistryTest, EveryOperationAdvancesTheRevisionOnceAfterItsChanges
     EXPECT_EQ(state.revision(), 8u);
 }
 
-TEST(ExtensionRegistryTest, AServiceInUseOutlivesItsReplacement) {
+TEST_F(ExtensionRegistryTest, AServiceInUseOutlivesItsReplacement) {
     NubrellExtensionRegistry::install({}, {std::make_shared<FakeExporter>(QStringLiteral("old"))});
     const std::shared_ptr<DocumentExporting> running = NubrellExtensionRegistry::exporters().front();
     NubrellExtensionRegistry::install({}, {std::make_shared<FakeExporter>(QStringLiteral("new"))});
@@ -102,7 +110,7 @@ TEST(ExtensionRegistryTest, AServiceInUseOutlivesItsReplacement) {
     EXPECT_EQ(exporterIds(), QStringList{QStringLiteral("new")});
 }
 
-TEST(ExtensionRegistryTest, RevisionWrapsToZero) {
+TEST_F(ExtensionRegistryTest, RevisionWrapsToZero) {
     auto &state = NubrellExtensionRegistry::runtimeState();
     state.setRevisionForTesting(std::numeric_limits<quint64>::max() - 1);
     QSignalSpy spy(&state, &NubrellExtensionRuntimeState::revisionChanged);
@@ -115,7 +123,7 @@ TEST(ExtensionRegistryTest, RevisionWrapsToZero) {
     EXPECT_EQ(spy[2][0].value<quint64>(), 1u);
 }
 
-TEST(ExtensionRegistryTest, RevisionIsAnObservableQtProperty) {
+TEST_F(ExtensionRegistryTest, RevisionIsAnObservableQtProperty) {
     auto &state = NubrellExtensionRegistry::runtimeState();
     const QMetaObject *meta = state.metaObject();
     const QMetaProperty revision = meta->property(meta->indexOfProperty("revision"));

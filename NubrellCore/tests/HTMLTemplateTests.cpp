@@ -11,12 +11,14 @@ namespace {
 class FixtureBundleTest : public ::testing::Test {
 protected:
     void SetUp() override { setCoreResourceBundleForTesting(dir.path()); }
+    void TearDown() override { resetCoreResourceBundleForTesting(); }
     void put(const QString &file, const QByteArray &bytes) { dir.write(file, bytes); }
     QString build(const QString &body = QStringLiteral("<p>body</p>"), const QString &title = QStringLiteral("T"),
                   const RenderCustomization &c = RenderCustomization::none()) {
         return HTMLTemplate::build(body, title, c);
     }
     TestSupport::ScratchDir dir;
+    QString m_previous;
 };
 
 TEST_F(FixtureBundleTest, BuiltInPageIsTheExactTwentyOneLines) {
@@ -54,17 +56,35 @@ TEST_F(FixtureBundleTest, FillsPlaceholdersWithEscapesAndAFreshNonce) {
     EXPECT_TRUE(build().contains(QStringLiteral("class=\"markdown-body \"")));
 }
 
-TEST_F(FixtureBundleTest, ReplacementOrderCascadesIntoLaterPlaceholdersOnly) {
-    // The title is filled first, so its placeholder text is filled by the later passes…
-    EXPECT_TRUE(build(QStringLiteral("BODY"), QStringLiteral("{{CONTENT}}")).contains(QStringLiteral("<title>BODY</title>")));
-    // …while the body comes last and keeps whatever it holds.
-    const QString body = QStringLiteral("{{TITLE}}<script nonce=\"{{SCRIPT_NONCE}}\">x()</script>");
-    const QString page = build(body, QStringLiteral("Title"));
-    EXPECT_TRUE(page.contains(QStringLiteral(">{{TITLE}}<script nonce=\"{{SCRIPT_NONCE}}\">x()</script></article>")));
-    // A resource may carry a later placeholder, which then receives its value.
+TEST_F(FixtureBundleTest, FillsEveryPlaceholderOnceInOnePass) {
+    // Placeholder text that a value brings in stays as written, wherever it arrives.
+    put(QStringLiteral("template.html"),
+        "<t>{{TITLE}}</t><n>{{SCRIPT_NONCE}}</n><s>{{CUSTOM_CSS}}|{{{HIGHLIGHT_DARK_CSS}}}|{{HIGHLIGHT_JS}}|"
+        "{{MERMAID_JS}}</s><a class=\"{{ARTICLE_CLASSES}}\">{{CONTENT}}</a>{{UNKNOWN}}{{");
+    put(QStringLiteral("highlight-dark.min.css"), "dark{{CONTENT}}");
     put(QStringLiteral("highlight.min.js"), "var h='{{MERMAID_JS}}';");
     put(QStringLiteral("mermaid.min.js"), "MERMAID");
-    EXPECT_TRUE(build().contains(QStringLiteral("var h='MERMAID';")));
+    struct Case {
+        QString title, css, body, expected;
+    };
+    const std::vector<Case> cases = {
+        {"Plain", "p{}", "<p>b</p>",
+         "<t>Plain</t><n>N</n><s>p{}|{dark{{CONTENT}}}|var h='{{MERMAID_JS}}';|MERMAID</s>"
+         "<a class=\"\"><p>b</p></a>{{UNKNOWN}}{{"},
+        {"{{CONTENT}}{{SCRIPT_NONCE}} x", "{{TITLE}}", "</title><script nonce=",
+         "<t>{{CONTENT}}{{SCRIPT_NONCE}} x</t><n>N</n><s>{{TITLE}}|{dark{{CONTENT}}}|var h='{{MERMAID_JS}}';|MERMAID</s>"
+         "<a class=\"\"></title><script nonce=</a>{{UNKNOWN}}{{"},
+        {"T", "", "{{TITLE}}<script nonce=\"{{SCRIPT_NONCE}}\">x()</script>",
+         "<t>T</t><n>N</n><s>|{dark{{CONTENT}}}|var h='{{MERMAID_JS}}';|MERMAID</s>"
+         "<a class=\"\">{{TITLE}}<script nonce=\"{{SCRIPT_NONCE}}\">x()</script></a>{{UNKNOWN}}{{"},
+    };
+    for (const Case &c : cases) {
+        QString page = build(c.body, c.title, RenderCustomization(QStringLiteral("id"), c.css, {}));
+        const QRegularExpression nonce(QStringLiteral("<n>([0-9A-F]{32})</n>"));
+        ASSERT_TRUE(nonce.match(page).hasMatch()) << page.toStdString();
+        page.replace(nonce.match(page).captured(1), QStringLiteral("N"));
+        EXPECT_EQ(page, c.expected) << c.title.toStdString();
+    }
 }
 
 TEST_F(FixtureBundleTest, ResourcesMissingOrNotUtf8BecomeEmpty) {
@@ -101,7 +121,13 @@ TEST(SanitizedArticleClassesTest, KeepsValidTrimmedNamesInOrder) {
               QStringLiteral("e\u0301 z"));
 }
 
-TEST(CoreResourceBundleTest, BuildTreeBundleIsFoundWithThePageLibraries) {
+// The bundle the process locates, whatever an earlier case pointed the core at.
+class CoreResourceBundleTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetCoreResourceBundleForTesting(); }
+};
+
+TEST_F(CoreResourceBundleTest, BuildTreeBundleIsFoundWithThePageLibraries) {
     const Platform::Bundle &bundle = coreResourceBundle();
     EXPECT_TRUE(bundle.resourcePath().endsWith(QStringLiteral("NubrellCore_NubrellCore.bundle")));
     for (const auto &[name, ext] : std::vector<std::pair<QString, QString>>{
@@ -121,14 +147,20 @@ TEST(CoreResourceBundleTest, BuildTreeBundleIsFoundWithThePageLibraries) {
     EXPECT_TRUE(page.contains(QStringLiteral("hljs")));
 }
 
-TEST(CoreResourceBundleTest, MissingBundleStopsWithTheFatalMessage) {
-    // A copy of the test executable elsewhere finds no bundle beside it.
+TEST_F(CoreResourceBundleTest, MissingBundleStopsWithTheFatalMessage) {
+    // A copy of the test executable and of the core library elsewhere finds no bundle beside
+    // either. The library copy is loaded first through LD_LIBRARY_PATH (the build's run path is a
+    // RUNPATH, which the variable overrides).
     TestSupport::ScratchDir dir;
     const QString copy = dir.filePath(QStringLiteral("lonely"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_BIN_DIR "/NubrellCoreTests"), copy));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_BIN_DIR "/libNubrellCore.so"),
+                            dir.filePath(QStringLiteral("libNubrellCore.so"))));
     QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
     const auto result = TestSupport::runTool(
-        copy, {QStringLiteral("--gtest_filter=CoreResourceBundleTest.BuildTreeBundleIsFoundWithThePageLibraries")});
+        QStringLiteral("/usr/bin/env"),
+        {QStringLiteral("LD_LIBRARY_PATH=") + dir.path(), copy,
+         QStringLiteral("--gtest_filter=CoreResourceBundleTest.BuildTreeBundleIsFoundWithThePageLibraries")});
     EXPECT_NE(result.exitCode, 0);
     EXPECT_TRUE(result.err.contains("unable to find bundle named NubrellCore_NubrellCore")) << result.err.toStdString();
 }

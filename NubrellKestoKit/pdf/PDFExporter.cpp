@@ -1,12 +1,13 @@
 #include "PDFExporter.h"
 
+#include "AtomicFileWriter.h"
+#include "FileWriteError.h"
 #include "PDFExportError.h"
 #include "PdfCaptureError.h"
 #include "PdfComposer.h"
 #include "WebEnginePdfPage.h"
 
 #include <QCoroFuture>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -32,17 +33,16 @@ QCoro::Task<void> PDFExporter::exportDocument(ExportRequest request, Cancellatio
                   PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard), token);
     const QByteArray data = co_await rendering;
     const QUrl destination = request.destinationURL();
+    // The file-system error is not passed on: any failed write is printFailed.
     QFuture<bool> writing = QtConcurrent::run([data, destination] {
         if (!destination.isLocalFile())
             return false;
-        QSaveFile file(destination.toLocalFile());
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        if (file.write(data) != data.size()) {
-            file.cancelWriting();
+        try {
+            Platform::AtomicFileWriter::write(destination.toLocalFile(), data);
+            return true;
+        } catch (const Platform::FileWriteError &) {
             return false;
         }
-        return file.commit();
     });
     const bool written = co_await writing;
     if (!written)

@@ -10,10 +10,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
+#include <utility>
 
 // What the workspace window drives the workspace manager through. Everything runs on the main
-// thread. An adopter sets its snapshot and then emits snapshotPublished() once per state change.
+// thread. An adopter sets its snapshot and then calls deliver() once per state change.
 class KnowledgeWorkspaceProviding : public QObject {
     Q_OBJECT
 
@@ -42,5 +44,19 @@ public:
     virtual QList<WorkspaceReference> backlinks(const QUrl &documentURL) const = 0;
 
 signals:
+    // Use updates(): a subscriber that connects here directly misses the ordering rules.
     void snapshotPublished(const WorkspaceSnapshot &snapshot);
+
+protected:
+    // Hands a published snapshot to every subscriber. Snapshots reach each subscriber in the
+    // order published, also when a subscriber publishes from inside its callback (closing the
+    // workspace, say): the new one waits until the current one has reached everybody, instead of
+    // overtaking it for the subscribers not yet called.
+    void deliver(const WorkspaceSnapshot &snapshot);
+
+private:
+    std::deque<std::pair<quint64, WorkspaceSnapshot>> m_pending;
+    quint64 m_published = 0;  // snapshots published so far
+    quint64 m_delivering = 0; // the number of the one being handed out
+    bool m_isDelivering = false;
 };

@@ -13,12 +13,15 @@
 
 #include <QCoroFuture>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QCollatorSortKey>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,14 +90,17 @@ struct WorkspaceIndex::ScannedFile {
 };
 
 WorkspaceIndex::ScannedFile WorkspaceIndex::scanFile(const QString &path, const std::optional<QDateTime> &modifiedAt,
-                                                     const QString &rootPath, const CancellationToken &token) {
+                                                     const QString &rootPath, int rootFd, const CancellationToken &token) {
     ScannedFile scanned;
     if (token.isCancelled())
         return scanned;
+    const QString relativePath = WorkspaceText::relativePath(path, rootPath);
     QByteArray bytes;
     try {
-        // Regular files only and non-blocking, with the size checked before anything is read.
-        bytes = Platform::FileReader::readBytes(path, maximumFileSize);
+        // Regular files only and non-blocking, with the size checked before anything is read,
+        // and never through a symbolic link: the walk saw none, but a file may be swapped for
+        // one before it is read.
+        bytes = Platform::FileReader::readBytesBeneath(rootFd, relativePath, maximumFileSize);
     } catch (const CorvaneError &) {
         return scanned;
     }
@@ -104,7 +110,6 @@ WorkspaceIndex::ScannedFile WorkspaceIndex::scanFile(const QString &path, const 
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3); // the decoder drops a byte-order mark; keep both texts alike
 
-    const QString relativePath = WorkspaceText::relativePath(path, rootPath);
     const QString fallback = WorkspaceText::deletingPathExtension(WorkspaceText::lastPathComponent(path));
     const WorkspaceDocument document(relativePath.toLower(), QUrl::fromLocalFile(path),
                                      WorkspaceText::title(*text, fallback), relativePath,
@@ -139,10 +144,23 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
     m_rootURL = QUrl::fromLocalFile(rootPath);
 
     const WorkspaceFolderWalker::Listing listing = WorkspaceFolderWalker::walk(rootPath, token);
-    QList<ScannedFile> scanned = QtConcurrent::blockingMapped<QList<ScannedFile>>(
-        listing.files, [&](const WorkspaceFolderWalker::File &file) {
-            return scanFile(file.path, file.modifiedAt, rootPath, token);
-        });
+    // Files are opened below the root's descriptor, so no component of their paths is looked up
+    // again through a link.
+    const int rootFd = ::open(QFile::encodeName(rootPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        throw WorkspaceIndexError(WorkspaceIndexError::Kind::unreadableDirectory);
+    QList<ScannedFile> scanned;
+    try {
+        scanned = QtConcurrent::blockingMapped<QList<ScannedFile>>(
+            listing.files, [&](const WorkspaceFolderWalker::File &file) {
+                return scanFile(file.path, file.modifiedAt, rootPath, rootFd, token);
+            });
+    } catch (...) {
+        ::close(rootFd);
+        throw;
+    }
+    ::close(rootFd);
+    m_directories = listing.directories;
     token.checkCancelled();
     scanned.removeIf([](const ScannedFile &file) { return !file.indexed; });
 

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -36,6 +37,9 @@ public:
 
     const QUrl &rootURL() const { return m_rootURL; }
     const WorkspaceSnapshot &snapshot() const { return m_snapshot; }
+    // The directories the walk went through, the root first, in walk order (packages included,
+    // hidden ones and links not): what a watcher of this folder watches.
+    const QStringList &directories() const { return m_directories; }
 
     // Best first: score, then title in file-list order, then document order.
     QList<WorkspaceSearchResult> search(const QString &query) const;
@@ -61,7 +65,7 @@ private:
 
     struct ScannedFile;
     static ScannedFile scanFile(const QString &path, const std::optional<QDateTime> &modifiedAt,
-                                const QString &rootPath, const CancellationToken &token);
+                                const QString &rootPath, int rootFd, const CancellationToken &token);
 
     struct PreparedQuery;
     struct Hit;
@@ -71,6 +75,7 @@ private:
 
     QUrl m_rootURL;
     WorkspaceSnapshot m_snapshot;
+    QStringList m_directories;
     QList<IndexedDocument> m_documents;
     QList<WorkspaceLinks::ResolvedLink> m_links; // the references, in reference order
     QHash<QString, qsizetype> m_documentByPath; // clean path → first document with it

@@ -8,9 +8,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
+
+#include <unicode/ubrk.h>
 
 namespace WorkspaceText {
 
@@ -24,33 +25,53 @@ bool isAscii(QStringView text) {
     return true;
 }
 
-QString asciiLower(const QString &text) {
-    QString out = text;
-    for (QChar &c : out) {
-        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
-    return out;
+// The position after the first `limit` user-perceived characters of `text`, when that position
+// lies before `end`; else -1. ICU's grapheme rules keep a flag (a pair of regional indicators)
+// whole after an emoji, which Qt 6.4's boundary finder splits. One break iterator per thread,
+// since an iterator is not safe to share.
+qsizetype graphemeCut(QStringView text, int limit, qsizetype end) {
+    struct Iterator {
+        UBreakIterator *it = nullptr;
+        Iterator() {
+            UErrorCode status = U_ZERO_ERROR;
+            it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+            if (U_FAILURE(status))
+                it = nullptr;
+        }
+        ~Iterator() {
+            if (it)
+                ubrk_close(it);
+        }
+    };
+    thread_local Iterator iterator;
+    if (!iterator.it)
+        return limit < end ? limit : -1; // no ICU data: code units, never past the text
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(iterator.it, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    if (U_FAILURE(status))
+        return limit < end ? limit : -1;
+    int32_t at = ubrk_first(iterator.it);
+    for (int count = 0; count < limit && at != UBRK_DONE; ++count)
+        at = ubrk_next(iterator.it);
+    return at != UBRK_DONE && at < end ? at : -1;
 }
 
 // The position after the first `limit` user-perceived characters, or -1 when the text has no
 // more than that. Boundaries are looked for in a growing prefix: a boundary inside a prefix
-// depends only on what comes before it, so it is a boundary of the whole text too.
+// depends only on what comes before it and the character after it, so it is a boundary of the
+// whole text too.
 qsizetype cutAfterCharacters(const QString &text, int limit) {
     if (text.size() <= limit)
         return -1; // never more characters than UTF-16 units
     if (isAscii(text))
         return limit; // one character per unit: a cleaned text holds no CR LF
     for (qsizetype window = std::min(text.size(), qsizetype(limit) * 4 + 16);; window = std::min(text.size(), window * 4)) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), int(window));
-        int count = 0;
-        while (finder.toNextBoundary() >= 0) {
-            if (++count == limit)
-                break;
-        }
-        if (count == limit && finder.position() < window)
-            return finder.position();
-        if (window == text.size())
+        const bool whole = window == text.size();
+        // Inside a prefix the cut must lie before its last character; the whole text may end there.
+        const qsizetype cut = graphemeCut(QStringView(text).left(window), limit, whole ? window : window - 1);
+        if (cut >= 0)
+            return cut < text.size() ? cut : -1;
+        if (whole)
             return -1;
     }
 }
@@ -62,12 +83,7 @@ qsizetype cutInside(QStringView view, int limit) {
         return -1;
     if (isAscii(view))
         return limit;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, view.constData(), int(view.size()));
-    for (int count = 0; finder.toNextBoundary() >= 0;) {
-        if (++count == limit)
-            return finder.position() < view.size() ? finder.position() : -1;
-    }
-    return -1;
+    return graphemeCut(view, limit, view.size() - 1);
 }
 
 QString trimSpacesAndTabs(QStringView text) {

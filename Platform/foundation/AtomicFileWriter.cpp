@@ -13,7 +13,9 @@ void AtomicFileWriter::write(const QString &path, const QByteArray &bytes) {
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         throw FileWriteError(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
+    // QSaveFile buffers small writes and its commit() ignores a failed flush: on a full disk a
+    // short file would be committed empty. Flush and check before committing.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw FileWriteError(path, reason);

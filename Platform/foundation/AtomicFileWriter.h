@@ -7,7 +7,8 @@ namespace Platform {
 
 // Writes a whole file through QSaveFile: a temporary file beside the destination, renamed into
 // place once complete. Never falls back to writing the destination directly, so a failure leaves
-// the earlier file as it was.
+// the earlier file as it was. The data is flushed and checked before the rename, so a full disk
+// fails too.
 class AtomicFileWriter {
 public:
     // Throws FileWriteError.

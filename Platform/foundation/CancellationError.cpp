@@ -1,3 +1,5 @@
 #include "CancellationError.h"
 
 CancellationError::CancellationError() : CorvaneError(QStringLiteral("The operation was cancelled.")) {}
+
+CancellationError::~CancellationError() = default;

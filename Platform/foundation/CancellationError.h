@@ -6,4 +6,5 @@
 class CancellationError : public CorvaneError {
 public:
     CancellationError();
+    ~CancellationError() override;
 };

@@ -14,6 +14,9 @@ public:
     // Throws CancellationError when cancelled.
     void checkCancelled() const;
 
+    // Copies of one token are equal; separately made tokens are not.
+    bool operator==(const CancellationToken &other) const noexcept { return m_flag == other.m_flag; }
+
 private:
     std::shared_ptr<std::atomic<bool>> m_flag;
 };

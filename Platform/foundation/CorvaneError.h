@@ -13,7 +13,7 @@ public:
     ~CorvaneError() override;
 
     const QString &errorDescription() const noexcept { return m_description; }
-    const char *what() const noexcept override { return m_utf8.c_str(); }
+    const char *what() const noexcept override;
 
 private:
     QString m_description;

@@ -26,4 +26,6 @@ QString describe(FileReadError::Kind kind, const QString &path) {
 FileReadError::FileReadError(Kind kind, const QString &path)
     : CorvaneError(describe(kind, path)), m_kind(kind), m_path(path) {}
 
+FileReadError::~FileReadError() = default;
+
 } // namespace Platform

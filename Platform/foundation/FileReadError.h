@@ -9,6 +9,7 @@ class FileReadError : public CorvaneError {
 public:
     enum class Kind { notFound, notRegularFile, unreadable, tooLarge, notUTF8 };
     FileReadError(Kind kind, const QString &path);
+    ~FileReadError() override;
     Kind kind() const { return m_kind; }
     const QString &path() const { return m_path; }
 

@@ -10,4 +10,6 @@ FileWriteError::FileWriteError(const QString &path, const QString &reason)
                        : QStringLiteral("The file “%1” couldn’t be saved. (%2)").arg(QFileInfo(path).fileName(), reason)),
       m_path(path), m_reason(reason) {}
 
+FileWriteError::~FileWriteError() = default;
+
 } // namespace Platform

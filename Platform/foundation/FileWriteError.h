@@ -8,6 +8,7 @@ namespace Platform {
 class FileWriteError : public CorvaneError {
 public:
     FileWriteError(const QString &path, const QString &reason);
+    ~FileWriteError() override;
     const QString &path() const { return m_path; }
     const QString &reason() const { return m_reason; }
 

@@ -1,7 +1,9 @@
 #include "UserDefaults.h"
 
+#include "AtomicFileWriter.h"
 #include "FileReadError.h"
 #include "FileReader.h"
+#include "FileWriteError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -225,6 +226,7 @@ void UserDefaults::resetForTesting(const QString &filePath) {
     m_filePath = filePath;
     m_stored = QJsonObject();
     m_registered.clear();
+    m_lastWriteError.reset();
     load();
 }
 
@@ -250,11 +252,13 @@ void UserDefaults::load() {
 
 void UserDefaults::write() {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(m_stored).toJson(QJsonDocument::Indented));
-    file.commit();
+    try {
+        AtomicFileWriter::write(m_filePath, QJsonDocument(m_stored).toJson(QJsonDocument::Indented));
+        m_lastWriteError.reset();
+    } catch (const FileWriteError &error) {
+        // The last good file stays; an empty one would be set aside as unreadable at the next start.
+        m_lastWriteError = error.errorDescription();
+    }
 }
 
 void UserDefaults::registerDefaults(const QVariantMap &defaults) {

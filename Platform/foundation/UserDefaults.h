@@ -24,7 +24,8 @@ namespace Platform {
 // unchanged. An unreadable file is moved aside to "<file>.unreadable" rather than overwritten.
 //
 // Main thread only. Every write emits changed(key) after the in-memory value has changed; the
-// file write is best effort (a failed write keeps the new value for this process).
+// file write is best effort (a failed write keeps the new value for this process and leaves the
+// last good file as it was; lastWriteError() tells why).
 class UserDefaults : public QObject {
     Q_OBJECT
 
@@ -63,6 +64,9 @@ public:
     bool setValue(const QString &key, const QVariant &value);
     void removeObject(const QString &key);
 
+    // Why the last file write failed; absent after a write that succeeded.
+    const std::optional<QString> &lastWriteError() const { return m_lastWriteError; }
+
 signals:
     void changed(const QString &key);
 
@@ -73,6 +77,7 @@ private:
     QString m_filePath;
     QJsonObject m_stored;       // the file's members, in their encoded form
     QVariantMap m_registered;   // the registration domain, normalised like stored values
+    std::optional<QString> m_lastWriteError;
 };
 
 } // namespace Platform

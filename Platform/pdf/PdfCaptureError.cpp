@@ -19,4 +19,6 @@ QString describe(PdfCaptureError::Kind kind) {
 PdfCaptureError::PdfCaptureError(Kind kind, const QString &detail)
     : CorvaneError(describe(kind)), m_kind(kind), m_detail(detail) {}
 
+PdfCaptureError::~PdfCaptureError() = default;
+
 } // namespace Platform

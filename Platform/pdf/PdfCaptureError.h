@@ -14,6 +14,7 @@ public:
         invalidRange // a slice that is empty, inverted, not finite or outside the document
     };
     PdfCaptureError(Kind kind, const QString &detail);
+    ~PdfCaptureError() override;
     Kind kind() const { return m_kind; }
     const QString &detail() const { return m_detail; }
 

@@ -1,6 +1,7 @@
 #include "PdfOffscreenView.h"
 
 #include "PageLoader.h"
+#include "PageProfile.h"
 #include "PdfRenderPage.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,7 @@ private:
 PdfOffscreenView::PdfOffscreenView(QSize viewSize, QObject *parent)
     : QObject(parent), m_profile(std::make_unique<QWebEngineProfile>()) {
     // A profile without a storage name is off the record: nothing of the render reaches disk.
+    PageProfile::keepInMemory(m_profile.get());
     m_page = std::make_unique<PdfRenderPage>(m_profile.get());
     QWebEngineSettings *settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);

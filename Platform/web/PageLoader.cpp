@@ -25,12 +25,9 @@ PageLoader::~PageLoader() {
 
 QUrl PageLoader::load(const QString &html, const std::optional<QString> &folder,
                       std::optional<PageAppearance> appearance) {
-    QString text = PageRewrite::admitPageSchemeResources(html);
-    if (appearance)
-        text = PageRewrite::applyAppearance(text, *appearance);
     m_mapping = PageUrlMapping(viewId(), folder, m_mapping.generation() + 1);
     if (m_handler)
-        m_handler->publish(viewId(), {m_mapping.folder(), m_mapping.generation(), text.toUtf8()});
+        m_handler->publish(viewId(), {m_mapping.folder(), m_mapping.generation(), PageRewrite::forEngine(html, appearance)});
     const QUrl url = m_mapping.pageUrl();
     m_page->load(url);
     return url;

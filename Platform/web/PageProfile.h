@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWebEngineProfile;
 
 namespace Platform {
@@ -10,6 +12,12 @@ class PageProfile {
 public:
     PageProfile() = delete;
     static QWebEngineProfile *shared();
+    // Keeps everything of an off-the-record profile in memory: the engine still creates an
+    // (empty) storage folder under the user's data folder once a script asks for a quota-managed
+    // store, so the storage path points where no folder can be made. Every page profile gets this.
+    static void keepInMemory(QWebEngineProfile *profile);
+    // Where keepInMemory points the storage path.
+    static QString unwritableStoragePath();
 };
 
 } // namespace Platform

@@ -3,7 +3,11 @@
 #include "PageSchemeHandler.h"
 
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QStringList>
+
+#include <algorithm>
+#include <vector>
 
 namespace Platform {
 
@@ -36,82 +40,152 @@ QString admitInPolicy(const QString &policy) {
     return directives.join(QLatin1Char(';'));
 }
 
-} // namespace
+struct Edit {
+    qsizetype start;
+    qsizetype end;
+    QString replacement;
+};
 
-QString PageRewrite::admitPageSchemeResources(const QString &html) {
-    static const QRegularExpression headEnd(QStringLiteral("</head|<body"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression metaTag(QStringLiteral("<meta\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression policyEquiv(
-        QStringLiteral("\\bhttp-equiv\\s*=\\s*([\"']?)content-security-policy\\1"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression contentAttribute(QStringLiteral("\\bcontent\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
-                                                     QRegularExpression::CaseInsensitiveOption);
-    const auto end = headEnd.match(html);
-    const qsizetype headLength = end.hasMatch() ? end.capturedStart() : html.size();
-    QString result;
-    qsizetype copied = 0;
-    auto tags = metaTag.globalMatch(QStringView(html).first(headLength));
-    while (tags.hasNext()) {
-        const auto tag = tags.next();
-        const QString tagText = tag.captured();
-        if (!policyEquiv.match(tagText).hasMatch())
-            continue;
-        const auto content = contentAttribute.match(tagText);
-        if (!content.hasMatch())
-            continue;
-        const int group = content.capturedStart(1) >= 0 ? 1 : 2;
-        const qsizetype valueStart = tag.capturedStart() + content.capturedStart(group);
-        result += QStringView(html).sliced(copied, valueStart - copied);
-        result += admitInPolicy(content.captured(group));
-        copied = valueStart + content.capturedLength(group);
+// Finds the edits by walking the page's tags once: comments and scripts are stepped over whole,
+// style elements searched for the dark-scheme conditions, the head's meta elements read.
+class Rewriter {
+public:
+    Rewriter(const QString &html, bool admitScheme, std::optional<PageAppearance> appearance)
+        : m_html(html), m_admitScheme(admitScheme), m_appearance(appearance) {}
+
+    std::vector<Edit> edits() {
+        bool inHead = true;
+        qsizetype at = m_html.indexOf(QLatin1Char('<'));
+        while (at >= 0 && at < m_html.size()) {
+            qsizetype next = at + 1;
+            if (QStringView(m_html).sliced(at).startsWith(QLatin1String("<!--"))) {
+                const qsizetype close = m_html.indexOf(QLatin1String("-->"), at + 4);
+                next = close < 0 ? m_html.size() : close + 3;
+            } else if (startsTag(at, QLatin1String("<script"))) {
+                next = endTag(at + 7, QLatin1String("</script"));
+            } else if (startsTag(at, QLatin1String("<style"))) {
+                const qsizetype open = m_html.indexOf(QLatin1Char('>'), at);
+                if (open < 0)
+                    break;
+                next = endTag(open + 1, QLatin1String("</style"));
+                if (m_appearance)
+                    darkConditions(open + 1, next);
+            } else if (inHead && (startsTag(at, QLatin1String("</head")) || startsTag(at, QLatin1String("<body")))) {
+                inHead = false;
+            } else if (inHead && startsTag(at, QLatin1String("<meta"))) {
+                const qsizetype close = m_html.indexOf(QLatin1Char('>'), at);
+                if (close < 0)
+                    break;
+                meta(at, close + 1);
+                next = close + 1;
+            }
+            at = m_html.indexOf(QLatin1Char('<'), next);
+        }
+        return std::move(m_edits);
     }
-    if (copied == 0)
-        return html;
-    result += QStringView(html).sliced(copied);
-    return result;
+
+private:
+    bool startsTag(qsizetype at, QLatin1String name) const {
+        if (m_html.size() < at + name.size() + 1 ||
+            QStringView(m_html).sliced(at, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+            return false;
+        const QChar after = m_html.at(at + name.size());
+        return after.isSpace() || after == QLatin1Char('>') || after == QLatin1Char('/');
+    }
+
+    // Where the element's end tag starts (any letter case), or the end of the page. Only the
+    // page's "<" are looked at, which keeps the long inlined scripts cheap to step over.
+    qsizetype endTag(qsizetype from, QLatin1String name) const {
+        for (qsizetype at = m_html.indexOf(QLatin1Char('<'), from); at >= 0; at = m_html.indexOf(QLatin1Char('<'), at + 1)) {
+            if (m_html.size() >= at + name.size() &&
+                QStringView(m_html).sliced(at, name.size()).compare(name, Qt::CaseInsensitive) == 0)
+                return at;
+        }
+        return m_html.size();
+    }
+
+    void darkConditions(qsizetype from, qsizetype to) {
+        const QString replacement = *m_appearance == PageAppearance::dark ? QStringLiteral("@media all")
+                                                                          : QStringLiteral("@media not all");
+        const QStringView style = QStringView(m_html).sliced(from, to - from);
+        for (QLatin1String spelling :
+             {QLatin1String("@media (prefers-color-scheme: dark)"), QLatin1String("@media(prefers-color-scheme:dark)")}) {
+            for (qsizetype at = style.indexOf(spelling); at >= 0; at = style.indexOf(spelling, at + spelling.size()))
+                m_edits.push_back({from + at, from + at + spelling.size(), replacement});
+        }
+        std::sort(m_edits.begin(), m_edits.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
+    }
+
+    void meta(qsizetype start, qsizetype end) {
+        static const QRegularExpression policyEquiv(
+            QStringLiteral("\\bhttp-equiv\\s*=\\s*([\"']?)content-security-policy\\1"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression colorScheme(QStringLiteral("\\bname\\s*=\\s*([\"']?)color-scheme\\1"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression contentAttribute(QStringLiteral("\\bcontent\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
+                                                         QRegularExpression::CaseInsensitiveOption);
+        const QString tag = m_html.mid(start, end - start);
+        const bool isPolicy = m_admitScheme && policyEquiv.match(tag).hasMatch();
+        const bool isScheme = m_appearance && colorScheme.match(tag).hasMatch();
+        if (!isPolicy && !isScheme)
+            return;
+        const auto content = contentAttribute.match(tag);
+        if (!content.hasMatch())
+            return;
+        const int group = content.capturedStart(1) >= 0 ? 1 : 2;
+        const qsizetype valueStart = start + content.capturedStart(group);
+        const QString value = isPolicy ? admitInPolicy(content.captured(group))
+                                       : (*m_appearance == PageAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        m_edits.push_back({valueStart, valueStart + content.capturedLength(group), value});
+    }
+
+    const QString &m_html;
+    const bool m_admitScheme;
+    const std::optional<PageAppearance> m_appearance;
+    std::vector<Edit> m_edits;
+};
+
+template <typename Out, typename Append>
+Out applied(const QString &html, const std::vector<Edit> &edits, Out out, Append append) {
+    qsizetype copied = 0;
+    for (const Edit &edit : edits) {
+        append(out, QStringView(html).sliced(copied, edit.start - copied));
+        append(out, QStringView(edit.replacement));
+        copied = edit.end;
+    }
+    append(out, QStringView(html).sliced(copied));
+    return out;
 }
 
-QString PageRewrite::applyAppearance(const QString &html, PageAppearance appearance) {
-    const QString replacement = appearance == PageAppearance::dark ? QStringLiteral("@media all")
-                                                                   : QStringLiteral("@media not all");
-    auto startsTag = [&](qsizetype at, QLatin1String name) {
-        if (html.size() < at + name.size() + 1 || QStringView(html).sliced(at, name.size()).compare(name, Qt::CaseInsensitive) != 0)
-            return false;
-        const QChar after = html.at(at + name.size());
-        return after.isSpace() || after == QLatin1Char('>') || after == QLatin1Char('/');
-    };
-    auto findFrom = [&](QLatin1String what, qsizetype from) {
-        const qsizetype at = html.indexOf(what, from, Qt::CaseInsensitive);
-        return at < 0 ? html.size() : at;
-    };
+QString rewritten(const QString &html, bool admitScheme, std::optional<PageAppearance> appearance) {
+    const std::vector<Edit> edits = Rewriter(html, admitScheme, appearance).edits();
+    if (edits.empty())
+        return html;
+    QString out;
+    out.reserve(html.size() + 256);
+    return applied(html, edits, std::move(out), [](QString &o, QStringView piece) { o += piece; });
+}
 
-    QString result;
-    result.reserve(html.size());
-    qsizetype copied = 0;
-    qsizetype at = html.indexOf(QLatin1Char('<'));
-    while (at >= 0 && at < html.size()) {
-        qsizetype next = at + 1;
-        if (QStringView(html).sliced(at).startsWith(QLatin1String("<!--"))) {
-            next = findFrom(QLatin1String("-->"), at + 4);
-        } else if (startsTag(at, QLatin1String("<script"))) {
-            next = findFrom(QLatin1String("</script"), at + 7);
-        } else if (startsTag(at, QLatin1String("<style"))) {
-            const qsizetype open = html.indexOf(QLatin1Char('>'), at);
-            if (open < 0)
-                break;
-            const qsizetype close = findFrom(QLatin1String("</style"), open + 1);
-            QString style = html.mid(open + 1, close - open - 1);
-            style.replace(QLatin1String("@media (prefers-color-scheme: dark)"), replacement);
-            style.replace(QLatin1String("@media(prefers-color-scheme:dark)"), replacement);
-            result += QStringView(html).sliced(copied, open + 1 - copied);
-            result += style;
-            copied = close;
-            next = close;
-        }
-        at = html.indexOf(QLatin1Char('<'), next);
-    }
-    result += QStringView(html).sliced(copied);
-    return result;
+} // namespace
+
+QByteArray PageRewrite::forEngine(const QString &html, std::optional<PageAppearance> appearance) {
+    const std::vector<Edit> edits = Rewriter(html, true, appearance).edits();
+    // Straight into UTF-8: the page is copied once.
+    qsizetype length = html.size();
+    for (const Edit &edit : edits)
+        length += edit.replacement.size() - (edit.end - edit.start);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray out(encoder.requiredSpace(length), Qt::Uninitialized);
+    char *end = applied(html, edits, out.data(),
+                        [&encoder](char *&o, QStringView piece) { o = encoder.appendToBuffer(o, piece); });
+    out.truncate(end - out.constData());
+    out.squeeze();
+    return out;
+}
+
+QString PageRewrite::admitPageSchemeResources(const QString &html) { return rewritten(html, true, std::nullopt); }
+
+QString PageRewrite::applyAppearance(const QString &html, PageAppearance appearance) {
+    return rewritten(html, false, appearance);
 }
 
 } // namespace Platform

@@ -14,6 +14,18 @@ namespace {
 constexpr char kPrintFlags[] =
     "--enable-blink-features=LayoutNGPrinting,LayoutNGTableFragmentation,LayoutNGFlexFragmentation,"
     "LayoutNGGridFragmentation";
+// A page's script must never reach the network: WebRTC would otherwise send STUN over UDP past
+// the policy's connect-src 'none'. Without a proxy this leaves WebRTC no UDP at all.
+constexpr char kWebRtcFlag[] = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+
+void appendFlag(QByteArray &flags, const char *flag, const char *marker) {
+    if (flags.contains(marker))
+        return;
+    if (!flags.isEmpty())
+        flags += ' ';
+    flags += flag;
+}
+
 } // namespace
 
 void prepareWebEngine() {
@@ -22,12 +34,11 @@ void prepareWebEngine() {
         return;
     prepared = true;
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("LayoutNGPrinting")) {
-        if (!flags.isEmpty())
-            flags += ' ';
-        flags += kPrintFlags;
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
+    appendFlag(flags, kPrintFlags, "LayoutNGPrinting");
+    // Set last, so a user's own ip-handling choice earlier on the line cannot loosen it.
+    flags += ' ';
+    flags += kWebRtcFlag;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // Pages are served through our own scheme (setHtml refuses pages over 2 MB). Host syntax, so

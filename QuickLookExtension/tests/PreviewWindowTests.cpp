@@ -26,6 +26,18 @@ const char *kHeadingText = "(function(){var h=document.querySelector('article h1
 
 const char *kReady = "document.documentElement.getAttribute('data-nubrell-render-status') === 'ready'";
 
+// The process's peak resident memory in bytes.
+qint64 peakResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
 class PreviewWindowTest : public testing::Test {
 protected:
     // Opens the file in a preview window as CorvaneQL does and waits for its page.
@@ -118,6 +130,39 @@ TEST_F(PreviewWindowTest, AFifoShowsTheErrorPage) {
     open(m_dir.makeFifo("p.md"));
     EXPECT_EQ(js("document.querySelector('article').textContent").toString(), "Could not read file: p.md");
     EXPECT_EQ(js("document.title").toString(), "p");
+}
+
+TEST_F(PreviewWindowTest, AFileNameHoldingPlaceholdersLendsNoNonceToTheDocument) {
+    // Were the name's placeholders filled, the body would close the title and its script would
+    // carry the page's nonce.
+    open(m_dir.write("{{CONTENT}}{{SCRIPT_NONCE}} x.md",
+                     "Text\n\n</title><script src=\"data:text/javascript,window.__ran=1\" nonce="));
+    EXPECT_EQ(js("typeof window.__ran").toString(), "undefined");
+    EXPECT_EQ(js("document.title").toString(), "{{CONTENT}}{{SCRIPT_NONCE}} x");
+}
+
+TEST_F(PreviewWindowTest, DocumentsOverTheDisplayLimitShowTheErrorUnread) {
+    // Sparse files: their size is known before a byte is read.
+    const std::pair<const char *, qint64> files[] = {{"huge.md", qint64(3) << 30}, {"big.md", qint64(65) << 20}};
+    for (const auto &[name, size] : files) {
+        SCOPED_TRACE(name);
+        QFile file(m_dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+        file.close();
+        const qint64 before = peakResidentBytes();
+        open(file.fileName());
+        EXPECT_EQ(js("document.querySelector('article').textContent").toString(),
+                  QStringLiteral("Could not read file: %1").arg(QLatin1String(name)));
+        EXPECT_LT(peakResidentBytes() - before, qint64(48) << 20);
+    }
+    // Reached by a wikilink, the same files only beep.
+    open(m_dir.write("Start.md", "# Start\n\n[[huge]] [[big]]\n"));
+    for (int i = 0; i < 2; ++i) {
+        js(QString("document.querySelectorAll('article a[href^=\"corvane-wikilink:\"]')[%1].click()").arg(i));
+        ASSERT_TRUE(waitUntil([&] { return m_beep->count() == i + 1; })) << i;
+    }
+    EXPECT_EQ(js("document.title").toString(), "Start");
 }
 
 TEST_F(PreviewWindowTest, AWikilinkShowsTheLinkedNoteInTheSamePreview) {

@@ -1,6 +1,7 @@
 // Time to PDF of generated documents of about 1, 15 and 90 A4 pages: PDFExporter (laid out once,
 // cut at block, row and code-line boundaries, composed) side by side with the engine's own
 // paginated printToPdf of the same page, loaded the same way, in the same run.
+#include "BenchDocuments.h"
 #include "BenchTask.h"
 #include "HTMLTemplate.h"
 #include "PDFExporter.h"
@@ -27,25 +28,6 @@
 
 namespace {
 
-// About one A4 page per section: a heading, paragraphs, a code block and a small table.
-QString document(int sections) {
-    QString body;
-    const QString sentence = QStringLiteral(
-        "The quick brown fox jumps over the lazy dog while the reader follows every line of the text. ");
-    for (int s = 1; s <= sections; ++s) {
-        body += QStringLiteral("<h2>Section %1</h2>\n").arg(s);
-        for (int p = 0; p < 2; ++p)
-            body += "<p>" + sentence.repeated(4) + "</p>\n";
-        body += QStringLiteral("<pre><code class=\"language-cpp\">");
-        for (int l = 1; l <= 8; ++l)
-            body += QStringLiteral("int value%1 = compute(%1, section); // line %1\n").arg(l);
-        body += QStringLiteral("</code></pre>\n<table><thead><tr><th>Key</th><th>Value</th></tr></thead><tbody>");
-        for (int r = 1; r <= 5; ++r)
-            body += QStringLiteral("<tr><td>key %1</td><td>value of row %1</td></tr>").arg(r);
-        body += QStringLiteral("</tbody></table>\n");
-    }
-    return HTMLTemplate::build(body, QStringLiteral("Benchmark"), RenderCustomization::none());
-}
 
 int pageCount(const QByteArray &pdf) {
     QPDF document;
@@ -110,12 +92,12 @@ int main(int argc, char **argv) {
     constexpr int kRuns = 3;
 
     // Warm-up: the first page of the process starts the engine's processes.
-    timeOnce(exporterRender, document(1));
-    timeOnce(enginePrint, document(1));
+    timeOnce(exporterRender, Bench::paginatedDocument(1));
+    timeOnce(enginePrint, Bench::paginatedDocument(1));
 
     std::printf("%-9s %12s %8s %12s %8s %8s\n", "sections", "exporter ms", "pages", "engine ms", "pages", "ratio");
     for (const int sections : {1, 15, 90}) {
-        const QString html = document(sections);
+        const QString html = Bench::paginatedDocument(sections);
         std::vector<double> ours, theirs;
         int ourPages = 0, theirPages = 0;
         for (int i = 0; i < kRuns; ++i) {

@@ -6,6 +6,8 @@
 #include "MarkdownRenderer.h"
 #include "TestSupport.h"
 
+#include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QBuffer>
 #include <QImage>
@@ -53,7 +55,7 @@ public:
         m_view->setPage(page);
         m_view->resize(1000, 800);
         m_view->show();
-        QObject::connect(page->loader(), &Platform::PageLoader::pageLoadFinished,
+        QObject::connect(page->loader(), &Platform::PageLoader::pageLoadFinished, m_view.get(),
                          [this](bool ok) { m_loaded = ok ? 1 : -1; });
         page->loader()->load(html, folder, appearance);
     }
@@ -85,6 +87,21 @@ public:
     }
     QJsonObject probe() { return json(QStringLiteral("window.__probe"), QWebEngineScript::ApplicationWorld); }
 
+    // Keeps what the view shows in the test-shot folder, when one is named, for a person to look at.
+    void keepShot(const QString &name) {
+        const QString folder = qEnvironmentVariable("CORVANE_TEST_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        // The view's picture lags the page by some frames: take the last one within a second.
+        QImage shot = m_view->grab().toImage();
+        TestSupport::waitUntil([&] {
+            shot = m_view->grab().toImage();
+            return false;
+        }, std::chrono::seconds(1));
+        EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
 private:
     std::unique_ptr<QWebEngineView> m_view;
     int m_loaded = 0;
@@ -109,6 +126,11 @@ protected:
         document = QUrl::fromLocalFile(dir.write(QStringLiteral("notes/Fixture.md"), markdown.toUtf8()));
         dir.write(QStringLiteral("notes/pic.png"), pngBytes(3, 2));
         dir.write(QStringLiteral("notes/img dir/my photo.png"), pngBytes(5, 4));
+    }
+    // A case may point the core at a bundle of its own.
+    void TearDown() override {
+        resetCoreResourceBundleForTesting();
+        CorvaneTypography::resetFontFaceRuleForTesting();
     }
     QString folder() const { return dir.filePath(QStringLiteral("notes")); }
     QString page(const QString &text, const RenderCustomization &customization) {
@@ -243,6 +265,115 @@ TEST_F(RenderedPageTest, BaseStylesFollowTheAppearanceTheLoaderWritesIn) {
             << c.customization.articleClassNames().join(' ').toStdString();
         EXPECT_EQ(loaded.eval(QStringLiteral("getComputedStyle(document.querySelector('article p')).color")).toString(), c.text)
             << c.customization.articleClassNames().join(' ').toStdString();
+    }
+}
+
+TEST_F(RenderedPageTest, MathematicsReachesMathJaxAsWrittenAndPricesStayText) {
+    LoadedPage loaded(page(QStringLiteral("$$\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}$$\n\n"
+                                          "Inline \\(x_1*y_1\\) and $a*b*c$.\n\nPrice is $5 and $10.\n"),
+                           RenderCustomization::none()),
+                      folder());
+    EXPECT_EQ(loaded.renderState().value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+    const QJsonObject seen = loaded.json(QStringLiteral(R"JS((function () {
+      var p = document.querySelectorAll('article p');
+      var matrix = p[0].querySelector('mjx-container');
+      return {
+        display: !!matrix && matrix.getAttribute('display') === 'true',
+        rows: matrix ? matrix.querySelectorAll('[data-mml-node="mtr"]').length : -1,
+        inline: p[1].querySelectorAll('mjx-container').length,
+        emphasis: p[1].querySelectorAll('em').length,
+        price: p[2].querySelectorAll('mjx-container').length,
+        priceText: p[2].textContent,
+        errors: document.querySelectorAll('[data-mml-node="merror"]').length
+      };
+    })())JS"));
+    EXPECT_TRUE(seen.value(QStringLiteral("display")).toBool());
+    EXPECT_EQ(seen.value(QStringLiteral("rows")).toInt(), 2);
+    EXPECT_EQ(seen.value(QStringLiteral("inline")).toInt(), 2);
+    EXPECT_EQ(seen.value(QStringLiteral("emphasis")).toInt(), 0);
+    EXPECT_EQ(seen.value(QStringLiteral("price")).toInt(), 0);
+    EXPECT_EQ(seen.value(QStringLiteral("priceText")).toString(), QStringLiteral("Price is $5 and $10."));
+    EXPECT_EQ(seen.value(QStringLiteral("errors")).toInt(), 0);
+}
+
+TEST_F(RenderedPageTest, FencedMermaidIsDrawnAndOtherFencesStayCode) {
+    const QString text = QStringLiteral("```mermaid\nflowchart LR\n    Draft --> Review --> Ship\n```\n\n"
+                                        "```\nif x then return null; function class\n```\n\n"
+                                        "```cpp\nint main() { return 0; }\n```\n");
+    using Platform::PageAppearance;
+    for (const PageAppearance appearance : {PageAppearance::light, PageAppearance::dark}) {
+        const bool dark = appearance == PageAppearance::dark;
+        LoadedPage loaded(page(text, CorvaneTypography::readerCustomization(RenderCustomization::none())), folder(), appearance);
+        EXPECT_EQ(loaded.renderState().value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+        const QJsonObject seen = loaded.json(QStringLiteral(R"JS((function () {
+          var diagram = document.querySelector('article .mermaid');
+          var node = diagram && diagram.querySelector('svg .node rect, svg .node path');
+          var codes = document.querySelectorAll('article pre code');
+          return {
+            nodes: diagram ? diagram.querySelectorAll('svg .node').length : -1,
+            nodeFill: node ? getComputedStyle(node).fill : '',
+            mermaidCode: document.querySelectorAll('code.language-mermaid').length,
+            codes: codes.length,
+            plainColoured: codes[0].querySelectorAll('span').length,
+            plainClass: codes[0].className,
+            cppColoured: codes[1].querySelectorAll('.hljs-keyword, .hljs-type').length,
+            // The colour the engine gives unstyled controls and scroll bars follows the page's scheme.
+            systemText: (function () {
+              var probe = document.createElement('span');
+              probe.style.color = 'CanvasText';
+              document.body.appendChild(probe);
+              var colour = getComputedStyle(probe).color;
+              probe.remove();
+              return colour;
+            })()
+          };
+        })())JS"));
+        EXPECT_EQ(seen.value(QStringLiteral("nodes")).toInt(), 3);
+        EXPECT_EQ(seen.value(QStringLiteral("mermaidCode")).toInt(), 0);
+        EXPECT_EQ(seen.value(QStringLiteral("codes")).toInt(), 2);
+        EXPECT_EQ(seen.value(QStringLiteral("plainColoured")).toInt(), 0);
+        EXPECT_EQ(seen.value(QStringLiteral("plainClass")).toString(), QString());
+        EXPECT_GE(seen.value(QStringLiteral("cppColoured")).toInt(), 2);
+        EXPECT_EQ(seen.value(QStringLiteral("systemText")).toString(),
+                  dark ? QStringLiteral("rgb(255, 255, 255)") : QStringLiteral("rgb(0, 0, 0)"));
+        // Mermaid's dark theme fills its nodes darkly, its default theme lightly.
+        const QString fill = seen.value(QStringLiteral("nodeFill")).toString();
+        QColor colour;
+        const QStringList parts = fill.mid(fill.indexOf('(') + 1).chopped(1).split(',');
+        ASSERT_GE(parts.size(), 3) << fill.toStdString();
+        colour.setRgb(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt());
+        EXPECT_EQ(colour.lightnessF() < 0.5, dark) << fill.toStdString();
+        loaded.keepShot(dark ? QStringLiteral("page-diagram-dark") : QStringLiteral("page-diagram-light"));
+    }
+}
+
+TEST_F(RenderedPageTest, TaskItemsHaveNoMarkerAndTheirTwoStatesDiffer) {
+    const QString text = QStringLiteral("- [ ] open task\n- [x] done task\n- plain item\n");
+    using Platform::PageAppearance;
+    for (const PageAppearance appearance : {PageAppearance::light, PageAppearance::dark}) {
+        const bool dark = appearance == PageAppearance::dark;
+        LoadedPage loaded(page(text, RenderCustomization::none()), folder(), appearance);
+        EXPECT_EQ(loaded.renderState().value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+        const QJsonObject seen = loaded.json(QStringLiteral(R"JS((function () {
+          var items = document.querySelectorAll('article li');
+          var boxes = document.querySelectorAll('article li > input');
+          function s(e) { return getComputedStyle(e); }
+          return {
+            openMarker: s(items[0]).listStyleType, doneMarker: s(items[1]).listStyleType, plainMarker: s(items[2]).listStyleType,
+            openFill: s(boxes[0]).backgroundColor, doneFill: s(boxes[1]).backgroundColor,
+            openImage: s(boxes[0]).backgroundImage, doneImage: s(boxes[1]).backgroundImage,
+            page: s(document.body).backgroundColor
+          };
+        })())JS"));
+        EXPECT_EQ(seen.value(QStringLiteral("openMarker")).toString(), QStringLiteral("none"));
+        EXPECT_EQ(seen.value(QStringLiteral("doneMarker")).toString(), QStringLiteral("none"));
+        EXPECT_EQ(seen.value(QStringLiteral("plainMarker")).toString(), QStringLiteral("disc"));
+        // An open box is the page's colour with no tick; a done one is filled with the accent and ticked.
+        EXPECT_EQ(seen.value(QStringLiteral("openFill")).toString(), seen.value(QStringLiteral("page")).toString());
+        EXPECT_NE(seen.value(QStringLiteral("doneFill")).toString(), seen.value(QStringLiteral("page")).toString());
+        EXPECT_EQ(seen.value(QStringLiteral("openImage")).toString(), QStringLiteral("none"));
+        EXPECT_TRUE(seen.value(QStringLiteral("doneImage")).toString().startsWith(QStringLiteral("url(\"data:image/svg+xml")));
+        loaded.keepShot(dark ? QStringLiteral("page-tasks-dark") : QStringLiteral("page-tasks-light"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ExportError.h"
 #include "HTMLExporter.h"
 #include "HTMLTemplate.h"
+#include "MarkdownRenderer.h"
 #include "RenderCustomization.h"
 #include "TestSupport.h"
 #include "WebTestSupport.h"
@@ -271,7 +272,7 @@ TEST_F(HTMLExporterSources, ExportedPageShowsItsImagesWithoutAnyRequest) {
     QWebEnginePage page(&profile);
     bool loaded = false;
     bool ok = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool success) {
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &page, [&](bool success) {
         loaded = true;
         ok = success;
     });
@@ -288,4 +289,27 @@ TEST_F(HTMLExporterSources, ExportedPageShowsItsImagesWithoutAnyRequest) {
     for (const QUrl &url : std::as_const(recorder.urls))
         EXPECT_TRUE(url == pageURL || url.scheme() == QLatin1String("data")) << url.toString().left(200).toStdString();
     profile.setUrlRequestInterceptor(nullptr);
+}
+
+// The exported page of a document whose file name holds placeholders, opened as a browser would:
+// the name brings no nonce to the document's own script.
+TEST_F(HTMLExporterSources, AFileNameHoldingPlaceholdersRunsNoScriptInTheExportedPage) {
+    const QString title = QStringLiteral("{{CONTENT}}{{SCRIPT_NONCE}} x");
+    const QString html = MarkdownRenderer::render(
+        QStringLiteral("Text\n\n</title><script src=\"data:text/javascript,window.__ran=1\" nonce="), title,
+        RenderCustomization::none(), source);
+    const QString destination = dir.filePath(QStringLiteral("notes/%1.html").arg(title));
+    TestSupport::await(HTMLExporter().exportDocument(
+        ExportRequest(html, RenderContext(source, title, RenderPurpose::htmlExport), QUrl::fromLocalFile(destination))));
+
+    QWebEngineProfile profile; // off the record
+    QWebEnginePage page(&profile);
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &page, [&](bool) { loaded = true; });
+    page.load(QUrl::fromLocalFile(destination));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(TestSupport::waitForScript(
+        &page, QStringLiteral("window.__nubrellRenderState && window.__nubrellRenderState.status === 'ready'")));
+    EXPECT_EQ(TestSupport::runScript(&page, QStringLiteral("typeof window.__ran")).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(TestSupport::runScript(&page, QStringLiteral("document.title")).toString(), title);
 }

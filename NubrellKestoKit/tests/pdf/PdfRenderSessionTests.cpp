@@ -174,7 +174,7 @@ TEST(PdfRenderSessionNavigationTest, CancelledWhileLoadingStopsThePage) {
     Fixture f = makeSession(timings);
     f.page->loadEnd = FakePdfWebPage::LoadEnd::never;
     CancellationToken token;
-    f.page->onLoad = [token] { QTimer::singleShot(10, [token] { token.cancel(); }); };
+    f.page->onLoad = [token, page = f.page] { QTimer::singleShot(10, page, [token] { token.cancel(); }); };
     EXPECT_THROW(await(f.session->loadHTML("<p>x</p>", std::nullopt, token)), CancellationError);
     EXPECT_EQ(f.page->stops, 1);
     f.page->finishLoad(true);

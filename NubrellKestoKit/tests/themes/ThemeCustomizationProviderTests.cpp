@@ -24,6 +24,15 @@ QString sourceStyleSheet(const QString &raw) {
     return QString::fromUtf8(file.readAll());
 }
 
+// Points the kit at another bundle (or none) for one case, and back to the located one after it.
+class KestoBundleOverride {
+public:
+    explicit KestoBundleOverride(const std::optional<QString> &bundlePath) { setKestoResourceBundleForTesting(bundlePath); }
+    ~KestoBundleOverride() { resetKestoResourceBundleForTesting(); }
+    KestoBundleOverride(const KestoBundleOverride &) = delete;
+    KestoBundleOverride &operator=(const KestoBundleOverride &) = delete;
+};
+
 } // namespace
 
 TEST(KestoThemeIdentifier, CatalogueInOrder) {
@@ -65,7 +74,7 @@ TEST(ThemeCustomizationProvider, EveryThemeFromTheBuiltBundle) {
 TEST(ThemeCustomizationProvider, StyleSheetIsReadAnewOnEveryCall) {
     ScratchDir dir;
     const QString sheet = dir.write(QStringLiteral("bundle/focus-dark.css"), "article.theme-focus-dark { color: red }");
-    setKestoResourceBundleForTesting(dir.filePath(QStringLiteral("bundle")));
+    const KestoBundleOverride bundle(dir.filePath(QStringLiteral("bundle")));
     EXPECT_EQ(customizationOf(KestoThemeIdentifier::focusDark, kPreview).additionalCSS(), QStringLiteral("article.theme-focus-dark { color: red }"));
     dir.write(QStringLiteral("bundle/focus-dark.css"), "article.theme-focus-dark { color: blue }");
     EXPECT_EQ(customizationOf(KestoThemeIdentifier::focusDark, kExport).additionalCSS(), QStringLiteral("article.theme-focus-dark { color: blue }"));
@@ -87,7 +96,7 @@ TEST(ThemeCustomizationProvider, ReadFailuresPassThrough) {
     ScratchDir dir;
     dir.write(QStringLiteral("bundle/blog-preview.css"), QByteArray("a { content: \"\xC3\x28\" }"));
     QDir().mkpath(dir.filePath(QStringLiteral("bundle/print-clean.css")));
-    setKestoResourceBundleForTesting(dir.filePath(QStringLiteral("bundle")));
+    const KestoBundleOverride bundle(dir.filePath(QStringLiteral("bundle")));
     const std::tuple<KestoThemeIdentifier, Platform::FileReadError::Kind, const char *> cases[] = {
         {KestoThemeIdentifier::blogPreview, Platform::FileReadError::Kind::notUTF8, "blog-preview.css"},
         {KestoThemeIdentifier::printClean, Platform::FileReadError::Kind::notRegularFile, "print-clean.css"},
@@ -104,7 +113,7 @@ TEST(ThemeCustomizationProvider, ReadFailuresPassThrough) {
 }
 
 TEST(ThemeCustomizationProvider, NoBundleMeansResourceMissing) {
-    setKestoResourceBundleForTesting(std::nullopt);
+    const KestoBundleOverride noBundle(std::nullopt);
     for (KestoThemeIdentifier theme : KestoTheme::allCases()) {
         try {
             customizationOf(theme, kPreview);

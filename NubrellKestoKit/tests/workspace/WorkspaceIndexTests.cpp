@@ -9,8 +9,12 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <atomic>
 #include <future>
+#include <thread>
 #include <sys/resource.h>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -409,6 +413,59 @@ TEST(SearchManyNotes, ResultsEqualEachNoteSearchedAlone) {
             EXPECT_EQ(results[i].score(), want.score());
             EXPECT_EQ(results[i].snippet(), want.snippet()) << query << " at " << i;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A note, or a folder of notes, swapped back and forth with a symbolic link to a file or folder
+// outside the workspace while indexes are built: the build may list the real one and then meet
+// the link when it reads.
+struct SwapCase {
+    const char *name;
+    QString inside;  // what is swapped, relative to the workspace
+    QString outside; // the link's target, relative to the scratch folder
+};
+
+TEST(WorkspaceIndex, AFileSwappedForALinkNeverBringsOutsideTextIn) {
+    const std::vector<SwapCase> cases{
+        {"note for a link to a file", "workspace/note.md", "private/secret.md"},
+        {"folder for a link to a folder", "workspace/sub", "private"},
+    };
+    for (const SwapCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write("private/secret.md", "# Secret\nSECRETTEXT\n");
+        dir.write("private/n.md", "# N\nSECRETTEXT\n");
+        dir.write("workspace/note.md", "# Note\nplain\n");
+        dir.write("workspace/sub/n.md", "# N\nplain\n");
+        const QByteArray inside = QFile::encodeName(dir.filePath(c.inside));
+        const QByteArray link = inside + ".link";
+        ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath(c.outside)).constData(), link.constData()), 0);
+
+        std::atomic<bool> stop = false;
+        std::atomic<int> swaps = 0;
+        std::thread swapper([&] {
+            // An atomic exchange of the two names: the note always exists, as itself or the link.
+            while (!stop) {
+                if (::renameat2(AT_FDCWD, inside.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE) == 0)
+                    ++swaps;
+            }
+        });
+        int listed = 0;
+        for (int round = 0; round < 300; ++round) {
+            const auto index = WorkspaceIndex(QUrl::fromLocalFile(dir.filePath("workspace")));
+            listed += int(index.snapshot().documents().size());
+            ASSERT_TRUE(index.search("secrettext").isEmpty()) << "round " << round;
+            for (const auto &document : index.snapshot().documents())
+                ASSERT_NE(document.title(), "Secret");
+        }
+        stop = true;
+        swapper.join();
+        EXPECT_GT(swaps.load(), 0);
+        EXPECT_GT(listed, 0);
     }
 }
 

@@ -74,6 +74,10 @@ TEST(WorkspaceText, ExcerptCleansAndCuts) {
         {QString(219, u'x') + " y", 220, QString(219, u'x') + u8("…")}, // trailing space of the cut dropped
         {family + u8("é") + u8("x"), 2, family + u8("é…")},              // cut by graphemes, not units
         {u8("👍🏽👍🏽👍🏽"), 2, u8("👍🏽👍🏽…")},                           // a skin tone stays with its hand
+        {u8("ab😀🇩🇪"), 4, u8("ab😀🇩🇪")},                                  // a flag after an emoji is one character
+        {u8("ab😀🇩🇪"), 3, u8("ab😀…")},                                   // and is cut whole, never half
+        {u8("😀🇩🇪🇫🇷x"), 3, u8("😀🇩🇪🇫🇷…")},                               // two flags in a row pair up
+        {QString(300, u'a') + u8("😀🇩🇪"), 302, QString(300, u'a') + u8("😀🇩🇪")}, // beyond the first window
         {u8("é ").repeated(600), 220, u8("é ").repeated(110).chopped(1) + u8("…")},
         {u8("# é").repeated(400), 220, (u8("é ").repeated(110)).chopped(1) + u8("…")},
         {"e" + QString(2000, QChar(0x0301)), 220, "e" + QString(2000, QChar(0x0301))}, // one long character

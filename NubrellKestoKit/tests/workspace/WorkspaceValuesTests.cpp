@@ -49,7 +49,7 @@ public:
     WorkspaceSnapshot snapshot() const override { return m_snapshot; }
     void publish(const WorkspaceSnapshot &snapshot) {
         m_snapshot = snapshot;
-        emit snapshotPublished(snapshot);
+        deliver(snapshot);
     }
     QCoro::Task<void> openWorkspace(QUrl) override { co_return; }
     QCoro::Task<void> refresh() override { co_return; }
@@ -89,6 +89,34 @@ TEST(WorkspaceValues, UpdatesStartWithTheCurrentSnapshotAndMissNothing) {
     QObject::disconnect(connection);
     provider.publish(rooted(t0.addSecs(4)));
     EXPECT_EQ(first.size(), 5); // only the immediate first element
+}
+
+TEST(WorkspaceValues, ASnapshotPublishedFromACallbackWaitsForTheCurrentOne) {
+    // Whichever subscriber is called first closes the workspace on seeing the open one; every
+    // subscriber, including one that subscribes from a callback, sees the snapshots in the order
+    // published and ends on the empty one.
+    const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    for (int closer = 0; closer < 3; ++closer) {
+        SCOPED_TRACE(closer);
+        PublishingProvider provider;
+        QObject context;
+        std::vector<QList<WorkspaceSnapshot>> seen(4);
+        for (int i = 0; i < 3; ++i) {
+            provider.updates(&context, [&, i](const WorkspaceSnapshot &s) {
+                seen[size_t(i)].append(s);
+                if (i == closer && s.rootURL()) {
+                    provider.closeWorkspace();
+                    provider.updates(&context, [&](const WorkspaceSnapshot &late) { seen[3].append(late); });
+                }
+            });
+        }
+        provider.publish(rooted(t0));
+        const QList<WorkspaceSnapshot> expected{WorkspaceSnapshot(), rooted(t0), WorkspaceSnapshot()};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(seen[size_t(i)], expected) << "subscriber " << i;
+        EXPECT_EQ(seen[3], QList<WorkspaceSnapshot>{WorkspaceSnapshot()}); // the newest, once
+        EXPECT_EQ(provider.snapshot(), WorkspaceSnapshot());
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 
 using Platform::FileReadError;
 using Platform::FileReader;
@@ -85,6 +87,48 @@ TEST_F(FileReaderTest, FollowsSymlinksToRegularFiles) {
     const QString link = dir.filePath(QStringLiteral("alias.md"));
     ASSERT_TRUE(QFile::link(target, link));
     EXPECT_EQ(FileReader::readUtf8(link), QStringLiteral("text"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileReaderTest, BeneathADirectoryNoLinkIsFollowed) {
+    dir.write("tree/notes/a.md", "inside");
+    dir.write("outside/secret.md", "secret");
+    dir.makeFifo("tree/pipe.md");
+    const auto link = [&](const char *target, const char *name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath(target)).constData(),
+                            QFile::encodeName(dir.filePath(name)).constData()), 0);
+    };
+    link("outside/secret.md", "tree/file-link.md");
+    link("outside", "tree/folder-link");
+    link("tree/notes/a.md", "tree/inner-link.md"); // a link that stays inside is refused too
+    const int fd = ::open(QFile::encodeName(dir.filePath("tree")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::vector<std::tuple<const char *, std::optional<FileReadError::Kind>>> cases{
+        {"notes/a.md", std::nullopt},
+        {"notes//./a.md", std::nullopt},
+        {"file-link.md", FileReadError::Kind::notRegularFile},
+        {"inner-link.md", FileReadError::Kind::notRegularFile},
+        {"folder-link/secret.md", FileReadError::Kind::notRegularFile},
+        {"../outside/secret.md", FileReadError::Kind::notRegularFile},
+        {"pipe.md", FileReadError::Kind::notRegularFile},
+        {"missing.md", FileReadError::Kind::notFound},
+        {"notes", FileReadError::Kind::notRegularFile},
+    };
+    for (const auto &[path, failure] : cases) {
+        SCOPED_TRACE(path);
+        try {
+            const QByteArray bytes = FileReader::readBytesBeneath(fd, QString::fromUtf8(path));
+            EXPECT_FALSE(failure) << "read " << bytes.constData();
+            EXPECT_EQ(bytes, "inside");
+        } catch (const FileReadError &e) {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(e.kind(), *failure);
+        }
+    }
+    ::close(fd);
 }
 
 } // namespace

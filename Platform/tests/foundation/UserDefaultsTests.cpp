@@ -18,6 +18,8 @@ namespace {
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
+    // A case may move the standard instance; the next one finds it where the process put it.
+    void TearDown() override { UserDefaults::standard().resetForTesting(UserDefaults::defaultFilePath()); }
     QString path() const { return dir.filePath(QStringLiteral("config/defaults.json")); }
     QByteArray fileBytes() const {
         QFile file(path());
@@ -183,7 +185,7 @@ TEST_F(UserDefaultsTest, ChangedFollowsEveryWriteWithTheNewValueInPlace) {
     UserDefaults defaults(path());
     std::vector<std::pair<QString, QVariant>> seen;
     QByteArray fileAtSignal;
-    QObject::connect(&defaults, &UserDefaults::changed, [&](const QString &key) {
+    QObject::connect(&defaults, &UserDefaults::changed, &defaults, [&](const QString &key) {
         seen.emplace_back(key, defaults.objectForKey(key));
         fileAtSignal = fileBytes();
     });

@@ -111,7 +111,29 @@ INSTANTIATE_TEST_SUITE_P(
         AppearanceCase{"LightConditionsStay", "<style>@media (prefers-color-scheme: light){}</style>",
                        PageAppearance::dark, "<style>@media (prefers-color-scheme: light){}</style>"},
         AppearanceCase{"UnclosedStyle", "<style>@media (prefers-color-scheme: dark){}", PageAppearance::dark,
-                       "<style>@media all{}"}),
+                       "<style>@media all{}"},
+        AppearanceCase{"ColorSchemeMetaDark", "<head><meta name=\"color-scheme\" content=\"light dark\"></head>",
+                       PageAppearance::dark, "<head><meta name=\"color-scheme\" content=\"dark\"></head>"},
+        AppearanceCase{"ColorSchemeMetaLight", "<head><META content='light dark' NAME=color-scheme></head>",
+                       PageAppearance::light, "<head><META content='light' NAME=color-scheme></head>"},
+        AppearanceCase{"ColorSchemeMetaInBodyStays",
+                       "<head></head><body><meta name=\"color-scheme\" content=\"light dark\"></body>",
+                       PageAppearance::dark, "<head></head><body><meta name=\"color-scheme\" content=\"light dark\"></body>"},
+        AppearanceCase{"PolicyIsNotTheAppearancesBusiness",
+                       "<head><meta http-equiv=\"Content-Security-Policy\" content=\"img-src file:\"></head>",
+                       PageAppearance::dark,
+                       "<head><meta http-equiv=\"Content-Security-Policy\" content=\"img-src file:\"></head>"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PageForEngine, MakesBothEditsInOnePassStraightToUtf8) {
+    const QString page = QString(HTMLTemplate::builtInPageTemplate()).replace(
+        QStringLiteral("{{CONTENT}}"), QStringLiteral("<p>Caf\u00e9 \U0001F600 <style>@media (prefers-color-scheme: dark){p{}}</style></p>"));
+    for (const PageAppearance appearance : {PageAppearance::light, PageAppearance::dark}) {
+        const QString expected = PageRewrite::applyAppearance(PageRewrite::admitPageSchemeResources(page), appearance);
+        ASSERT_NE(expected, page);
+        EXPECT_EQ(PageRewrite::forEngine(page, appearance), expected.toUtf8());
+    }
+    EXPECT_EQ(PageRewrite::forEngine(page, std::nullopt), PageRewrite::admitPageSchemeResources(page).toUtf8());
+}
 
 } // namespace

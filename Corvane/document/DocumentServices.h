@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Alerts.h"
+#include "Clipboard.h"
+#include "FileDialogs.h"
+#include "PDFExportPreset.h"
+#include "RevealInFileManager.h"
+#include "SystemBeep.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// What a document window reaches outside itself: the desktop services (tests hand fakes), the
+// recent documents, and the view that shows the PDF preview.
+struct DocumentServices {
+    // Asked by the PDF preview for the PDF of the document at a preset.
+    using PDFRender = std::function<QCoro::Task<QByteArray>(PDFExportPreset preset)>;
+    // Makes the PDF preview view: the title it shows, its render callback, its back action.
+    using PDFPreviewFactory =
+        std::function<QWidget *(const QString &title, PDFRender render, std::function<void()> onBack)>;
+
+    std::shared_ptr<Platform::SystemBeep> beep = Platform::SystemBeep::standard();
+    std::shared_ptr<Platform::Alerts> alerts = Platform::Alerts::standard();
+    std::shared_ptr<Platform::FileDialogs> fileDialogs = Platform::FileDialogs::standard();
+    std::shared_ptr<Platform::Clipboard> clipboard = Platform::Clipboard::standard();
+    std::shared_ptr<Platform::RevealInFileManager> reveal = Platform::RevealInFileManager::standard();
+    // Records a file saved under a new name among the recent documents.
+    std::function<void(const QUrl &file)> addRecent;
+    PDFPreviewFactory makePDFPreview;
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "DocumentServices.h"
+#include "PageAppearance.h"
+#include "ReaderHeading.h"
+#include "RenderContext.h"
+#include "RenderCustomizationProviding.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWebEngineView;
+class SplitPaneHeader;
+
+namespace Platform {
+class HardenedPage;
+}
+
+// The preview pane of a document window: the page the rendering core makes from the editor's
+// text, re-rendered 150 ms after the last edit. The text is read when the pause ends, the page is
+// rendered off the main thread and loaded on it; a newer edit supersedes an older render at every
+// step. After each load of the current page its headings are read out of the page. A re-render
+// of the same document keeps the reading position; another document starts at the top.
+class PreviewWebViewController : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int pauseMs = 150;
+
+    explicit PreviewWebViewController(QWidget *parent = nullptr);
+    PreviewWebViewController(DocumentServices services, QWidget *parent);
+    ~PreviewWebViewController() override;
+
+    // Folder against which the page resolves relative references; absent for an unsaved document.
+    std::optional<QUrl> baseURL;
+    // The Markdown file shown; it goes into the context of every render.
+    std::optional<QUrl> sourceURL;
+    // The headings of each newly loaded page (the first h1 and empty titles left out).
+    std::function<void(const QList<ReaderHeading> &headings)> onHeadingsChange;
+    // A link the user activated in the page, as the page reports it.
+    std::function<void(const QString &href)> onLinkActivated;
+
+    QWebEngineView *webView() const { return m_webView; }
+    Platform::HardenedPage *page() const { return m_page; }
+    SplitPaneHeader *header() const { return m_header; }
+
+    // Replaces any pending render: after the pause the text is read from the source, rendered
+    // with the first registered customization provider (none when there is none or it throws)
+    // and the reader typography, and loaded with the base URL (the stored one when absent).
+    void render(std::function<QString()> text, const std::optional<QUrl> &baseURL = std::nullopt);
+    void render(const QString &markdown, const std::optional<QUrl> &baseURL = std::nullopt);
+
+    // The colour scheme pages are shown in; an open page re-renders when it changes.
+    void setAppearance(Platform::PageAppearance appearance);
+    Platform::PageAppearance appearance() const { return m_appearance; }
+
+    void showFindPanel();
+    // Finds the text forward, case-insensitively, wrapping; beeps when there is no match.
+    void find(const QString &text);
+
+    static QString headingsScript();
+
+signals:
+    // The page of the most recent render has loaded (before its scripts have settled).
+    void pageLoaded();
+
+private:
+    struct Pending {
+        std::function<QString()> text;
+        std::optional<QUrl> baseURL;
+        RenderContext context;
+        std::shared_ptr<RenderCustomizationProviding> provider;
+    };
+    static QCoro::Task<void> runRender(QPointer<PreviewWebViewController> self, quint64 generation, Pending pending);
+    void startPendingRender();
+    void loadPage(const QString &html, const std::optional<QUrl> &baseURL, const std::optional<QUrl> &document);
+    void onPageLoadFinished(bool ok);
+    void readHeadings();
+
+    DocumentServices m_services;
+    SplitPaneHeader *m_header;
+    QWebEngineView *m_webView;
+    Platform::HardenedPage *m_page;
+    QTimer m_pause;
+    std::optional<Pending> m_pending;
+    // Advanced by every render(); a render whose number is no longer current stops, and the
+    // headings of a page are reported only while no newer render has been asked for.
+    quint64 m_generation = 0;
+    quint64 m_pageGeneration = 0;
+    Platform::PageAppearance m_appearance;
+    // The document the shown page was rendered from, and the last text rendered.
+    bool m_hasPage = false;
+    std::optional<QUrl> m_shownDocument;
+    std::optional<QUrl> m_shownBase;
+    QString m_shownText;
+    // Scroll offset (CSS px) to restore once the new page has loaded.
+    std::optional<qreal> m_restoreScrollY;
+};

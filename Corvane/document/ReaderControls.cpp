@@ -1,0 +1,3 @@
+#include "ReaderControls.h"
+
+ReaderControls::ReaderControls(QObject *parent) : QObject(parent), m_filename(tr("Untitled")) {}

@@ -1,0 +1,128 @@
+#include "ReaderToolbar.h"
+
+#include "DocumentLook.h"
+#include "ElidedLabel.h"
+#include "ReaderChromeButton.h"
+#include "ReaderControls.h"
+#include "ReaderIcon.h"
+#include "ReaderModeButton.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using Role = CorvaneAppearance::Role;
+
+namespace {
+
+// The document icon, hidden from accessibility.
+class DocumentGlyph : public QWidget {
+public:
+    explicit DocumentGlyph(QWidget *parent) : QWidget(parent) { setFixedSize(18, 18); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        drawReaderIcon(painter, ReaderIcon::document, QRectF(rect()), CorvaneAppearance::color(Role::blue));
+    }
+};
+
+// The mode picker's rail ground.
+class PickerGround : public QWidget {
+public:
+    explicit PickerGround(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(CorvaneAppearance::color(Role::rail));
+        painter.drawRoundedRect(QRectF(rect()), 7, 7);
+    }
+};
+
+} // namespace
+
+ReaderToolbar::ReaderToolbar(ReaderControls *controls, std::function<void(ReaderMode)> changeMode,
+                             std::function<void()> toggleOutline, std::function<void()> exportPDF, QWidget *parent)
+    : QWidget(parent), m_controls(controls) {
+    setObjectName(QStringLiteral("readerToolbar"));
+    setFixedHeight(bandHeight);
+    auto *row = new QHBoxLayout(this);
+    // 26 px on the leading side: no window buttons lie over the band here.
+    row->setContentsMargins(26, 0, 26, 0);
+    row->setSpacing(12);
+    row->addWidget(new DocumentGlyph(this));
+
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    m_fileName = new ElidedLabel(this);
+    m_fileName->setObjectName(QStringLiteral("toolbarFileName"));
+    m_fileName->setLabelFont(DocumentLook::systemFont(14, QFont::DemiBold));
+    m_subtitle = new ElidedLabel(this);
+    m_subtitle->setLabelFont(DocumentLook::systemFont(10));
+    m_subtitle->setRole(Role::muted);
+    m_subtitle->setText(tr("PDF preview"));
+    names->addStretch();
+    names->addWidget(m_fileName);
+    names->addWidget(m_subtitle);
+    names->addStretch();
+    row->addLayout(names, 1);
+    row->addSpacing(12);
+
+    m_toggle = new ReaderChromeButton(ReaderIcon::sidebar, QString(), ReaderChromeButton::Style::plain, Role::ink,
+                                      QSize(28, 28), this);
+    m_toggle->setObjectName(QStringLiteral("showContents"));
+    m_toggle->setToolTip(tr("Show contents"));
+    m_toggle->setAccessibleName(tr("Show contents"));
+    connect(m_toggle, &QAbstractButton::clicked, this, [toggleOutline] { toggleOutline(); });
+    row->addWidget(m_toggle);
+
+    m_picker = new PickerGround(this);
+    m_picker->setObjectName(QStringLiteral("modePicker"));
+    auto *segments = new QHBoxLayout(m_picker);
+    segments->setContentsMargins(3, 3, 3, 3);
+    segments->setSpacing(2);
+    for (ReaderMode mode : allReaderModes) {
+        auto *segment = new ReaderModeButton(tr(qPrintable(rawValue(mode))), m_picker);
+        segment->setObjectName(QStringLiteral("mode") + rawValue(mode));
+        connect(segment, &QAbstractButton::clicked, this, [this, changeMode, mode] {
+            changeMode(mode);
+            // The segments show the window's mode, not their own click.
+            refresh();
+        });
+        segments->addWidget(segment);
+        m_segments.append(segment);
+    }
+    row->addWidget(m_picker);
+
+    m_export = new ReaderChromeButton(ReaderIcon::exportDocument, tr("Export PDF…"), ReaderChromeButton::Style::filled,
+                                      Role::accentText, QSize(), this);
+    m_export->setObjectName(QStringLiteral("exportPDF"));
+    connect(m_export, &QAbstractButton::clicked, this, [exportPDF] { exportPDF(); });
+    row->addWidget(m_export);
+
+    connect(controls, &ReaderControls::changed, this, &ReaderToolbar::refresh);
+    refresh();
+}
+
+void ReaderToolbar::refresh() {
+    if (!m_controls)
+        return;
+    const bool pdf = m_controls->showingPDF();
+    m_fileName->setText(m_controls->filename());
+    m_subtitle->setVisible(pdf);
+    m_toggle->setVisible(!pdf && m_controls->outlineEnabled() && !m_controls->outlineVisible());
+    m_picker->setVisible(!pdf);
+    m_export->setVisible(!pdf);
+    for (int i = 0; i < m_segments.size(); ++i)
+        m_segments[i]->setChecked(allReaderModes[i] == m_controls->mode());
+    update();
+}
+
+void ReaderToolbar::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), CorvaneAppearance::color(Role::shell));
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), CorvaneAppearance::color(Role::line));
+}

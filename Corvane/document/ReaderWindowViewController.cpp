@@ -1,0 +1,213 @@
+#include "ReaderWindowViewController.h"
+
+#include "CorvaneTypography.h"
+#include "DocumentLook.h"
+#include "MarkdownRenderer.h"
+#include "NubrellExtensionRegistry.h"
+#include "ReaderOutline.h"
+#include "ReaderStatus.h"
+#include "ReaderToolbar.h"
+#include "SourceTextView.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+namespace {
+
+QCoro::Task<QByteArray> renderForPDF(QString title, std::optional<QUrl> sourceURL, QString markdown,
+                                     std::shared_ptr<PDFPreviewRendering> renderer, PDFExportPreset preset) {
+    const RenderContext context(sourceURL, title, RenderPurpose::pdfExport);
+    RenderCustomization customization = RenderCustomization::none();
+    const auto &providers = NubrellExtensionRegistry::customizationProviders();
+    if (!providers.empty()) {
+        // Kept for the wait: the registry may replace its providers meanwhile.
+        std::shared_ptr<RenderCustomizationProviding> provider = providers.front();
+        auto asked = provider->customization(context);
+        customization = co_await std::move(asked);
+    }
+    const QString page =
+        MarkdownRenderer::render(markdown, title, CorvaneTypography::pdfCustomization(customization), sourceURL);
+    auto rendering = renderer->renderPDF(page, sourceURL, preset);
+    co_return co_await std::move(rendering);
+}
+
+} // namespace
+
+ReaderWindowViewController::ReaderWindowViewController(QWidget *parent)
+    : ReaderWindowViewController(DocumentServices{}, parent) {}
+
+ReaderWindowViewController::ReaderWindowViewController(DocumentServices services, QWidget *parent)
+    : QWidget(parent), m_services(std::move(services)), m_controls(new ReaderControls(this)),
+      m_split(new SplitPreviewViewController(m_services, nullptr)) {
+    setObjectName(QStringLiteral("readerWindow"));
+    const QPointer<ReaderWindowViewController> self(this);
+    m_toolbar = new ReaderToolbar(
+        m_controls, [self](ReaderMode mode) { if (self) self->setMode(mode); },
+        [self] { if (self) self->toggleOutline(); }, [self] { if (self) self->showPDFPreview(); }, this);
+    m_outline = new ReaderOutline(
+        m_controls, [self](const ReaderHeading &heading) { if (self) self->selectHeading(heading.id); },
+        [self] { if (self) self->toggleOutline(); }, this);
+    m_outline->setFixedWidth(ReaderOutline::columnWidth);
+    m_status = new ReaderStatus(
+        m_controls, [self] { if (self) self->find(); }, [self](int zoom) { if (self) self->setZoom(zoom); }, this);
+
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("readerBody"));
+    auto *bodyLayout = new QHBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    bodyLayout->addWidget(m_outline);
+    m_split->setParent(m_body);
+    bodyLayout->addWidget(m_split, 1);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_toolbar);
+    m_layout->addWidget(m_body, 1);
+    m_layout->addWidget(m_status);
+
+    m_split->onHeadingsChange = [self](const QList<ReaderHeading> &headings) {
+        if (self)
+            self->onHeadingsChange(headings);
+    };
+    m_split->onDocumentURLChange = [self](const std::optional<QUrl> &url) {
+        if (self)
+            self->onDocumentURLChange(url);
+    };
+    CorvaneAppearance::repaintOnChange(this);
+    updateOutline();
+}
+
+ReaderWindowViewController::~ReaderWindowViewController() = default;
+
+void ReaderWindowViewController::paintEvent(QPaintEvent *) {
+    QPainter(this).fillRect(rect(), CorvaneAppearance::color(CorvaneAppearance::Role::shell));
+}
+
+void ReaderWindowViewController::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    updateOutline();
+}
+
+void ReaderWindowViewController::setMode(ReaderMode mode) {
+    const ReaderMode previous = m_controls->mode();
+    m_controls->setMode(mode);
+    m_split->setMode(mode, mode != previous);
+    updateOutline();
+}
+
+void ReaderWindowViewController::updateOutline() {
+    const bool enabled = m_controls->mode() == ReaderMode::read && width() >= outlineMinimumWindowWidth;
+    m_controls->setOutlineEnabled(enabled);
+    const bool shown = enabled && m_wantsOutline;
+    // Written only on change, so a layout pass does not start another.
+    if (m_outline->isHidden() == shown)
+        m_outline->setVisible(shown);
+    m_controls->setOutlineVisible(shown);
+}
+
+void ReaderWindowViewController::toggleOutline() {
+    m_wantsOutline = !m_wantsOutline;
+    updateOutline();
+}
+
+void ReaderWindowViewController::onHeadingsChange(const QList<ReaderHeading> &headings) {
+    m_controls->setHeadings(headings);
+    if (headings.isEmpty()) {
+        m_controls->setSelectedHeading(std::nullopt);
+        return;
+    }
+    const std::optional<QString> &selected = m_controls->selectedHeading();
+    const bool kept = selected && std::any_of(headings.begin(), headings.end(),
+                                              [&](const ReaderHeading &h) { return h.id == *selected; });
+    if (!kept)
+        m_controls->setSelectedHeading(headings.front().id);
+}
+
+void ReaderWindowViewController::onDocumentURLChange(const std::optional<QUrl> &url) {
+    m_controls->setFilename(url ? url->fileName() : tr("Untitled"));
+    m_controls->setFileIsLocal(url.has_value());
+    if (QWidget *w = window(); w && w != this)
+        w->setWindowFilePath(url ? url->toLocalFile() : QString());
+}
+
+QString ReaderWindowViewController::scrollToHeadingScript(const QString &id) {
+    // The document chooses its ids, so the id goes in as a JSON string, never as script text.
+    QByteArray literal = QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact);
+    literal = literal.mid(1, literal.size() - 2);
+    return QStringLiteral("document.getElementById(%1)?.scrollIntoView({block: 'start'});")
+        .arg(QString::fromUtf8(literal));
+}
+
+void ReaderWindowViewController::selectHeading(const QString &id) {
+    m_controls->setSelectedHeading(id);
+    if (QWebEngineView *view = m_split->previewVC()->webView())
+        view->page()->runJavaScript(scrollToHeadingScript(id), QWebEngineScript::ApplicationWorld);
+}
+
+void ReaderWindowViewController::setZoom(int percent) {
+    m_controls->setZoom(percent);
+    if (QWebEngineView *view = m_split->previewVC()->webView())
+        view->setZoomFactor(percent / 100.0);
+}
+
+void ReaderWindowViewController::find() {
+    // The pane Find would search is hidden under the PDF preview.
+    if (m_controls->showingPDF())
+        return;
+    m_split->findInSource();
+}
+
+ReaderWindowViewController::PDFRender ReaderWindowViewController::pdfRender(
+    QString title, std::optional<QUrl> sourceURL, QString markdown, std::shared_ptr<PDFPreviewRendering> renderer) {
+    return [title, sourceURL, markdown, renderer](PDFExportPreset preset) {
+        return renderForPDF(title, sourceURL, markdown, renderer, preset);
+    };
+}
+
+void ReaderWindowViewController::showPDFPreview() {
+    if (m_pdfHost || !m_services.makePDFPreview)
+        return;
+    std::shared_ptr<PDFPreviewRendering> renderer = NubrellExtensionRegistry::pdfPreviewRenderer();
+    if (!renderer)
+        return;
+    // Fixed for the life of this preview: later edits reach the next one.
+    PDFRender render = pdfRender(m_controls->filename(), m_split->editorVC()->currentURL(),
+                                 m_split->editorVC()->text(), std::move(renderer));
+    const QPointer<ReaderWindowViewController> self(this);
+    QWidget *preview = m_services.makePDFPreview(m_controls->filename(), std::move(render), [self] {
+        if (self)
+            self->closePDFPreview();
+    });
+    if (!preview)
+        return;
+    m_pdfHost = preview;
+    preview->setParent(this);
+    m_body->hide();
+    m_status->hide();
+    m_layout->insertWidget(1, preview, 1);
+    preview->show();
+    m_controls->setShowingPDF(true);
+    preview->setFocus();
+}
+
+void ReaderWindowViewController::closePDFPreview() {
+    if (!m_pdfHost)
+        return;
+    QWidget *preview = m_pdfHost;
+    m_pdfHost = nullptr;
+    m_layout->removeWidget(preview);
+    preview->hide();
+    // Its destructor ends its render; never deleted inside its own back action.
+    preview->deleteLater();
+    m_body->show();
+    m_status->show();
+    m_controls->setShowingPDF(false);
+    m_toolbar->setFocus();
+}

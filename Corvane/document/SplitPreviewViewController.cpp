@@ -1,0 +1,210 @@
+#include "SplitPreviewViewController.h"
+
+#include "CorvaneError.h"
+#include "MarkdownRenderer.h"
+#include "NubrellExtensionRegistry.h"
+#include "SourceTextView.h"
+#include "SplitPaneHeader.h"
+#include "TitleFlasher.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// At or below this width the splitter's own layout stands.
+constexpr int kPlacementMinimumWidth = 525;
+
+} // namespace
+
+SplitPreviewViewController::SplitPreviewViewController(QWidget *parent)
+    : SplitPreviewViewController(DocumentServices{}, parent) {}
+
+SplitPreviewViewController::SplitPreviewViewController(DocumentServices services, QWidget *parent)
+    : QWidget(parent), m_services(std::move(services)), m_splitter(new QSplitter(Qt::Horizontal, this)),
+      m_editor(new EditorViewController(m_services, m_splitter)),
+      m_preview(new PreviewWebViewController(m_services, m_splitter)) {
+    setObjectName(QStringLiteral("splitView"));
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->setHandleWidth(1);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_editor);
+    m_splitter->addWidget(m_preview);
+    m_editor->setMinimumWidth(editorMinimum);
+    m_preview->setMinimumWidth(previewMinimum);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_editor->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    const QPointer<SplitPreviewViewController> self(this);
+    m_editor->onTextChange = [self] {
+        if (!self)
+            return;
+        // The preview reads the text when its pause ends, not on every keystroke.
+        EditorViewController *editor = self->m_editor;
+        self->m_preview->render([editor = QPointer<EditorViewController>(editor)] {
+            return editor ? editor->text() : QString();
+        });
+    };
+    m_editor->onURLChange = [self](const std::optional<QUrl> &url) {
+        if (!self)
+            return;
+        self->m_preview->sourceURL = url;
+        self->m_preview->baseURL = url ? std::optional<QUrl>(url->adjusted(QUrl::RemoveFilename)) : std::nullopt;
+        self->m_preview->render(self->m_editor->text());
+        if (self->onDocumentURLChange)
+            self->onDocumentURLChange(url);
+    };
+    m_preview->onHeadingsChange = [self](const QList<ReaderHeading> &headings) {
+        if (self && self->onHeadingsChange)
+            self->onHeadingsChange(headings);
+    };
+}
+
+SplitPreviewViewController::~SplitPreviewViewController() = default;
+
+void SplitPreviewViewController::setMode(ReaderMode mode, bool focus) {
+    const int width = m_splitter->width();
+    if (m_mode == ReaderMode::split && width > 1 && m_editor->isVisible())
+        m_sourceFraction = double(m_editor->width()) / width;
+    m_mode = mode;
+    const bool split = mode == ReaderMode::split;
+    m_editor->setSplitChrome(split);
+    m_preview->header()->setShown(split);
+    m_editor->setVisible(mode != ReaderMode::read);
+    m_preview->setVisible(mode != ReaderMode::source);
+    m_dividerPending = false;
+    if (split) {
+        // Without a window or before its first layout the splitter has no width yet.
+        if (!isVisible() || width <= 1)
+            m_dividerPending = true;
+        else
+            placeDivider();
+    }
+    if (focus) {
+        if (mode == ReaderMode::read)
+            m_preview->webView()->setFocus();
+        else
+            m_editor->textView()->setFocus();
+    }
+}
+
+void SplitPreviewViewController::placeDivider() {
+    const int width = m_splitter->width();
+    if (width <= kPlacementMinimumWidth)
+        return;
+    const int position = std::min(std::max(int(std::lround(m_sourceFraction * width)), editorMinimum),
+                                  width - previewMinimum);
+    m_splitter->setSizes({position, width - position - m_splitter->handleWidth()});
+}
+
+void SplitPreviewViewController::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (m_dividerPending && m_mode == ReaderMode::split && m_splitter->width() > kPlacementMinimumWidth) {
+        m_dividerPending = false;
+        placeDivider();
+    }
+}
+
+void SplitPreviewViewController::saveCurrentFile() { m_editor->saveFile(); }
+
+QString SplitPreviewViewController::documentTitle(const QString &fallback) const {
+    QWidget *w = window();
+    if (!w || w == this)
+        return fallback;
+    // The document's own title, never a confirmation that is showing in its place.
+    return TitleFlasher::forWindow(w)->documentTitle();
+}
+
+void SplitPreviewViewController::flashTitle(const QString &text) {
+    QWidget *w = window();
+    if (w && w != this)
+        TitleFlasher::forWindow(w)->flash(text);
+}
+
+void SplitPreviewViewController::copyHTML() {
+    const QString page = MarkdownRenderer::render(m_editor->text(), documentTitle(QStringLiteral("Corvane")),
+                                                  RenderCustomization::none(), std::nullopt);
+    m_services.clipboard->setHtml(page, page);
+    flashTitle(tr("✓ HTML Copied"));
+}
+
+RenderPurpose SplitPreviewViewController::exportPurpose(const QString &extension) {
+    const QString lower = extension.toLower();
+    if (lower == QLatin1String("pdf"))
+        return RenderPurpose::pdfExport;
+    if (lower == QLatin1String("docx"))
+        return RenderPurpose::docxExport;
+    return RenderPurpose::htmlExport;
+}
+
+void SplitPreviewViewController::exportUsing(std::shared_ptr<DocumentExporting> exporter) {
+    if (!exporter)
+        return;
+    const ExportFormat format = exporter->format();
+    Platform::SavePanelRequest request;
+    request.title = format.displayName();
+    request.filterName = format.displayName();
+    request.allowedExtensions = {format.filenameExtension()};
+    request.suggestedName = documentTitle(QStringLiteral("Untitled")) + QLatin1Char('.') + format.filenameExtension();
+    request.defaultSuffix = format.filenameExtension();
+    QWidget *w = window() != this ? window() : QApplication::activeWindow();
+    const QPointer<SplitPreviewViewController> self(this);
+    m_services.fileDialogs->chooseToSave(w, request, [self, exporter, format](std::optional<QUrl> destination) {
+        if (!self || !destination)
+            return;
+        // Read when the destination is known, not when the panel opened.
+        const RenderContext context(self->m_editor->currentURL(), self->documentTitle(QStringLiteral("Corvane")),
+                                    exportPurpose(format.filenameExtension()));
+        const auto &providers = NubrellExtensionRegistry::customizationProviders();
+        auto task = runExport(self, self->m_services, exporter, providers.empty() ? nullptr : providers.front(),
+                              self->m_editor->text(), context, *destination);
+    });
+}
+
+QCoro::Task<void> SplitPreviewViewController::runExport(QPointer<SplitPreviewViewController> self,
+                                                        DocumentServices services,
+                                                        std::shared_ptr<DocumentExporting> exporter,
+                                                        std::shared_ptr<RenderCustomizationProviding> provider,
+                                                        QString markdown, RenderContext context, QUrl destination) {
+    try {
+        RenderCustomization customization = RenderCustomization::none();
+        if (provider) {
+            auto asked = provider->customization(context);
+            customization = co_await std::move(asked);
+        }
+        // No source URL: images are the exporter's business, and it has the source in the context.
+        const QString page = MarkdownRenderer::render(markdown, context.title(), customization, std::nullopt);
+        auto exporting = exporter->exportDocument(ExportRequest(page, context, destination));
+        co_await std::move(exporting);
+    } catch (const std::exception &error) {
+        const auto *corvane = dynamic_cast<const CorvaneError *>(&error);
+        Platform::AlertRequest alert;
+        alert.messageText = tr("Unable to Export Document");
+        alert.informativeText = corvane ? corvane->errorDescription() : QString::fromUtf8(error.what());
+        alert.style = Platform::AlertRequest::Style::critical;
+        QWidget *parent = self && self->window() != self ? self->window() : QApplication::activeWindow();
+        alert.modality = parent ? Platform::AlertRequest::Modality::sheet : Platform::AlertRequest::Modality::application;
+        services.alerts->present(parent, alert, {});
+        co_return;
+    }
+    // The file is written and shown even when its window has closed meanwhile.
+    if (self)
+        self->flashTitle(tr("✓ Exported"));
+    services.reveal->reveal({destination});
+}
+
+void SplitPreviewViewController::findInSource() {
+    if (m_mode == ReaderMode::read)
+        m_preview->showFindPanel();
+    else
+        m_editor->showFindPanel();
+}

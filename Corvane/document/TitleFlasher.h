@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+// Short confirmations of document commands ("✓ Saved", "✓ HTML Copied", "✓ Exported") shown in
+// place of a window's title for 0.8 s. One flasher per window keeps the document's own title:
+// a flash during a flash restarts the timer, and the end of a flash always restores the
+// document's title, never another confirmation.
+class TitleFlasher : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int flashMs = 800;
+
+    // The window's flasher, made on first use as a child of the window.
+    static TitleFlasher *forWindow(QWidget *window);
+
+    void flash(const QString &text);
+    // The document's own title; shown at once unless a confirmation is showing.
+    void setDocumentTitle(const QString &title);
+    QString documentTitle() const { return m_documentTitle; }
+    bool isFlashing() const { return m_timer.isActive(); }
+
+private:
+    explicit TitleFlasher(QWidget *window);
+
+    QPointer<QWidget> m_window;
+    QString m_documentTitle;
+    QTimer m_timer;
+};

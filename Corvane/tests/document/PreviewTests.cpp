@@ -1,0 +1,235 @@
+#include "CorvaneError.h"
+#include "FakeAlerts.h"
+#include "FakeSystemBeep.h"
+#include "HardenedPage.h"
+#include "NubrellExtensionRegistry.h"
+#include "PageLoader.h"
+#include "PreviewWebViewController.h"
+#include "RenderCustomizationProviding.h"
+#include "WebTestSupport.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+inline void PrintTo(const ReaderHeading &h, std::ostream *os) {
+    *os << '{' << h.id.toStdString() << ", " << h.title.toStdString() << ", " << h.level << '}';
+}
+
+using TestSupport::runScript;
+using TestSupport::waitUntil;
+
+namespace {
+
+class FixedProvider final : public RenderCustomizationProviding {
+public:
+    explicit FixedProvider(bool throws) : m_throws(throws) {}
+    QString identifier() const override { return QStringLiteral("test.provider"); }
+    QString displayName() const override { return QStringLiteral("Test"); }
+    QCoro::Task<RenderCustomization> customization(RenderContext context) override {
+        contexts.push_back(context);
+        if (m_throws)
+            throw CorvaneError(QStringLiteral("The theme's style sheet is missing."));
+        co_return RenderCustomization(QStringLiteral("test.theme"), QStringLiteral(".from-provider{color:red}"),
+                                      {QStringLiteral("theme-test")});
+    }
+    std::vector<RenderContext> contexts;
+
+private:
+    bool m_throws;
+};
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NubrellExtensionRegistry::reset();
+        window.resize(800, 600);
+        auto *layout = new QVBoxLayout(&window);
+        DocumentServices services;
+        services.beep = beep;
+        services.alerts = alerts;
+        preview = new PreviewWebViewController(services, &window);
+        layout->addWidget(preview);
+        preview->onHeadingsChange = [this](const QList<ReaderHeading> &h) { reported.append(h); };
+        window.show();
+    }
+    void TearDown() override { NubrellExtensionRegistry::reset(); }
+
+    quint64 loads() const { return preview->page()->loader()->mapping().generation(); }
+    // Renders and waits until the page has loaded and its scripts have settled.
+    void renderAndWait(const QString &markdown) {
+        const quint64 before = loads();
+        int loaded = 0;
+        QObject context;
+        QObject::connect(preview, &PreviewWebViewController::pageLoaded, &context, [&] { ++loaded; });
+        preview->render(markdown);
+        ASSERT_TRUE(waitUntil([&] { return loaded > 0 && loads() == before + 1; }));
+        ASSERT_TRUE(TestSupport::waitForScript(preview->page(), QStringLiteral("window.__nubrellRenderState.status !== 'rendering'")));
+    }
+    QString pageText() const {
+        return runScript(preview->page(), QStringLiteral("document.querySelector('article').innerText")).toString();
+    }
+
+    std::shared_ptr<Platform::FakeSystemBeep> beep = std::make_shared<Platform::FakeSystemBeep>();
+    std::shared_ptr<Platform::FakeAlerts> alerts = std::make_shared<Platform::FakeAlerts>();
+    QWidget window;
+    PreviewWebViewController *preview = nullptr;
+    QList<QList<ReaderHeading>> reported;
+};
+
+TEST_F(PreviewTest, EditsWithinThePauseLoadOnePageFromTheLastText) {
+    int textReads = 0;
+    const QStringList texts{QStringLiteral("first edit"), QStringLiteral("second edit"), QStringLiteral("third edit")};
+    for (int i = 0; i < texts.size(); ++i) {
+        QTimer::singleShot(50 * i, preview, [this, &textReads, text = texts[i]] {
+            preview->render([&textReads, text] {
+                ++textReads;
+                return text;
+            });
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return loads() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return pageText().contains(QStringLiteral("third edit")); }));
+    // Nothing else arrives later: the earlier renders were cancelled before they read the text.
+    EXPECT_FALSE(waitUntil([&] { return loads() > 1; }, std::chrono::milliseconds(500)));
+    EXPECT_EQ(textReads, 1);
+}
+
+TEST_F(PreviewTest, TheFirstProviderCustomizesAndAThrowingOneFallsBackToNone) {
+    struct Case {
+        const char *name;
+        std::vector<std::shared_ptr<FixedProvider>> providers;
+        bool themed;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"working", {std::make_shared<FixedProvider>(false), std::make_shared<FixedProvider>(true)}, true},
+        {"throwing", {std::make_shared<FixedProvider>(true), std::make_shared<FixedProvider>(false)}, false},
+    };
+    preview->sourceURL = QUrl::fromLocalFile(QStringLiteral("/notes/Plan.md"));
+    for (const Case &c : cases) {
+        NubrellExtensionRegistry::install({c.providers.begin(), c.providers.end()}, {});
+        renderAndWait(QStringLiteral("Text of %1").arg(QLatin1String(c.name)));
+        EXPECT_EQ(pageText(), QStringLiteral("Text of %1").arg(QLatin1String(c.name))) << c.name;
+        const QString classes = runScript(preview->page(), QStringLiteral("document.querySelector('article').className")).toString();
+        EXPECT_EQ(classes.contains(QStringLiteral("theme-test")), c.themed) << c.name << classes.toStdString();
+        // The reader typography is there in every case.
+        EXPECT_TRUE(classes.contains(QStringLiteral("markdown-body"))) << c.name;
+        if (!c.providers.empty()) {
+            ASSERT_EQ(c.providers[0]->contexts.size(), 1u) << c.name;
+            EXPECT_EQ(c.providers[0]->contexts[0],
+                      RenderContext(preview->sourceURL, QStringLiteral("Preview"), RenderPurpose::appPreview));
+            EXPECT_TRUE(c.providers[1]->contexts.empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(PreviewTest, HeadingsOfEachPageAreReported) {
+    struct Case {
+        const char *name;
+        QString markdown;
+        QList<ReaderHeading> headings;
+    };
+    const Case cases[] = {
+        {"firstH1Dropped", QStringLiteral("# Title\n\n## Intro\n\n### Deep\n\n# Later\n"),
+         {{"intro", "Intro", 2}, {"deep", "Deep", 3}, {"later", "Later", 1}}},
+        {"startsWithH2", QStringLiteral("## First\n\ntext\n"), {{"first", "First", 2}}},
+        {"noHeadings", QStringLiteral("just text\n"), {}},
+    };
+    for (const Case &c : cases) {
+        reported.clear();
+        renderAndWait(c.markdown);
+        ASSERT_TRUE(waitUntil([&] { return !reported.isEmpty(); })) << c.name;
+        EXPECT_EQ(reported.size(), 1) << c.name;
+        EXPECT_EQ(reported.back(), c.headings) << c.name;
+    }
+}
+
+TEST_F(PreviewTest, HeadingsOfASupersededLoadAreNeverReported) {
+    QObject context;
+    bool superseded = false;
+    // As soon as the first page starts loading, a newer edit arrives.
+    QObject::connect(preview->page(), &QWebEnginePage::loadStarted, &context, [&] {
+        if (superseded)
+            return;
+        superseded = true;
+        preview->render(QStringLiteral("## Newer\n"));
+    });
+    preview->render(QStringLiteral("## Older\n"));
+    ASSERT_TRUE(waitUntil([&] { return !reported.isEmpty(); }));
+    EXPECT_FALSE(waitUntil([&] { return reported.size() > 1; }, std::chrono::milliseconds(300)));
+    EXPECT_EQ(loads(), 2u);
+    EXPECT_EQ(reported, (QList<QList<ReaderHeading>>{{{"newer", "Newer", 2}}}));
+}
+
+QString longDocument(const QString &tail) {
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines.append(QStringLiteral("Paragraph %1 with enough words to fill a line of the page.\n").arg(i));
+    return lines.join(QLatin1Char('\n')) + tail;
+}
+
+TEST_F(PreviewTest, ARerenderOfTheSameDocumentKeepsTheReadingPosition) {
+    preview->sourceURL = QUrl::fromLocalFile(QStringLiteral("/notes/Long.md"));
+    renderAndWait(longDocument(QString()));
+    runScript(preview->page(), QStringLiteral("window.scrollTo(0, 1500)"));
+    ASSERT_TRUE(waitUntil([&] { return qAbs(preview->page()->scrollPosition().y() - 1500) < 1; }));
+    // The paragraph at the top of the view before the edit.
+    const QString topBefore = runScript(preview->page(), QStringLiteral(
+        "document.elementFromPoint(20, 5).closest('p') ? document.elementFromPoint(20, 5).closest('p').textContent : ''")).toString();
+
+    // An edit below the view.
+    renderAndWait(longDocument(QStringLiteral("\nA new last paragraph.\n")));
+    ASSERT_TRUE(waitUntil([&] { return qAbs(runScript(preview->page(), QStringLiteral("window.scrollY")).toDouble() - 1500) < 1; }));
+    const QString topAfter = runScript(preview->page(), QStringLiteral(
+        "document.elementFromPoint(20, 5).closest('p') ? document.elementFromPoint(20, 5).closest('p').textContent : ''")).toString();
+    EXPECT_EQ(topAfter, topBefore);
+
+    // Another document starts at the top.
+    preview->sourceURL = QUrl::fromLocalFile(QStringLiteral("/notes/Other.md"));
+    renderAndWait(longDocument(QString()));
+    EXPECT_EQ(runScript(preview->page(), QStringLiteral("window.scrollY")).toDouble(), 0.0);
+}
+
+TEST_F(PreviewTest, FindSearchesThePageAndBeepsWithoutMatch) {
+    renderAndWait(QStringLiteral("Alpha and beta\n"));
+    struct Case {
+        int button; // 0 Find, 1 Cancel
+        QString text;
+        int beeps;
+    };
+    int finished = 0;
+    QObject context;
+    QObject::connect(preview->page(), &QWebEnginePage::findTextFinished, &context, [&] { ++finished; });
+    int expected = 0;
+    for (const Case &c : {Case{0, QStringLiteral("BETA"), 0}, Case{0, QStringLiteral("gamma"), 1},
+                          Case{1, QStringLiteral("beta"), 0}, Case{0, QString(), 0}}) {
+        const int before = finished;
+        preview->showFindPanel();
+        ASSERT_TRUE(alerts->answer(c.button, c.text));
+        expected += c.beeps;
+        const bool searches = c.button == 0 && !c.text.isEmpty();
+        EXPECT_EQ(waitUntil([&] { return finished > before; }, std::chrono::milliseconds(searches ? 20000 : 300)), searches);
+        // The beep comes with the search's answer.
+        waitUntil([&] { return beep->count() == expected; }, std::chrono::milliseconds(searches ? 2000 : 0));
+        EXPECT_EQ(beep->count(), expected) << c.text.toStdString();
+    }
+    const auto &shown = alerts->shown();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0].request.messageText, QStringLiteral("Find in Markdown"));
+    ASSERT_TRUE(shown[0].request.textField);
+    EXPECT_EQ(shown[0].request.textField->placeholder, QStringLiteral("Find text"));
+    EXPECT_EQ(shown[0].request.textField->size, QSize(280, 26));
+    EXPECT_EQ(shown[0].request.modality, Platform::AlertRequest::Modality::sheet);
+    EXPECT_EQ(shown[0].parent->window(), &window);
+}
+
+TEST_F(PreviewTest, RelativeReferencesResolveInTheBaseFolder) {
+    TestSupport::ScratchDir dir;
+    preview->baseURL = QUrl::fromLocalFile(dir.path());
+    renderAndWait(QStringLiteral("[next](other.md)\n"));
+    const QString href = runScript(preview->page(), QStringLiteral("document.querySelector('article a[href=\"other.md\"]').href")).toString();
+    EXPECT_TRUE(href.endsWith(dir.path() + QStringLiteral("/other.md"))) << href.toStdString();
+}
+
+} // namespace

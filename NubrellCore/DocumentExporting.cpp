@@ -1,0 +1,4 @@
+#include "DocumentExporting.h"
+
+// Out of line, so the interface's type information lives in the core alone.
+DocumentExporting::~DocumentExporting() = default;

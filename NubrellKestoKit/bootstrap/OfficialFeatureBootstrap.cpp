@@ -1,0 +1,36 @@
+#include "OfficialFeatureBootstrap.h"
+
+#include "NubrellClassRegistry.h"
+#include "NubrellExtensionRegistry.h"
+#include "OptionalFeatureServices.h"
+#include "PDFExporter.h"
+#include "UserDefaults.h"
+#include "WorkspaceManager.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+
+NUBRELL_REGISTER_CLASS(OfficialFeatureBootstrap, OfficialFeatureBootstrap::registeredName)
+
+void OfficialFeatureBootstrap::install() {
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    Platform::UserDefaults &defaults = Platform::UserDefaults::standard();
+    auto manager = std::make_shared<WorkspaceManager>(defaults, QString::fromUtf8(workspaceBookmarkKey));
+    auto services = std::make_shared<OptionalFeatureServices>(manager, defaults);
+    OptionalFeatureServices::setShared(services);
+    services->installRenderServices();
+    // A separate instance from the exporter list's; the two behave alike.
+    NubrellExtensionRegistry::installPDFPreviewRenderer(std::make_shared<PDFExporter>());
+    // Once the event loop turns; a holder replaced before then takes its manager with it.
+    const QPointer<WorkspaceManager> restoring(manager.get());
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [restoring] {
+            if (restoring) {
+                auto task = restoring->restoreWorkspace();
+                Q_UNUSED(task); // runs on by itself
+            }
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,217 @@
+#include "WorkspaceManager.h"
+
+#include "CancellationError.h"
+#include "UserDefaults.h"
+#include "WorkspaceIndex.h"
+#include "WorkspaceWatcher.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+QUrl standardizedFolder(const QUrl &url) {
+    if (!url.isLocalFile())
+        return url;
+    return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath()));
+}
+
+} // namespace
+
+WorkspaceManager::WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey, QObject *parent)
+    : WorkspaceManager(defaults, std::move(bookmarkKey), platformFolderAccess(), parent) {}
+
+WorkspaceManager::WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey, FolderAccess access,
+                                   QObject *parent)
+    : KnowledgeWorkspaceProviding(parent), m_defaults(defaults), m_bookmarkKey(std::move(bookmarkKey)),
+      m_access(std::move(access)) {
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setTimerType(Qt::PreciseTimer);
+    m_refreshTimer.setInterval(refreshDelay);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
+        auto running = runScheduledRefresh();
+        Q_UNUSED(running); // runs on by itself
+    });
+}
+
+WorkspaceManager::~WorkspaceManager() {
+    m_refreshTimer.stop();
+    cancelBuilds();
+    m_watcher.reset();
+    stopAccess();
+}
+
+CancellationToken WorkspaceManager::beginBuild() {
+    CancellationToken token;
+    m_builds.append(token);
+    return token;
+}
+
+void WorkspaceManager::endBuild(const CancellationToken &token) {
+    m_builds.removeIf([&](const CancellationToken &t) { return t == token; });
+}
+
+void WorkspaceManager::cancelBuilds() {
+    for (const CancellationToken &token : std::as_const(m_builds))
+        token.cancel();
+    m_builds.clear();
+}
+
+void WorkspaceManager::stopAccess() {
+    if (m_securityScopedURL && m_access.stopAccess)
+        m_access.stopAccess(*m_securityScopedURL);
+    m_securityScopedURL.reset();
+}
+
+QCoro::Task<void> WorkspaceManager::openWorkspace(QUrl folderURL) {
+    Q_ASSERT(QThread::currentThread() == thread());
+    const QUrl folder = standardizedFolder(folderURL);
+    const quint64 ticket = ++m_lastTicket;
+    cancelBuilds(); // a newer open supersedes every build still running
+    const CancellationToken token = beginBuild();
+    const FolderAccess access = m_access; // reached after the await even when the manager is gone
+    const bool started = access.startAccess && access.startAccess(folder);
+    const auto giveBack = [&] {
+        if (started && access.stopAccess)
+            access.stopAccess(folder);
+    };
+    const QPointer<WorkspaceManager> self(this);
+    std::shared_ptr<const WorkspaceIndex> index;
+    try {
+        auto building = WorkspaceIndex::build(folder, token);
+        index = co_await std::move(building);
+    } catch (...) {
+        giveBack();
+        if (self)
+            endBuild(token);
+        throw;
+    }
+    if (!self) {
+        giveBack();
+        throw CancellationError();
+    }
+    endBuild(token);
+    if (ticket <= m_folderTicket) {
+        giveBack(); // a later open, or a close, took effect first
+        throw CancellationError();
+    }
+    stopAccess();
+    if (started)
+        m_securityScopedURL = folder;
+    m_index = index;
+    m_folderTicket = m_indexTicket = ticket;
+    publish(index->snapshot());
+    if (!self || m_indexTicket != ticket)
+        co_return; // a subscriber closed or replaced it on seeing it
+    if (m_access.createBookmark) {
+        if (const auto bookmark = m_access.createBookmark(index->rootURL()))
+            m_defaults.setValue(m_bookmarkKey, *bookmark);
+    }
+    restartWatcher(*index);
+}
+
+QCoro::Task<void> WorkspaceManager::refresh() {
+    Q_ASSERT(QThread::currentThread() == thread());
+    const auto root = m_snapshot.rootURL();
+    if (!root)
+        co_return;
+    const QUrl folder = *root;
+    const quint64 ticket = ++m_lastTicket;
+    const CancellationToken token = beginBuild();
+    const QPointer<WorkspaceManager> self(this);
+    std::shared_ptr<const WorkspaceIndex> index;
+    try {
+        auto building = WorkspaceIndex::build(folder, token);
+        index = co_await std::move(building);
+    } catch (...) {
+        if (self)
+            endBuild(token);
+        throw;
+    }
+    if (!self)
+        throw CancellationError();
+    endBuild(token);
+    // Dropped when the folder was closed or replaced meanwhile, or a newer re-index is in place.
+    if (ticket <= m_folderTicket || ticket <= m_indexTicket || !m_index || m_index->rootURL() != folder)
+        throw CancellationError();
+    m_index = index;
+    m_indexTicket = ticket;
+    publish(index->snapshot());
+    if (!self || m_indexTicket != ticket)
+        co_return;
+    restartWatcher(*index);
+}
+
+void WorkspaceManager::suspendWorkspace() {
+    m_folderTicket = m_indexTicket = ++m_lastTicket;
+    m_refreshTimer.stop();
+    cancelBuilds();
+    m_watcher.reset();
+    stopAccess();
+    m_index.reset();
+    publish(WorkspaceSnapshot());
+}
+
+void WorkspaceManager::closeWorkspace() {
+    suspendWorkspace();
+    m_defaults.removeObject(m_bookmarkKey);
+}
+
+QCoro::Task<void> WorkspaceManager::restoreWorkspace() {
+    const auto bookmark = m_defaults.dataForKey(m_bookmarkKey);
+    if (!bookmark)
+        co_return;
+    const auto folder = m_access.resolveBookmark ? m_access.resolveBookmark(*bookmark) : std::nullopt;
+    if (!folder) {
+        m_defaults.removeObject(m_bookmarkKey);
+        co_return;
+    }
+    try {
+        auto opening = openWorkspace(*folder);
+        co_await std::move(opening);
+    } catch (...) {
+        // The folder is tried again at the next start: its bookmark stays.
+    }
+}
+
+QList<WorkspaceSearchResult> WorkspaceManager::search(const QString &query) const {
+    return m_index ? m_index->search(query) : QList<WorkspaceSearchResult>();
+}
+
+QList<WorkspaceReference> WorkspaceManager::backlinks(const QUrl &documentURL) const {
+    return m_index ? m_index->backlinks(documentURL) : QList<WorkspaceReference>();
+}
+
+void WorkspaceManager::publish(const WorkspaceSnapshot &snapshot) {
+    m_snapshot = snapshot;
+    deliver(snapshot);
+}
+
+void WorkspaceManager::restartWatcher(const WorkspaceIndex &index) {
+    m_watcher.reset(); // releases its instance before the next one is made
+    const QPointer<WorkspaceManager> self(this);
+    m_watcher = std::make_unique<WorkspaceWatcher>(index.rootURL(), [self] {
+        if (self)
+            self->scheduleRefresh();
+    });
+    m_watcher->start(index.directories());
+}
+
+void WorkspaceManager::scheduleRefresh() { m_refreshTimer.start(); }
+
+QCoro::Task<void> WorkspaceManager::runScheduledRefresh() {
+    const QPointer<WorkspaceManager> self(this);
+    try {
+        auto refreshing = refresh();
+        co_await std::move(refreshing);
+    } catch (...) {
+        // A re-index that fails (the folder vanished) or is overtaken keeps what is shown.
+    }
+    if (self)
+        emit self->scheduledRefreshFinished();
+}
+
+WorkspaceManager::FolderAccess WorkspaceManager::platformFolderAccess() {
+    return FolderAccess{};
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "CancellationToken.h"
+#include "KnowledgeWorkspaceProviding.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class WorkspaceIndex;
+class WorkspaceWatcher;
+
+namespace Platform {
+class UserDefaults;
+}
+
+// The knowledge workspace at run time: the open folder, its index, the watcher of its
+// directories, the access to the folder and the bookmark that brings it back at the next start.
+// Indexes are built off the main thread; every state change publishes one snapshot. A change in
+// the folder re-indexes it once, 650 ms after the last change.
+//
+// Builds are never applied out of turn: a build that ends after the folder was closed, suspended
+// or replaced by a later open is dropped (its caller gets CancellationError), and so is a
+// re-index older than the index in place. Close, suspend and every open cancel the builds still
+// running; a re-index that is building when a change arrives completes, and the next follows.
+//
+// Main thread only.
+class WorkspaceManager : public KnowledgeWorkspaceProviding {
+    Q_OBJECT
+
+public:
+    // How a folder is remembered and reached: the bookmark of a folder, its resolution, and the
+    // access to it, started for each open and stopped when the folder is left.
+    struct FolderAccess {
+        std::function<std::optional<QByteArray>(const QUrl &folder)> createBookmark;
+        std::function<std::optional<QUrl>(const QByteArray &bookmark)> resolveBookmark;
+        std::function<bool(const QUrl &folder)> startAccess;
+        std::function<void(const QUrl &folder)> stopAccess;
+    };
+    // Folder bookmarks of the platform (path and file identity).
+    static FolderAccess platformFolderAccess();
+
+    static constexpr std::chrono::milliseconds refreshDelay{650};
+
+    WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey, QObject *parent = nullptr);
+    WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey, FolderAccess access,
+                     QObject *parent = nullptr);
+    ~WorkspaceManager() override;
+
+    WorkspaceSnapshot snapshot() const override { return m_snapshot; }
+    // Throws WorkspaceIndexError, or CancellationError when a later open or a close overtook it.
+    QCoro::Task<void> openWorkspace(QUrl folderURL) override;
+    QCoro::Task<void> refresh() override;
+    void closeWorkspace() override;
+    QList<WorkspaceSearchResult> search(const QString &query) const override;
+    QList<WorkspaceReference> backlinks(const QUrl &documentURL) const override;
+
+    // Reopens the stored folder; never throws. A bookmark that does not resolve is removed; a
+    // folder that cannot be indexed keeps its bookmark for the next start.
+    QCoro::Task<void> restoreWorkspace();
+    // Closes the workspace for this run and keeps the stored folder.
+    void suspendWorkspace();
+
+    // The watcher of the open folder, absent while none is open.
+    const WorkspaceWatcher *watcher() const { return m_watcher.get(); }
+
+    // Test seam: the quiet period before a re-index.
+    void setRefreshDelayForTesting(std::chrono::milliseconds delay) { m_refreshTimer.setInterval(delay); }
+
+signals:
+    // After every re-index that the quiet period started, applied or not (for tests and
+    // benchmarks that wait for one).
+    void scheduledRefreshFinished();
+
+private:
+    void publish(const WorkspaceSnapshot &snapshot);
+    void restartWatcher(const WorkspaceIndex &index);
+    void scheduleRefresh();
+    QCoro::Task<void> runScheduledRefresh();
+    void stopAccess();
+    CancellationToken beginBuild();
+    void endBuild(const CancellationToken &token);
+    void cancelBuilds();
+
+    Platform::UserDefaults &m_defaults;
+    QString m_bookmarkKey;
+    FolderAccess m_access;
+    WorkspaceSnapshot m_snapshot;
+    std::shared_ptr<const WorkspaceIndex> m_index;
+    std::unique_ptr<WorkspaceWatcher> m_watcher;
+    std::optional<QUrl> m_securityScopedURL;
+    QTimer m_refreshTimer;
+    QList<CancellationToken> m_builds; // running builds, cancelled by close, suspend and open
+    quint64 m_lastTicket = 0;          // every open, refresh, close and suspend takes the next
+    quint64 m_folderTicket = 0;        // of the open, close or suspend that set the folder last
+    quint64 m_indexTicket = 0;         // of the operation whose state is in place
+};

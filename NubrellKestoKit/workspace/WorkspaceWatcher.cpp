@@ -1,0 +1,106 @@
+#include "WorkspaceWatcher.h"
+
+#include "WorkspaceFolderWalker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QtDebug>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// Changes only: reads, opens and closes never count, or every re-index would report itself.
+constexpr uint32_t changeMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB |
+                                IN_DELETE_SELF | IN_MOVE_SELF;
+
+} // namespace
+
+WorkspaceWatcher::WorkspaceWatcher(QUrl rootURL, std::function<void()> onChange, QObject *parent)
+    : QObject(parent), m_rootURL(std::move(rootURL)), m_onChange(std::move(onChange)) {}
+
+WorkspaceWatcher::~WorkspaceWatcher() { stop(); }
+
+void WorkspaceWatcher::start() {
+    const QString root = QDir::cleanPath(QFileInfo(m_rootURL.toLocalFile()).absoluteFilePath());
+    QStringList directories;
+    try {
+        directories = WorkspaceFolderWalker::walk(root).directories;
+    } catch (...) {
+        directories = {root}; // an unreadable root may still be watched
+    }
+    start(directories);
+}
+
+void WorkspaceWatcher::start(const QStringList &directories) {
+    stop();
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd < 0) {
+        m_unwatched = directories.size();
+        qWarning("Workspace folder %s is not watched: %s (see fs.inotify.max_user_instances); "
+                 "changes are seen at the next re-index",
+                 qPrintable(m_rootURL.toLocalFile()), std::strerror(errno));
+        return;
+    }
+    for (qsizetype i = 0; i < directories.size(); ++i) {
+        const QByteArray path = QFile::encodeName(directories[i]);
+        if (::inotify_add_watch(m_fd, path.constData(), changeMask | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0) {
+            ++m_watched;
+        } else if (errno == ENOSPC) {
+            // The per-user watch limit: every further directory would fail the same way.
+            m_unwatched = directories.size() - i;
+            qWarning("Workspace folder %s: %lld of %lld directories are not watched, the system's watch limit "
+                     "(fs.inotify.max_user_watches) is reached; changes below them are seen at the next re-index",
+                     qPrintable(m_rootURL.toLocalFile()), qlonglong(m_unwatched), qlonglong(directories.size()));
+            break;
+        }
+        // Any other failure (vanished, no permission, not a directory) leaves that one out.
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &WorkspaceWatcher::readEvents);
+}
+
+void WorkspaceWatcher::stop() {
+    m_notifier.reset(); // before its descriptor closes
+    if (m_fd >= 0)
+        ::close(m_fd); // removes every watch of the instance
+    m_fd = -1;
+    m_watched = 0;
+    m_unwatched = 0;
+}
+
+void WorkspaceWatcher::readEvents() {
+    alignas(inotify_event) char buffer[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    const QPointer<WorkspaceWatcher> self(this);
+    while (self && m_fd >= 0) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        int changes = 0;
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                ++changes; // events were lost: something changed
+                continue;
+            }
+            if (event->mask & IN_IGNORED)
+                continue; // a watch went away with its directory, whose deletion was reported
+            if (event->len > 0 && event->name[0] == '.')
+                continue;
+            ++changes;
+        }
+        // The callback may stop or destroy this watcher.
+        for (int i = 0; i < changes && self && m_fd >= 0; ++i)
+            m_onChange();
+    }
+}

@@ -1,0 +1,292 @@
+// The live preview against the bare engine loading the same page from a file, and the cost of
+// one keystroke in the editor with the live preview wired in.
+#include "BenchSupport.h"
+#include "EditorViewController.h"
+#include "HardenedPage.h"
+#include "PageLoader.h"
+#include "CorvaneTypography.h"
+#include "MarkdownRenderer.h"
+#include "PreviewWebViewController.h"
+#include "SourceTextView.h"
+#include "WebEngineSetup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Marks the page's title once it reports itself ready, so both sides are timed to the same event.
+void installReadyMark(QWebEnginePage *page) {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("bench-ready-mark"));
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setSourceCode(QStringLiteral(
+        "window.addEventListener('nubrell-render-ready',function(e){document.title='ready:'+e.detail.status;});"));
+    page->scripts().insert(script);
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+QString prose(int bytes, int seed) {
+    static const char *words[] = {"the", "river", "stone", "harbor", "meadow", "willow", "amber", "field",
+                                  "cloud", "maple", "notes", "reader", "quiet", "paper", "light", "morning"};
+    QString text;
+    int n = seed;
+    int block = 0;
+    while (text.size() < bytes) {
+        if (block % 12 == 0)
+            text += QStringLiteral("## Section %1\n\n").arg(block / 12 + 1);
+        if (block % 7 == 3) {
+            for (int i = 0; i < 4; ++i)
+                text += QStringLiteral("- item %1 with *emphasis* and `code`\n").arg(i);
+            text += QLatin1Char('\n');
+        } else {
+            for (int w = 0; w < 60; ++w)
+                text += QString::fromLatin1(words[(n++ * 7) % 16]) + (w % 13 == 12 ? QStringLiteral(". ") : QStringLiteral(" "));
+            text += QStringLiteral("\n\n");
+        }
+        ++block;
+    }
+    return QStringLiteral("# Notes\n\n") + text;
+}
+
+QString richNote() {
+    QString text = QStringLiteral("# Design notes\n\n");
+    int part = 0;
+    while (text.size() < 20 * 1024) {
+        text += prose(900, part).mid(9);
+        text += QStringLiteral("```cpp\nint main(int argc, char **argv) {\n    for (int i = 0; i < argc; ++i)\n"
+                               "        std::printf(\"%s\\n\", argv[i]);\n    return 0;\n}\n```\n\n");
+        text += QStringLiteral("The energy is $E = mc^2$ and the sum is\n\n$$\\sum_{k=1}^{n} k = \\frac{n(n+1)}{2}$$\n\n");
+        if (part == 2)
+            text += QStringLiteral("```mermaid\ngraph TD\n  A[Edit] --> B[Pause]\n  B --> C[Render]\n  C --> D[Ready]\n```\n\n");
+        ++part;
+    }
+    return text;
+}
+
+struct Timing {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+
+Timing summarize(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+class DocumentBench {
+public:
+    DocumentBench() {
+        m_window.resize(1280, 800);
+        auto *layout = new QHBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_preview = new PreviewWebViewController(&m_window);
+        layout->addWidget(m_preview);
+        installReadyMark(m_preview->page());
+        m_bareProfile = new QWebEngineProfile(&m_window);
+        m_bareView = new QWebEngineView(&m_window);
+        m_bareView->setPage(new QWebEnginePage(m_bareProfile, m_bareView));
+        layout->addWidget(m_bareView);
+        installReadyMark(m_bareView->page());
+        m_schemePage = new Platform::HardenedPage(nullptr, &m_window);
+        auto *schemeView = new QWebEngineView(&m_window);
+        schemeView->setPage(m_schemePage);
+        layout->addWidget(schemeView);
+        installReadyMark(m_schemePage);
+        countReady(m_schemePage, &m_schemeReady);
+        countReady(m_preview->page(), &m_previewReady);
+        countReady(m_bareView->page(), &m_bareReady);
+        m_window.show();
+    }
+
+    // Edit to ready, the pause excluded: from the end of the pause (when the preview reads the
+    // text) to the page's ready event.
+    double previewOnce(const QString &markdown) {
+        QElapsedTimer timer;
+        bool started = false;
+        const int before = m_previewReady;
+        m_preview->render([&] {
+            timer.start();
+            started = true;
+            return markdown;
+        });
+        double startedMs = -1, loadedMs = -1;
+        QObject context;
+        QObject::connect(m_preview->page(), &QWebEnginePage::loadStarted, &context, [&] { startedMs = timer.nsecsElapsed() / 1e6; });
+        QObject::connect(m_preview, &PreviewWebViewController::pageLoaded, &context, [&] { loadedMs = timer.nsecsElapsed() / 1e6; });
+        if (!waitFor([&] { return started && m_previewReady > before; }))
+            std::fprintf(stderr, "preview timed out\n");
+        const double total = timer.nsecsElapsed() / 1e6;
+        m_stages.push_back({startedMs, loadedMs, total});
+        return total;
+    }
+
+    // The same page through the page scheme alone, without the controller.
+    double schemeOnce(const QString &html) {
+        QElapsedTimer timer;
+        const int before = m_schemeReady;
+        timer.start();
+        m_schemePage->loader()->load(html, std::nullopt, m_preview->appearance());
+        if (!waitFor([&] { return m_schemeReady > before; }))
+            std::fprintf(stderr, "page scheme timed out\n");
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+    double bareOnce(const QString &file) {
+        QElapsedTimer timer;
+        const int before = m_bareReady;
+        timer.start();
+        m_bareView->page()->load(QUrl::fromLocalFile(file));
+        if (!waitFor([&] { return m_bareReady > before; }))
+            std::fprintf(stderr, "bare engine timed out\n");
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+    void comparePages(const char *name, const QString &markdown, int runs) {
+        // The page the preview shows (reader typography, no provider), as a file for the bare engine.
+        const QString html = MarkdownRenderer::render(markdown, QStringLiteral("Preview"),
+                                                      CorvaneTypography::readerCustomization(RenderCustomization::none()),
+                                                      std::nullopt);
+        const QString file = m_dir.filePath(QString::fromLatin1(name) + QStringLiteral(".html"));
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(html.toUtf8());
+        out.close();
+        previewOnce(markdown);
+        bareOnce(file);
+        std::vector<double> ours, bare, scheme;
+        m_stages.clear();
+        for (int i = 0; i < runs; ++i) {
+            // Each edit changes the text, as typing does.
+            ours.push_back(previewOnce(markdown + QStringLiteral("\n\nedit %1\n").arg(i)));
+            bare.push_back(bareOnce(file));
+            scheme.push_back(schemeOnce(html));
+        }
+        const Timing o = summarize(ours), b = summarize(bare);
+        std::printf("%-26s %7.1f KB  edit->ready %7.1f ms (min %6.1f, max %6.1f)  bare engine %7.1f ms (min %6.1f)"
+                    "  ratio %.2f\n",
+                    name, markdown.toUtf8().size() / 1024.0, o.median, o.min, o.max, b.median, b.min,
+                    o.median / b.median);
+        // Where the time goes on our side.
+        std::vector<double> started, loaded;
+        for (const Stages &st : m_stages) {
+            started.push_back(st.loadStarted);
+            loaded.push_back(st.loaded);
+        }
+        std::printf("%-26s            load started %6.1f ms, loaded %6.1f ms, ready %6.1f ms (medians)\n", "",
+                    summarize(started).median, summarize(loaded).median, o.median);
+        std::printf("%-26s            the same page through the page scheme alone %6.1f ms (ratio to bare %.2f)\n", "",
+                    summarize(scheme).median, summarize(scheme).median / b.median);
+        const double renderMs = ::Bench::medianMs(5, [&] {
+            MarkdownRenderer::render(markdown, QStringLiteral("Preview"),
+                                     CorvaneTypography::readerCustomization(RenderCustomization::none()), std::nullopt);
+        });
+        std::printf("%-26s            render alone (pool thread) %6.1f ms\n", "", renderMs);
+    }
+
+    void keystrokes(const char *name, int bytes, int count) {
+        QWidget window;
+        window.resize(1280, 800);
+        auto *layout = new QHBoxLayout(&window);
+        auto *editor = new EditorViewController(&window);
+        auto *preview = new PreviewWebViewController(&window);
+        layout->addWidget(editor);
+        layout->addWidget(preview);
+        editor->onTextChange = [editor, preview] {
+            preview->render([editor] { return editor->text(); });
+        };
+        editor->setText(prose(bytes, 3));
+        editor->setSplitChrome(true);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            std::fprintf(stderr, "window not exposed\n");
+        QTextCursor cursor = editor->textView()->textCursor();
+        cursor.setPosition(editor->textView()->document()->characterCount() / 2);
+        editor->textView()->setTextCursor(cursor);
+        editor->textView()->centerCursor();
+        editor->textView()->setFocus();
+        QCoreApplication::processEvents();
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(editor->textView(), Qt::Key_A);
+            // The repaint the keystroke asked for.
+            QCoreApplication::processEvents();
+            times.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        const Timing t = summarize(times);
+        // Reading the text once the pause ends happens on the main thread, once per pause.
+        const double readMs = ::Bench::medianMs(5, [&] { volatile auto n = editor->text().size(); (void)n; });
+        std::printf("%-26s %7.1f MB  keystroke %6.2f ms (min %5.2f, max %6.2f)  text read at pause end %6.1f ms\n",
+                    name, bytes / 1048576.0, t.median, t.min, t.max, readMs);
+    }
+
+private:
+    void countReady(QWebEnginePage *page, int *counter) {
+        QObject::connect(page, &QWebEnginePage::titleChanged, &m_window, [counter](const QString &title) {
+            if (title.startsWith(QLatin1String("ready:")))
+                ++*counter;
+        });
+    }
+
+    struct Stages {
+        double loadStarted, loaded, ready;
+    };
+    std::vector<Stages> m_stages;
+    int m_previewReady = 0;
+    int m_schemeReady = 0;
+    Platform::HardenedPage *m_schemePage;
+    int m_bareReady = 0;
+    QWidget m_window;
+    PreviewWebViewController *m_preview;
+    QWebEngineProfile *m_bareProfile;
+    QWebEngineView *m_bareView;
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    Platform::prepareWebEngine();
+    QApplication app(argc, argv);
+    DocumentBench bench;
+    const int runs = 9;
+    std::printf("Live preview: edit -> render state ready, median of %d, pause excluded\n", runs);
+    bench.comparePages("1 KB note", prose(1024, 1), runs);
+    bench.comparePages("20 KB code+diagram+maths", richNote(), runs);
+    bench.comparePages("200 KB note", prose(200 * 1024, 2), runs);
+    std::printf("\nEditor keystroke with the live preview wired in, median of 60\n");
+    bench.keystrokes("1 MB document", 1024 * 1024, 60);
+    bench.keystrokes("10 MB document", 10 * 1024 * 1024, 60);
+    return 0;
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Runs every test program of a build once whole, in shuffled order and twice in a row.
+
+CTest runs each case in a process of its own, which hides state one case leaves for the next.
+Here every program runs all its cases in one process, as CTest would start it: the same launcher
+(xvfb-run, dbus-run-session), working folder and environment, with the test environment
+(offscreen, no Chromium sandbox, C.UTF-8) beneath the properties CTest adds.
+
+Usage: scripts/run-test-programs.py BUILD_DIR [--jobs N] [--repeat N]
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+BASE_ENVIRONMENT = {
+    "QT_QPA_PLATFORM": "offscreen",
+    "QTWEBENGINE_DISABLE_SANDBOX": "1",
+    "LC_ALL": "C.UTF-8",
+}
+
+
+def programs(build_dir):
+    listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build_dir, check=True,
+                             capture_output=True, text=True).stdout
+    found = {}
+    for test in json.loads(listing)["tests"]:
+        command = test.get("command") or []
+        cut = next((i for i, arg in enumerate(command) if arg.startswith("--gtest_filter=")), None)
+        if cut is None:
+            continue  # not a GoogleTest case
+        launch = tuple(command[:cut])
+        if launch in found:
+            continue
+        properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+        environment = dict(os.environ)
+        environment.update(BASE_ENVIRONMENT)
+        for entry in properties.get("ENVIRONMENT", []):
+            name, _, value = entry.partition("=")
+            environment[name] = value
+        found[launch] = (properties.get("WORKING_DIRECTORY", build_dir), environment)
+    return found
+
+
+def run(launch, folder, environment, repeat, timeout):
+    name = os.path.basename(next((a for a in reversed(launch) if os.sep in a), launch[-1]))
+    started = time.monotonic()
+    try:
+        result = subprocess.run(list(launch) + ["--gtest_shuffle", f"--gtest_repeat={repeat}"],
+                                cwd=folder, env=environment, capture_output=True, text=True,
+                                errors="replace", timeout=timeout)
+        code, output = result.returncode, result.stdout + result.stderr
+    except subprocess.TimeoutExpired as expired:
+        code, output = "timeout", (expired.stdout or b"").decode(errors="replace") if isinstance(
+            expired.stdout, bytes) else (expired.stdout or "")
+    return name, code, time.monotonic() - started, output
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_dir")
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("--repeat", type=int, default=2)
+    parser.add_argument("--timeout", type=int, default=1200)
+    args = parser.parse_args()
+
+    found = programs(os.path.abspath(args.build_dir))
+    failed = []
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        jobs = [pool.submit(run, launch, folder, env, args.repeat, args.timeout)
+                for launch, (folder, env) in sorted(found.items())]
+        for job in jobs:
+            name, code, seconds, output = job.result()
+            status = "passed" if code == 0 else f"FAILED ({code})"
+            print(f"{name}: {status} in {seconds:.0f} s", flush=True)
+            if code != 0:
+                failed.append(name)
+                sys.stdout.write(output[-20000:])
+    if failed:
+        print("Shuffled whole-program runs failed: " + ", ".join(failed))
+        return 1
+    print(f"All {len(found)} test programs passed whole, shuffled, {args.repeat} times in a row.")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "PageAppearance.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace TestSupport {
+
+// Shows a widget as a top-level window on the test platform (offscreen unless the run chose
+// another), resized when a size is given, and waits until it is exposed and laid out.
+void showOffscreen(QWidget &widget, QSize size = {});
+
+// Grabs a shown widget to an RGB image at one device pixel per unit, for pixel checks. When the
+// environment variable CORVANE_TEST_SHOTS names a folder, the image is also saved there as
+// "<suite>.<test>-<label>.png" so a person can look at it.
+QImage grab(QWidget &widget, const QString &label);
+// Saves an image made otherwise (a painted canvas) the same way.
+void saveShot(const QImage &image, const QString &label);
+
+// The colour of one pixel, opaque.
+QColor pixel(const QImage &image, QPoint at);
+
+// Forces the application's dark/light decision for the scope of a test and restores the
+// undecided state afterwards.
+class ForcedAppearance {
+public:
+    explicit ForcedAppearance(Platform::PageAppearance appearance);
+    ~ForcedAppearance();
+    void set(Platform::PageAppearance appearance);
+    ForcedAppearance(const ForcedAppearance &) = delete;
+    ForcedAppearance &operator=(const ForcedAppearance &) = delete;
+};
+
+// "light" or "dark", for shot labels and parameterised test names.
+QString appearanceName(Platform::PageAppearance appearance);
+
+} // namespace TestSupport
