@@ -1,6 +1,7 @@
 // Real renders in the off-screen engine: fixture pages through PDFExporter, read back with
 // pdftotext, qpdf and QtPdf.
 #include "PdfFixtures.h"
+#include "PdfReadBack.h"
 
 #include "HTMLTemplate.h"
 #include "PDFExportError.h"
@@ -9,11 +10,8 @@
 #include "TestSupport.h"
 #include "WebEnginePdfPage.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -43,73 +41,11 @@ PDFExporter quickExporter() {
     return PDFExporter([](const PDFExportPreset &preset) { return WebEnginePdfPage::create(preset); }, timings);
 }
 
-struct Word {
-    int page; // from 0
-    QString text;
-    double xMin, yMin, xMax, yMax; // points from the page's top left
-};
-
-// Every word of the document with its box, through `pdftotext -bbox`.
-QList<Word> words(const QByteArray &pdf) {
-    TestSupport::ScratchDir dir;
-    const QString path = dir.write("in.pdf", pdf);
-    const TestSupport::ToolResult result =
-        TestSupport::runTool("pdftotext", {"-bbox", path, dir.filePath("out.html")});
-    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    QFile out(dir.filePath("out.html"));
-    EXPECT_TRUE(out.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(out.readAll());
-    static const QRegularExpression token(
-        R"RE(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)RE");
-    QList<Word> all;
-    int pageIndex = -1;
-    for (auto it = token.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.captured(0) == QLatin1String("<page ")) {
-            ++pageIndex;
-            continue;
-        }
-        all.append(Word{pageIndex, m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                        m.captured(3).toDouble(), m.captured(4).toDouble()});
-    }
-    return all;
-}
-
-QStringList pageTexts(const QList<Word> &all, int pages) {
-    QStringList texts(pages);
-    for (const Word &w : all)
-        texts[w.page] += (texts[w.page].isEmpty() ? "" : " ") + w.text;
-    return texts;
-}
-
-// Pages rendered at 1 px per point over white.
-QList<QImage> renderPages(const QByteArray &pdf) {
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    EXPECT_EQ(document.status(), QPdfDocument::Status::Ready);
-    QList<QImage> images;
-    for (int i = 0; i < document.pageCount(); ++i) {
-        const QImage page = document.render(i, document.pagePointSize(i).toSize());
-        QImage flat(page.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter(&flat).drawImage(0, 0, page);
-        images.append(flat);
-    }
-    return images;
-}
-
-QRect inkBounds(const QImage &image, const QRect &area = QRect()) {
-    const QRect scan = area.isNull() ? image.rect() : area & image.rect();
-    QRect bounds;
-    for (int y = scan.top(); y <= scan.bottom(); ++y)
-        for (int x = scan.left(); x <= scan.right(); ++x)
-            if (image.pixel(x, y) != qRgb(255, 255, 255))
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
+using PdfTest::inkBounds;
+using PdfTest::pageTexts;
+using PdfTest::Word;
+using PdfTest::pagesOverWhite;
+using PdfTest::pdfWords;
 
 // Ten blocks of 500 px under the article's 32 px padding: every block starts a page.
 QString blocksPage() {
@@ -119,35 +55,35 @@ QString blocksPage() {
     return page(body);
 }
 
-void expectEveryWordInside(const QList<Word> &all, const QRectF &content) {
+void expectEveryWordInside(const std::vector<Word> &all, const QRectF &content) {
     for (const Word &w : all) {
-        EXPECT_GE(w.yMin, content.top() - 0.5) << w.text.toStdString() << " on page " << w.page + 1;
-        EXPECT_LE(w.yMax, content.bottom() + 0.5) << w.text.toStdString() << " on page " << w.page + 1;
-        EXPECT_GE(w.xMin, content.left() - 0.5) << w.text.toStdString();
-        EXPECT_LE(w.xMax, content.right() + 0.5) << w.text.toStdString();
+        EXPECT_GE(w.box.top(), content.top() - 0.5) << w.text.toStdString() << " on page " << w.page + 1;
+        EXPECT_LE(w.box.bottom(), content.bottom() + 0.5) << w.text.toStdString() << " on page " << w.page + 1;
+        EXPECT_GE(w.box.left(), content.left() - 0.5) << w.text.toStdString();
+        EXPECT_LE(w.box.right(), content.right() + 0.5) << w.text.toStdString();
     }
 }
 
 // The words that show: text outside a slice's own box may stay in its page content (the cut
 // keeps what it cannot place exactly) but is clipped away, so only words with dark pixels count.
-QList<Word> visibleWords(const QByteArray &pdf) {
-    const QList<QImage> images = renderPages(pdf);
-    QList<Word> visible;
-    for (const Word &w : words(pdf)) {
+std::vector<Word> visibleWords(const QByteArray &pdf) {
+    const QList<QImage> images = pagesOverWhite(pdf);
+    std::vector<Word> visible;
+    for (const Word &w : pdfWords(pdf)) {
         const QImage &image = images[w.page];
         bool ink = false;
-        for (int y = int(std::ceil(w.yMin)); y < int(w.yMax) && !ink; ++y)
-            for (int x = int(std::ceil(w.xMin)); x < int(w.xMax) && !ink; ++x)
+        for (int y = int(std::ceil(w.box.top())); y < int(w.box.bottom()) && !ink; ++y)
+            for (int x = int(std::ceil(w.box.left())); x < int(w.box.right()) && !ink; ++x)
                 ink = qGray(image.pixel(x, y)) < 170;
         if (ink)
-            visible.append(w);
+            visible.push_back(w);
     }
     return visible;
 }
 
 // Every labelled line shows on exactly one page, whole and inside the content area, in order.
 void expectWholeLinesInOrder(const QByteArray &pdf, const QString &prefix, int count, int digits) {
-    const QList<Word> shown = visibleWords(pdf);
+    const std::vector<Word> shown = visibleWords(pdf);
     expectEveryWordInside(shown, PDFExporter::contentRect(kA4));
     QStringList labels;
     QList<int> pages;
@@ -184,20 +120,20 @@ TEST(PdfRenderTest, PagesOfEveryPresetHoldTheirBlocksInOrder) {
             for (const QList<double> &box : PdfFixtures::mediaBoxes(pdf))
                 EXPECT_EQ(box, (QList<double>{0, 0, paperRect.width(), paperRect.height()}));
 
-            const QList<Word> all = words(pdf);
+            const std::vector<Word> all = pdfWords(pdf);
             const QStringList texts = pageTexts(all, 10);
             for (int i = 0; i < 10; ++i)
                 EXPECT_EQ(texts[i], QStringLiteral("Block%1 text").arg(i + 1, 2, 10, QLatin1Char('0'))) << i;
             // Each block's first line sits at the top of its page's content area.
             for (const Word &w : all)
                 if (w.page > 0) {
-                    EXPECT_GE(w.yMin, content.top());
-                    EXPECT_LT(w.yMin, content.top() + 12);
+                    EXPECT_GE(w.box.top(), content.top());
+                    EXPECT_LT(w.box.top(), content.top() + 12);
                 }
             expectEveryWordInside(all, content);
 
             const QRect inner = content.toAlignedRect().adjusted(-1, -1, 1, 1);
-            for (const QImage &image : renderPages(pdf)) {
+            for (const QImage &image : pagesOverWhite(pdf)) {
                 const QRect ink = inkBounds(image);
                 EXPECT_TRUE(inner.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
                                                  << ink.height();
@@ -258,7 +194,7 @@ TEST(PdfRenderTest, LongCodeLinesWrapAndKeepEveryCharacter) {
         const PDFExportPreset preset(paper, Margins::standard);
         SCOPED_TRACE(PDFExportPreset::rawValue(paper).toStdString());
         const QByteArray pdf = render(html, preset);
-        expectEveryWordInside(words(pdf), PDFExporter::contentRect(preset));
+        expectEveryWordInside(pdfWords(pdf), PDFExporter::contentRect(preset));
         TestSupport::ScratchDir dir;
         const TestSupport::ToolResult text = TestSupport::runTool("pdftotext", {dir.write("code.pdf", pdf), "-"});
         ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
@@ -305,7 +241,7 @@ TEST(PdfRenderTest, BlocksTallerThanAPageAreCutBetweenLines) {
             const PDFExportPreset preset(Paper::a4, margins);
             const QByteArray pdf = render(page(c.body), preset);
             ASSERT_GE(PdfFixtures::pageCount(pdf), 2);
-            const QList<Word> all = words(pdf);
+            const std::vector<Word> all = pdfWords(pdf);
             expectEveryWordInside(all, PDFExporter::contentRect(preset));
             QMap<QString, int> seen;
             for (const Word &w : all)
@@ -334,7 +270,7 @@ TEST(PdfRenderTest, DiagramAndFormulaAreDrawn) {
         "<p>BEFOREMATH</p>\n<p>$$\\frac{a}{b} + \\sqrt{x^2 + y^2}$$</p>\n<p>AFTERMATH</p>");
     const QByteArray pdf = render(html);
     ASSERT_EQ(PdfFixtures::pageCount(pdf), 1);
-    const QList<Word> all = words(pdf);
+    const std::vector<Word> all = pdfWords(pdf);
     const QString text = pageTexts(all, 1).front();
     EXPECT_TRUE(text.contains("Start Node")) << text.toStdString();
     EXPECT_TRUE(text.contains("Finish Node")) << text.toStdString();
@@ -345,12 +281,12 @@ TEST(PdfRenderTest, DiagramAndFormulaAreDrawn) {
     double mathTop = 0, mathBottom = 0;
     for (const Word &w : all) {
         if (w.text == "BEFOREMATH")
-            mathTop = w.yMax;
+            mathTop = w.box.bottom();
         if (w.text == "AFTERMATH")
-            mathBottom = w.yMin;
+            mathBottom = w.box.top();
     }
     ASSERT_GT(mathBottom - mathTop, 20) << "room for the formula between the markers";
-    const QImage image = renderPages(pdf).front();
+    const QImage image = pagesOverWhite(pdf).front();
     const QRect band(36, int(mathTop) + 2, 523, int(mathBottom - mathTop) - 4);
     EXPECT_FALSE(inkBounds(image, band).isNull()) << "the formula is drawn between its markers";
 }
@@ -445,7 +381,7 @@ TEST(PdfRenderTest, PageCannotNavigateToALocalFile) {
     const QString html =
         page("<p>Document text</p>\n<meta http-equiv=\"refresh\" content=\"0;url=" + QUrl::fromLocalFile(secret).toString() + "\">");
     const QByteArray pdf = render(html);
-    const QString text = pageTexts(words(pdf), PdfFixtures::pageCount(pdf)).join(' ');
+    const QString text = pageTexts(pdfWords(pdf), PdfFixtures::pageCount(pdf)).join(' ');
     EXPECT_TRUE(text.contains("Document text"));
     EXPECT_FALSE(text.contains("SECRETFILETEXT"));
 }
@@ -468,7 +404,7 @@ TEST(PdfRenderTest, ExportWritesAReadablePdf) {
 TEST(PdfRenderTest, WideDocumentIsScaledIntoTheContentWidth) {
     const QString html = page("<p>Start of the document</p>\n<div style=\"width:1200px\">WIDELEFT<span style=\"float:right\">WIDERIGHT</span></div>");
     const QByteArray pdf = render(html);
-    const QList<Word> shown = visibleWords(pdf);
+    const std::vector<Word> shown = visibleWords(pdf);
     expectEveryWordInside(shown, PDFExporter::contentRect(kA4));
     const QString text = pageTexts(shown, PdfFixtures::pageCount(pdf)).join(' ');
     EXPECT_TRUE(text.contains("WIDELEFT"));
