@@ -8,10 +8,13 @@
 #include "PDFExporter.h"
 #include "RenderCustomization.h"
 #include "TestSupport.h"
+#include "PdfOffscreenView.h"
 #include "WebEnginePdfPage.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPageLayout>
+#include <QSignalSpy>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -64,26 +67,10 @@ void expectEveryWordInside(const std::vector<Word> &all, const QRectF &content) 
     }
 }
 
-// The words that show: text outside a slice's own box may stay in its page content (the cut
-// keeps what it cannot place exactly) but is clipped away, so only words with dark pixels count.
-std::vector<Word> visibleWords(const QByteArray &pdf) {
-    const QList<QImage> images = pagesOverWhite(pdf);
-    std::vector<Word> visible;
-    for (const Word &w : pdfWords(pdf)) {
-        const QImage &image = images[w.page];
-        bool ink = false;
-        for (int y = int(std::ceil(w.box.top())); y < int(w.box.bottom()) && !ink; ++y)
-            for (int x = int(std::ceil(w.box.left())); x < int(w.box.right()) && !ink; ++x)
-                ink = qGray(image.pixel(x, y)) < 170;
-        if (ink)
-            visible.push_back(w);
-    }
-    return visible;
-}
-
-// Every labelled line shows on exactly one page, whole and inside the content area, in order.
+// Every labelled line is on exactly one page, whole and inside the content area, in order: text
+// outside a slice's rectangle is not in its page's content, not even clipped away.
 void expectWholeLinesInOrder(const QByteArray &pdf, const QString &prefix, int count, int digits) {
-    const std::vector<Word> shown = visibleWords(pdf);
+    const std::vector<Word> shown = pdfWords(pdf);
     expectEveryWordInside(shown, PDFExporter::contentRect(kA4));
     QStringList labels;
     QList<int> pages;
@@ -151,7 +138,7 @@ TEST(PdfRenderTest, LongCodeBlockIsCutBetweenLines) {
     const int pages = PdfFixtures::pageCount(pdf);
     ASSERT_GE(pages, 3);
     expectWholeLinesInOrder(pdf, QStringLiteral("line"), 160, 3);
-    const QStringList texts = pageTexts(visibleWords(pdf), pages);
+    const QStringList texts = pageTexts(pdfWords(pdf), pages);
     EXPECT_TRUE(texts.front().startsWith("Intro"));
     EXPECT_TRUE(texts.back().contains("Outro"));
 
@@ -206,6 +193,33 @@ TEST(PdfRenderTest, LongCodeLinesWrapAndKeepEveryCharacter) {
             EXPECT_TRUE(std::any_of(pages.cbegin(), pages.cend(), [&](const QString &t) { return t.contains(whole); }))
                 << line.toStdString();
         }
+    }
+}
+
+// The themes' own print rules wrap long code lines too, for an exported page that a browser
+// prints: every character of each line is in the printed PDF.
+TEST(PdfRenderTest, ThemePrintRulesWrapLongCodeLines) {
+    QString line = QStringLiteral("config | ");
+    for (int i = 0; line.size() < 150; ++i)
+        line += QStringLiteral("k%1=v%1 ").arg(i, 2, 10, QLatin1Char('0'));
+    line += QStringLiteral("TAILEND");
+    for (const char *theme : {"print-clean", "focus-dark", "blog-preview"}) {
+        SCOPED_TRACE(theme);
+        QFile css(QStringLiteral(CORVANE_SOURCE_DIR "/NubrellKestoKit/Resources/%1.css").arg(theme));
+        ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+        const RenderCustomization customization(QString::fromLatin1(theme), QString::fromUtf8(css.readAll()),
+                                                {QStringLiteral("theme-") + theme});
+        const QString html = HTMLTemplate::build("<pre><code class=\"hljs\">" + line.toHtmlEscaped() + "</code></pre>",
+                                                 "Theme", customization);
+        Platform::PdfOffscreenView view(QSize(595, 842));
+        QSignalSpy loaded(&view, &Platform::PdfOffscreenView::loadFinished);
+        view.loadPage(html, std::nullopt);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded.count() > 0; }));
+        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36));
+        const QByteArray pdf = await(view.printToPdf(a4));
+        QString text = pageTexts(pdfWords(pdf), PdfFixtures::pageCount(pdf)).join(QString());
+        text.remove(QLatin1Char(' '));
+        EXPECT_TRUE(text.contains(QString(line).remove(QLatin1Char(' ')))) << text.toStdString();
     }
 }
 
@@ -404,7 +418,7 @@ TEST(PdfRenderTest, ExportWritesAReadablePdf) {
 TEST(PdfRenderTest, WideDocumentIsScaledIntoTheContentWidth) {
     const QString html = page("<p>Start of the document</p>\n<div style=\"width:1200px\">WIDELEFT<span style=\"float:right\">WIDERIGHT</span></div>");
     const QByteArray pdf = render(html);
-    const std::vector<Word> shown = visibleWords(pdf);
+    const std::vector<Word> shown = pdfWords(pdf);
     expectEveryWordInside(shown, PDFExporter::contentRect(kA4));
     const QString text = pageTexts(shown, PdfFixtures::pageCount(pdf)).join(' ');
     EXPECT_TRUE(text.contains("WIDELEFT"));
