@@ -2,6 +2,7 @@
 // cut at block, row and code-line boundaries, composed) side by side with the engine's own
 // paginated printToPdf of the same page, loaded the same way, in the same run.
 #include "BenchDocuments.h"
+#include "BenchEnginePrint.h"
 #include "BenchTask.h"
 #include "HTMLTemplate.h"
 #include "PDFExporter.h"
@@ -33,29 +34,6 @@ int pageCount(const QByteArray &pdf) {
     QPDF document;
     document.processMemoryFile("pdf", pdf.constData(), size_t(pdf.size()));
     return int(QPDFPageDocumentHelper(document).getAllPages().size());
-}
-
-// The peer: the same page loaded into the same kind of off-screen view through the page scheme,
-// waited for until it reports ready, then printed by the engine onto A4 with 36 pt margins.
-QCoro::Task<QByteArray> enginePrint(QString html) {
-    Platform::PdfOffscreenView view(QSize(595, 842));
-    auto loading = qCoro(&view, &Platform::PdfOffscreenView::loadFinished);
-    view.loadPage(html, std::nullopt);
-    co_await loading;
-    for (;;) {
-        QCoro::Task<QVariant> polling = view.evaluate(
-            QStringLiteral("window.__nubrellRenderState && window.__nubrellRenderState.status"));
-        const QVariant status = co_await polling;
-        if (status.toString() == QLatin1String("ready"))
-            break;
-        QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(50));
-        co_await pause;
-    }
-    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
-                             QPageLayout::Point);
-    QCoro::Task<QByteArray> printing = view.printToPdf(layout);
-    QByteArray pdf = co_await printing;
-    co_return pdf;
 }
 
 QCoro::Task<QByteArray> exporterRender(QString html) {
@@ -93,7 +71,7 @@ int main(int argc, char **argv) {
 
     // Warm-up: the first page of the process starts the engine's processes.
     timeOnce(exporterRender, Bench::paginatedDocument(1));
-    timeOnce(enginePrint, Bench::paginatedDocument(1));
+    timeOnce(Bench::enginePrint, Bench::paginatedDocument(1));
 
     std::printf("%-9s %12s %8s %12s %8s %8s\n", "sections", "exporter ms", "pages", "engine ms", "pages", "ratio");
     for (const int sections : {1, 15, 90}) {
@@ -102,7 +80,7 @@ int main(int argc, char **argv) {
         int ourPages = 0, theirPages = 0;
         for (int i = 0; i < kRuns; ++i) {
             const Timing a = timeOnce(exporterRender, html);
-            const Timing b = timeOnce(enginePrint, html);
+            const Timing b = timeOnce(Bench::enginePrint, html);
             ours.push_back(a.ms);
             theirs.push_back(b.ms);
             ourPages = a.pages;
