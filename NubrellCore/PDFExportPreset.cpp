@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+const std::array<PDFExportPreset::Paper, 2> PDFExportPreset::allPapers{Paper::a4, Paper::usLetter};
+const std::array<PDFExportPreset::Margins, 2> PDFExportPreset::allMargins{Margins::standard, Margins::compact};
+
 QString PDFExportPreset::rawValue(Paper paper) {
     return paper == Paper::a4 ? QStringLiteral("a4") : QStringLiteral("usLetter");
 }

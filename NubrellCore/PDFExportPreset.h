@@ -14,8 +14,9 @@ public:
     enum class Paper { a4, usLetter };
     enum class Margins { standard, compact };
 
-    static constexpr std::array<Paper, 2> allPapers{Paper::a4, Paper::usLetter};
-    static constexpr std::array<Margins, 2> allMargins{Margins::standard, Margins::compact};
+    // Defined in the core library only, so no other library carries a copy of them.
+    static const std::array<Paper, 2> allPapers;
+    static const std::array<Margins, 2> allMargins;
 
     PDFExportPreset(Paper paper, Margins margins) : paper(paper), margins(margins) {}
 

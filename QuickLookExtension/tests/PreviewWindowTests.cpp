@@ -142,7 +142,9 @@ TEST_F(PreviewWindowTest, AFileNameHoldingPlaceholdersLendsNoNonceToTheDocument)
 }
 
 TEST_F(PreviewWindowTest, DocumentsOverTheDisplayLimitShowTheErrorUnread) {
-    // Sparse files: their size is known before a byte is read.
+    // Sparse files: their size is known before a byte is read. A small note first, so the web
+    // engine's own start-up is not counted against the refused files.
+    open(m_dir.write("warm.md", "# Warm\n"));
     const std::pair<const char *, qint64> files[] = {{"huge.md", qint64(3) << 30}, {"big.md", qint64(65) << 20}};
     for (const auto &[name, size] : files) {
         SCOPED_TRACE(name);

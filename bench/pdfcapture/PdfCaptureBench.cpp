@@ -33,7 +33,11 @@ QString document(int pages) {
         if (block % 9 == 4) {
             body += QStringLiteral("<table>");
             for (int r = 0; r < 6; ++r)
-                body += QStringLiteral("<tr><td>row %1</td><td>%2 %3</td></tr>").arg(r).arg(words[n++ % 15]).arg(words[n++ % 15]);
+            for (int r = 0; r < 6; ++r) {
+                const QString first = words[n++ % 15];
+                const QString second = words[n++ % 15];
+                body += QStringLiteral("<tr><td>row %1</td><td>%2 %3</td></tr>").arg(r).arg(first, second);
+            }
             body += QStringLiteral("</table>");
         } else if (block % 9 == 7) {
             body += QStringLiteral("<pre><code><span class=k>int</span> f%1() {\n    return %1;\n}</code></pre>").arg(block);

@@ -192,8 +192,9 @@ TEST(WorkspacePatterns, PathologicalInputsStayLinear) {
         const QString large = make(8 * 1024 * 1024 / qsizetype(strlen(c.unit)));
         const auto links = WorkspacePatterns::markdownLinks(large);
         ASSERT_EQ(links.size(), c.markdownMatches);
-        if (!links.isEmpty())
+        if (!links.isEmpty()) {
             EXPECT_EQ(links[0], (Match{0, large.size(), 4, large.size() - 1}));
+        }
         EXPECT_TRUE(WorkspacePatterns::wikilinks(large).isEmpty());
         EXPECT_EQ(WorkspacePatterns::replaceWikilinks(large), large);
     }

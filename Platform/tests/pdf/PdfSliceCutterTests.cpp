@@ -276,10 +276,12 @@ TEST(SliceCutter, StateSetByDroppedOperationsStillReachesKeptOnes) {
         for (int i = 0; i < 300; ++i) {
             const double baselinePx = (6030 - (6000 - 20 * i)) / 0.75;
             const QString line = QStringLiteral("L%1").arg(i);
-            if (baselinePx > top + 30 && baselinePx < bottom - 10)
+            if (baselinePx > top + 30 && baselinePx < bottom - 10) {
                 EXPECT_EQ(found.count(line), 1u) << line.toStdString();
-            if (baselinePx < top - 40 || baselinePx > bottom + 40)
+            }
+            if (baselinePx < top - 40 || baselinePx > bottom + 40) {
                 EXPECT_EQ(found.count(line), 0u) << line.toStdString() << " in slice at " << top;
+            }
         }
     }
 }
