@@ -75,7 +75,10 @@ const QString kBreakpointScript = QStringLiteral(R"JS((() => {
 // that lies inside any line or image (a column beside it, a taller inline box on its line) is
 // dropped, so a cut never goes through a line.
 const QString kInnerBreakpointScript = QStringLiteral(R"JS((() => {
-  const root = document.querySelector(".markdown-body");
+  // Through the prototypes: a document's named elements (<img name="createRange">, a form's
+  // <input name="getBoundingClientRect">) shadow these methods on document and on forms.
+  const D = Document.prototype, E = Element.prototype;
+  const root = D.querySelector.call(document, ".markdown-body");
   if (!root) return JSON.stringify({ blocks: [], lines: [] });
   const sy = window.scrollY;
   const boxes = [];
@@ -85,8 +88,8 @@ const QString kInnerBreakpointScript = QStringLiteral(R"JS((() => {
     if (!lineHeights.has(element)) lineHeights.set(element, parseFloat(getComputedStyle(element).lineHeight));
     return lineHeights.get(element);
   };
-  const range = document.createRange();
-  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  const range = D.createRange.call(document);
+  const walker = D.createTreeWalker.call(document, root, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     if (!/\S/.test(node.data) || !node.parentElement) continue;
     const lineHeight = lineHeightOf(node.parentElement);
@@ -99,17 +102,17 @@ const QString kInnerBreakpointScript = QStringLiteral(R"JS((() => {
       lineTops.push(top);
     }
   }
-  for (const element of root.querySelectorAll("img, svg, video, canvas, iframe, object, embed, mjx-container")) {
-    const rect = element.getBoundingClientRect();
+  for (const element of E.querySelectorAll.call(root, "img, svg, video, canvas, iframe, object, embed, mjx-container")) {
+    const rect = E.getBoundingClientRect.call(element);
     if (!(rect.height > 0)) continue;
     boxes.push([rect.top + sy, rect.bottom + sy]);
     lineTops.push(rect.top + sy);
   }
   const blockTops = [];
-  for (const element of root.querySelectorAll("*")) {
+  for (const element of E.querySelectorAll.call(root, "*")) {
     const display = getComputedStyle(element).display;
     if (display === "none" || display === "contents" || display.startsWith("inline")) continue;
-    const rect = element.getBoundingClientRect();
+    const rect = E.getBoundingClientRect.call(element);
     if (rect.height > 0) blockTops.push(rect.top + sy);
   }
   // Inside a box means strictly inside, by more than a rounding error.

@@ -2,17 +2,13 @@
 // cut at block, row and code-line boundaries, composed) side by side with the engine's own
 // paginated printToPdf of the same page, loaded the same way, in the same run.
 #include "BenchDocuments.h"
-#include "BenchEnginePrint.h"
+#include "BenchPdf.h"
 #include "BenchTask.h"
 #include "HTMLTemplate.h"
-#include "PDFExporter.h"
 #include "PdfOffscreenView.h"
 #include "RenderCustomization.h"
 #include "WebEngineSetup.h"
 
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -30,19 +26,6 @@
 namespace {
 
 
-int pageCount(const QByteArray &pdf) {
-    QPDF document;
-    document.processMemoryFile("pdf", pdf.constData(), size_t(pdf.size()));
-    return int(QPDFPageDocumentHelper(document).getAllPages().size());
-}
-
-QCoro::Task<QByteArray> exporterRender(QString html) {
-    PDFExporter exporter;
-    QCoro::Task<QByteArray> rendering =
-        exporter.renderPDF(html, std::nullopt, PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard));
-    QByteArray pdf = co_await rendering;
-    co_return pdf;
-}
 
 struct Timing {
     double ms;
@@ -54,7 +37,7 @@ Timing timeOnce(F &&render, const QString &html) {
     QElapsedTimer clock;
     clock.start();
     const QByteArray pdf = Bench::run(render(html));
-    return Timing{double(clock.nsecsElapsed()) / 1e6, pageCount(pdf)};
+    return Timing{double(clock.nsecsElapsed()) / 1e6, Bench::pageCount(pdf)};
 }
 
 double median(std::vector<double> values) {
@@ -70,7 +53,7 @@ int main(int argc, char **argv) {
     constexpr int kRuns = 3;
 
     // Warm-up: the first page of the process starts the engine's processes.
-    timeOnce(exporterRender, Bench::paginatedDocument(1));
+    timeOnce(Bench::exporterRender, Bench::paginatedDocument(1));
     timeOnce(Bench::enginePrint, Bench::paginatedDocument(1));
 
     std::printf("%-9s %12s %8s %12s %8s %8s\n", "sections", "exporter ms", "pages", "engine ms", "pages", "ratio");
@@ -79,7 +62,7 @@ int main(int argc, char **argv) {
         std::vector<double> ours, theirs;
         int ourPages = 0, theirPages = 0;
         for (int i = 0; i < kRuns; ++i) {
-            const Timing a = timeOnce(exporterRender, html);
+            const Timing a = timeOnce(Bench::exporterRender, html);
             const Timing b = timeOnce(Bench::enginePrint, html);
             ours.push_back(a.ms);
             theirs.push_back(b.ms);

@@ -2,19 +2,15 @@
 // 970 code lines, four in ten wider than the page) to PDF: the exporter as it is (code lines
 // wrap on paper), the exporter with code lines kept unwrapped as before, and the engine's own
 // paginated print of the same page, in the same run.
-#include "BenchEnginePrint.h"
+#include "BenchPdf.h"
+#include "BenchSupport.h"
 #include "BenchTask.h"
 #include "HTMLTemplate.h"
-#include "PDFExporter.h"
 #include "RenderCustomization.h"
 #include "WebEngineSetup.h"
 
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -55,11 +51,6 @@ QString document(const QStringList &lines, bool unwrapped) {
     return HTMLTemplate::build(body, QStringLiteral("Reference"), RenderCustomization::none());
 }
 
-int pageCount(const QByteArray &pdf) {
-    QPDF document;
-    document.processMemoryFile("pdf", pdf.constData(), size_t(pdf.size()));
-    return int(QPDFPageDocumentHelper(document).getAllPages().size());
-}
 
 // Non-empty code lines found whole in pdftotext's text (blanks ignored).
 int wholeLines(const QByteArray &pdf, const QStringList &lines) {
@@ -81,17 +72,8 @@ int wholeLines(const QByteArray &pdf, const QStringList &lines) {
         const QString compact = QString(line).remove(QRegularExpression(QStringLiteral("\\s")));
         if (!compact.isEmpty() && text.contains(compact))
             ++whole;
-
     }
     return whole;
-}
-
-QCoro::Task<QByteArray> exporterRender(QString html) {
-    PDFExporter exporter;
-    QCoro::Task<QByteArray> rendering =
-        exporter.renderPDF(html, std::nullopt, PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard));
-    QByteArray pdf = co_await rendering;
-    co_return pdf;
 }
 
 struct Result {
@@ -102,17 +84,9 @@ struct Result {
 
 template <typename F>
 Result measure(F &&render, const QString &html, const QStringList &lines) {
-    constexpr int kRuns = 3;
-    std::vector<double> times;
     QByteArray pdf;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        pdf = Bench::run(render(html));
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return Result{times[times.size() / 2], pageCount(pdf), wholeLines(pdf, lines)};
+    const double ms = Bench::medianMs(3, [&] { pdf = Bench::run(render(html)); });
+    return Result{ms, Bench::pageCount(pdf), wholeLines(pdf, lines)};
 }
 
 } // namespace
@@ -126,10 +100,10 @@ int main(int argc, char **argv) {
     const QString unwrapped = document(lines, true);
 
     // Warm-up: the first page of the process starts the engine's processes.
-    Bench::run(exporterRender(wrapped));
+    Bench::run(Bench::exporterRender(wrapped));
 
-    const Result after = measure(exporterRender, wrapped, lines);
-    const Result before = measure(exporterRender, unwrapped, lines);
+    const Result after = measure(Bench::exporterRender, wrapped, lines);
+    const Result before = measure(Bench::exporterRender, unwrapped, lines);
     const Result engine = measure(Bench::enginePrint, wrapped, lines);
     std::printf("%d code lines, %d of them not empty\n", int(lines.size()), distinct);
     std::printf("%-28s %10s %7s %12s %8s\n", "", "ms", "pages", "whole lines", "vs engine");

@@ -248,6 +248,11 @@ TEST(PdfRenderTest, BlocksTallerThanAPageAreCutBetweenLines) {
         {"300-item list", list, "item", 300},
         {"page-long paragraph", "<p>Intro text.</p>" + paragraph, "word", 900},
         {"body wrapped in one div", wrapped, "para", 90},
+        // Named elements that would shadow what the breakpoint scan calls.
+        {"names that shadow the page's methods",
+         "<div><img name=\"querySelector\"><img name=\"createRange\"><img name=\"createTreeWalker\">"
+         "<form><input name=\"getBoundingClientRect\"></form>" + wrapped + "</div>",
+         "para", 90},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
