@@ -56,6 +56,17 @@ std::vector<Word> pageWords(const QByteArray &pdf, int page) {
     return words;
 }
 
+QStringList plainTexts(const QByteArray &pdf) {
+    TestSupport::ScratchDir dir;
+    const TestSupport::ToolResult text =
+        TestSupport::runTool(QStringLiteral("pdftotext"), {dir.write(QStringLiteral("in.pdf"), pdf), QStringLiteral("-")});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    QStringList pages = QString::fromUtf8(text.out).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.back().isEmpty())
+        pages.removeLast(); // after the last page's form feed
+    return pages;
+}
+
 QStringList pageTexts(const std::vector<Word> &words, int pages) {
     QStringList texts(pages);
     for (const Word &w : words)

@@ -31,6 +31,8 @@ struct Word {
 std::vector<Word> pdfWords(const QByteArray &pdf);
 // The words of one page (from 1).
 std::vector<Word> pageWords(const QByteArray &pdf, int page);
+// The plain text pdftotext gives for each page, in its reading order.
+QStringList plainTexts(const QByteArray &pdf);
 // The pages' texts: their words joined by blanks.
 QStringList pageTexts(const std::vector<Word> &words, int pages);
 

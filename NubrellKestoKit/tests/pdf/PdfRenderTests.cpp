@@ -144,10 +144,7 @@ TEST(PdfRenderTest, LongCodeBlockIsCutBetweenLines) {
 
     // Extracted without looking at pixels, each page holds only its own lines: a line just above
     // a cut is not carried, clipped, into the page below.
-    TestSupport::ScratchDir dir;
-    const TestSupport::ToolResult text = TestSupport::runTool("pdftotext", {dir.write("code.pdf", pdf), "-"});
-    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-    const QStringList extracted = QString::fromUtf8(text.out).split(QLatin1Char('\f'));
+    const QStringList extracted = PdfTest::plainTexts(pdf);
     ASSERT_GE(extracted.size(), pages);
     static const QRegularExpression lineLabel(QStringLiteral("\\bline(\\d{3})\\b"));
     QMap<QString, QStringList> pagesOfLine;
@@ -182,10 +179,7 @@ TEST(PdfRenderTest, LongCodeLinesWrapAndKeepEveryCharacter) {
         SCOPED_TRACE(PDFExportPreset::rawValue(paper).toStdString());
         const QByteArray pdf = render(html, preset);
         expectEveryWordInside(pdfWords(pdf), PDFExporter::contentRect(preset));
-        TestSupport::ScratchDir dir;
-        const TestSupport::ToolResult text = TestSupport::runTool("pdftotext", {dir.write("code.pdf", pdf), "-"});
-        ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-        QStringList pages = QString::fromUtf8(text.out).split(QLatin1Char('\f'));
+        QStringList pages = PdfTest::plainTexts(pdf);
         for (QString &pageText : pages)
             pageText.remove(QRegularExpression(QStringLiteral("\\s")));
         for (const QString &line : std::as_const(lines)) {
