@@ -1,5 +1,6 @@
 #include "LocalMarkdownImages.h"
 
+#include "HTMLCharacterReferences.h"
 #include "ImageSourceScanner.h"
 
 #include <QDir>
@@ -37,14 +38,7 @@ const QRegularExpression &localImagePattern() {
 }
 
 QString decodeAttributeEntities(const QString &value) {
-    QString text = value;
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    text.replace(QLatin1String("&#x27;"), QLatin1String("'"));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return text;
+    return decodeHTMLCharacterReferences(value, CharacterReferences::htmlEscapes);
 }
 
 QString inlineLocalImages(const QString &html, const std::optional<QUrl> &sourceURL) {

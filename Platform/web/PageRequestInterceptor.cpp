@@ -1,6 +1,6 @@
 #include "PageRequestInterceptor.h"
 
-#include "PageSchemeHandler.h"
+#include "PageUrlMapping.h"
 
 #include <QUrl>
 #include <QWebEngineProfile>
@@ -20,7 +20,7 @@ PageRequestInterceptor *PageRequestInterceptor::forProfile(QWebEngineProfile *pr
 void PageRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info) {
     const QUrl url = info.requestUrl();
     const QUrl page = info.firstPartyUrl();
-    const QString scheme = QString::fromLatin1(PageSchemeHandler::scheme());
+    const QString scheme = QString::fromLatin1(PageUrlMapping::scheme());
     const bool fromPage = page.scheme() == scheme && !page.host().isEmpty();
     if (url.scheme() == QLatin1String("file")) {
         // Never a document: a page is only ever the controller's own page.
