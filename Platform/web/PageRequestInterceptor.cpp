@@ -23,8 +23,9 @@ void PageRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info) {
     const QString scheme = QString::fromLatin1(PageUrlMapping::scheme());
     const bool fromPage = page.scheme() == scheme && !page.host().isEmpty();
     if (url.scheme() == QLatin1String("file")) {
-        // Never a document: a page is only ever the controller's own page.
-        if (!fromPage || info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
+        // Never a document (a page is only ever the controller's own) nor another machine's file.
+        const bool localHost = url.host().isEmpty() || url.host() == QLatin1String("localhost");
+        if (!fromPage || !localHost || info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
             info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame) {
             info.block(true);
             return;

@@ -111,6 +111,7 @@ TEST_F(PageLoaderTest, ServesTheFolderAndImagesByTheRule) {
         {file("outside-fifo.png"), false},
         {file("big.png"), false},
         {file("doc/missing.png"), false},
+        {"file://elsewhere" + QUrl::fromLocalFile(m_dir.filePath("doc/pic.png")).path(), false},
     };
     QString body;
     for (size_t i = 0; i < cases.size(); ++i)
