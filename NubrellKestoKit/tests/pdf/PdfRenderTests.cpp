@@ -234,6 +234,11 @@ TEST(PdfRenderTest, BlocksTallerThanAPageAreCutBetweenLines) {
         wrapped += QStringLiteral("<p>para%1 holds a sentence that runs over one line of the page, "
                                   "so that its lines can be cut between.</p>").arg(i, 3, 10, QLatin1Char('0'));
     wrapped += "</div>";
+    QString arabic = "<div dir=\"rtl\">";
+    for (int i = 1; i <= 70; ++i)
+        arabic += QStringLiteral("<p>ar%1 هذه فقرة عربية طويلة تمتد على أكثر من سطر واحد في الصفحة حتى يمكن قطعها بين "
+                                 "سطورها دون أن تقطع كلمة في نصفها عند حافة الصفحة</p>").arg(i, 3, 10, QLatin1Char('0'));
+    arabic += "</div>";
     const struct {
         const char *name;
         QString body;
@@ -243,6 +248,7 @@ TEST(PdfRenderTest, BlocksTallerThanAPageAreCutBetweenLines) {
         {"300-item list", list, "item", 300},
         {"page-long paragraph", "<p>Intro text.</p>" + paragraph, "word", 900},
         {"body wrapped in one div", wrapped, "para", 90},
+        {"right-to-left body in one div", arabic, "ar", 70},
         // Named elements that would shadow what the breakpoint scan calls.
         {"names that shadow the page's methods",
          "<div><img name=\"querySelector\"><img name=\"createRange\"><img name=\"createTreeWalker\">"
