@@ -3,6 +3,7 @@
 #include "Alerts.h"
 #include "Bookmark.h"
 #include "Clipboard.h"
+#include "CorvanePDFPreviewModel.h"
 #include "FileDialogs.h"
 #include "PDFExportPreset.h"
 #include "RevealInFileManager.h"
@@ -19,12 +20,18 @@
 class QWidget;
 class RecentMarkdownStore;
 
+namespace Platform {
+class UserDefaults;
+}
+
 // What a document window reaches outside itself: the desktop services (tests hand fakes), the
 // recent documents, and the view that shows the PDF preview.
 struct DocumentServices {
-    // Asked by the PDF preview for the PDF of the document at a preset.
-    using PDFRender = std::function<QCoro::Task<QByteArray>(PDFExportPreset preset)>;
-    // Makes the PDF preview view: the title it shows, its render callback, its back action.
+    // Asked by the PDF preview for the PDF of the document at a preset; the token is cancelled
+    // when the preview no longer wants the answer.
+    using PDFRender = CorvanePDFPreviewModel::Render;
+    // Makes the PDF preview view: the title it shows, its render callback, its back action
+    // (CorvanePDFPreview when absent).
     using PDFPreviewFactory =
         std::function<QWidget *(const QString &title, PDFRender render, std::function<void()> onBack)>;
 
@@ -37,5 +44,7 @@ struct DocumentServices {
     std::shared_ptr<Platform::Bookmark> bookmarks = Platform::Bookmark::standard();
     // Where a file saved under a new name is recorded; the process's shared store when absent.
     RecentMarkdownStore *recents = nullptr;
+    // Where the PDF preview keeps its default preset; the standard defaults when absent.
+    Platform::UserDefaults *defaults = nullptr;
     PDFPreviewFactory makePDFPreview;
 };

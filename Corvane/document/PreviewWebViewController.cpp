@@ -9,6 +9,7 @@
 #include "SplitPaneHeader.h"
 
 #include <QCoroFuture>
+#include <QMenu>
 #include <QVBoxLayout>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineScript>
@@ -28,7 +29,14 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     m_webView->setObjectName(QStringLiteral("previewWebView"));
     m_webView->setAccessibleName(tr("Rendered Markdown"));
     m_webView->setPage(m_page);
-    m_webView->setContextMenuPolicy(Qt::NoContextMenu);
+    // Only Copy and Select All: Back, Reload or Save Page would act on a page only we load.
+    m_webView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_webView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(m_webView);
+        menu.addAction(m_page->action(QWebEnginePage::Copy));
+        menu.addAction(m_page->action(QWebEnginePage::SelectAll));
+        menu.exec(m_webView->mapToGlobal(at));
+    });
     m_page->setBackgroundColor(CorvaneAppearance::color(CorvaneAppearance::Role::paper));
 
     auto *layout = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "EditorViewController.h"
 #include "HardenedPage.h"
 #include "PageLoader.h"
+#include "PageReadyMark.h"
 #include "CorvaneTypography.h"
 #include "MarkdownRenderer.h"
 #include "PreviewWebViewController.h"
@@ -30,17 +31,6 @@
 #include <vector>
 
 namespace {
-
-// Marks the page's title once it reports itself ready, so both sides are timed to the same event.
-void installReadyMark(QWebEnginePage *page) {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("bench-ready-mark"));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setSourceCode(QStringLiteral(
-        "window.addEventListener('nubrell-render-ready',function(e){document.title='ready:'+e.detail.status;});"));
-    page->scripts().insert(script);
-}
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000) {
     QElapsedTimer timer;
@@ -110,17 +100,17 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         m_preview = new PreviewWebViewController(&m_window);
         layout->addWidget(m_preview);
-        installReadyMark(m_preview->page());
+        Bench::installReadyMark(m_preview->page());
         m_bareProfile = new QWebEngineProfile(&m_window);
         m_bareView = new QWebEngineView(&m_window);
         m_bareView->setPage(new QWebEnginePage(m_bareProfile, m_bareView));
         layout->addWidget(m_bareView);
-        installReadyMark(m_bareView->page());
+        Bench::installReadyMark(m_bareView->page());
         m_schemePage = new Platform::HardenedPage(nullptr, &m_window);
         auto *schemeView = new QWebEngineView(&m_window);
         schemeView->setPage(m_schemePage);
         layout->addWidget(schemeView);
-        installReadyMark(m_schemePage);
+        Bench::installReadyMark(m_schemePage);
         countReady(m_schemePage, &m_schemeReady);
         countReady(m_preview->page(), &m_previewReady);
         countReady(m_bareView->page(), &m_bareReady);

@@ -3,6 +3,7 @@
 // paginated printToPdf of the same page, loaded the same way, in the same run.
 #include "BenchDocuments.h"
 #include "BenchPdf.h"
+#include "BenchSupport.h"
 #include "BenchTask.h"
 #include "HTMLTemplate.h"
 #include "PdfOffscreenView.h"
@@ -40,11 +41,6 @@ Timing timeOnce(F &&render, const QString &html) {
     return Timing{double(clock.nsecsElapsed()) / 1e6, Bench::pageCount(pdf)};
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -69,7 +65,7 @@ int main(int argc, char **argv) {
             ourPages = a.pages;
             theirPages = b.pages;
         }
-        const double o = median(ours), t = median(theirs);
+        const double o = Bench::median(ours), t = Bench::median(theirs);
         std::printf("%-9d %12.0f %8d %12.0f %8d %7.2fx\n", sections, o, ourPages, t, theirPages, o / t);
         std::fflush(stdout);
     }

@@ -209,8 +209,9 @@ TEST(SourceLineGutterLabels, OnlyLinesMeetingTheGutterAreLabelled) {
         {"wholyAbove", {{7, -25, 20}, {8, -5, 20}}, 100, {{"8", -4}}},
         {"belowBottom", {{1000, 90, 20}, {1001, 110, 20}}, 100, {{"1000", 91}}},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(SourceLineGutter::labels(c.lines, c.height), c.labels) << c.name;
+    }
 }
 
 TEST_F(EditorTest, SplitChromeShowsHeaderAndGutterAndMovesTheText) {

@@ -189,6 +189,8 @@ TEST_F(PreviewTest, AnAppearanceChangeRendersThePageAgainInIt) {
     const QString light = runScript(preview->page(), background).toString();
     forced.set(Platform::PageAppearance::dark);
     ASSERT_TRUE(waitUntil([&] { return loads() == 2 && runScript(preview->page(), background).toString() != light; }));
+    // The new page's body may still be arriving when its styles already apply.
+    ASSERT_TRUE(TestSupport::waitForScript(preview->page(), QStringLiteral("window.__nubrellRenderState.status !== 'rendering'")));
     EXPECT_EQ(pageText(), QStringLiteral("Some text"));
     EXPECT_EQ(preview->appearance(), Platform::PageAppearance::dark);
 }

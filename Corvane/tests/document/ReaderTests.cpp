@@ -1,3 +1,6 @@
+#include "CancellationError.h"
+#include "CorvanePDFPreview.h"
+#include "PDFDocumentArea.h"
 #include "CorvaneError.h"
 #include "CorvaneTypography.h"
 #include "ElidedLabel.h"
@@ -12,6 +15,8 @@
 #include "PageLoader.h"
 #include "TestProvider.h"
 #include "ReaderOutline.h"
+#include "RecentMarkdownStore.h"
+#include "UserDefaults.h"
 #include "ReaderOutlineRow.h"
 #include "ReaderStatus.h"
 #include "ReaderToolbar.h"
@@ -24,7 +29,13 @@
 #include "WidgetTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QFileInfo>
+#include <QTimer>
+#include <QCoroSignal>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
@@ -65,7 +76,20 @@ public:
         pages.push_back(html);
         sources.push_back(sourceURL);
         presets.push_back(preset);
-        co_return QByteArray("%PDF-1.7 test");
+        co_return onePagePDF();
+    }
+    // A real one-page PDF, so the preview view can show it.
+    static QByteArray onePagePDF() {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
+        painter.drawText(QRectF(0, 0, writer.width(), writer.height() / 4), Qt::AlignCenter, QStringLiteral("On paper"));
+        painter.end();
+        return bytes;
     }
     std::vector<QString> pages;
     std::vector<std::optional<QUrl>> sources;
@@ -93,6 +117,7 @@ protected:
         services.fileDialogs = dialogs;
         services.clipboard = clipboard;
         services.reveal = reveal;
+        services.recents = &store;
         services.makePDFPreview = [this](const QString &title, DocumentServices::PDFRender render,
                                          std::function<void()> onBack) -> QWidget * {
             auto *preview = new StandInPDFPreview(title, std::move(render), std::move(onBack));
@@ -128,6 +153,9 @@ protected:
     std::shared_ptr<Platform::FakeFileDialogs> dialogs = std::make_shared<Platform::FakeFileDialogs>();
     std::shared_ptr<Platform::FakeClipboard> clipboard = std::make_shared<Platform::FakeClipboard>();
     std::shared_ptr<Platform::FakeRevealInFileManager> reveal = std::make_shared<Platform::FakeRevealInFileManager>();
+    TestSupport::ScratchDir settings;
+    Platform::UserDefaults defaults{settings.filePath("defaults.json")};
+    RecentMarkdownStore store{defaults};
     DocumentServices services;
     QList<QPointer<StandInPDFPreview>> previews;
     TestSupport::ScratchDir dir;
@@ -213,8 +241,9 @@ TEST_F(ReaderTest, TheOutlineIsShownInReadModeInWideWindowsWhenWanted) {
         EXPECT_EQ(reader->controls()->outlineEnabled(), s.enabled) << s.name;
         EXPECT_EQ(reader->controls()->outlineVisible(), s.visible) << s.name;
         EXPECT_EQ(reader->outline()->isVisible(), s.visible) << s.name;
-        if (s.visible)
+        if (s.visible) {
             EXPECT_EQ(reader->outline()->width(), 255) << s.name;
+        }
         // The toolbar offers "Show contents" exactly when the outline may be shown but is not.
         auto *toggle = reader->toolbar()->findChild<QWidget *>(QStringLiteral("showContents"));
         EXPECT_EQ(toggle->isVisible(), s.enabled && !s.visible) << s.name;
@@ -256,6 +285,7 @@ TEST_F(ReaderTest, PickingAHeadingScrollsThePageToIt) {
 TEST_F(ReaderTest, TheZoomMenuSetsThePageZoom) {
     open("Zoom.md", "# Zoom\n\n## A\n");
     show();
+    ASSERT_TRUE(waitForPage());
     QToolButton *menu = reader->status()->zoomMenu();
     ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->text(), QStringLiteral("100%"));
@@ -267,6 +297,11 @@ TEST_F(ReaderTest, TheZoomMenuSetsThePageZoom) {
         actions[i]->trigger();
         EXPECT_EQ(menu->text(), QStringLiteral("%1%").arg(steps[i]));
         EXPECT_DOUBLE_EQ(reader->split()->previewVC()->webView()->zoomFactor(), steps[i] / 100.0);
+        // The page lays itself out in fewer CSS pixels as the zoom grows.
+        const int viewWidth = reader->split()->previewVC()->webView()->width();
+        EXPECT_TRUE(waitUntil([&] {
+            return qAbs(runScript(page(), QStringLiteral("window.innerWidth")).toDouble() - viewWidth * 100.0 / steps[i]) <= 2;
+        })) << steps[i];
     }
     reader->setMode(ReaderMode::source);
     EXPECT_FALSE(menu->isVisible());
@@ -397,8 +432,9 @@ TEST_F(ReaderTest, OverlappingConfirmationsEndWithTheDocumentsOwnTitle) {
         c.second();
         EXPECT_EQ(window.windowTitle(), c.during) << c.name;
         // Copy HTML during a confirmation titles the page with the document's title.
-        if (QString(c.name) == QLatin1String("saveThenCopy"))
+        if (QString(c.name) == QLatin1String("saveThenCopy")) {
             EXPECT_TRUE(clipboard->item()->html->contains(QStringLiteral("<title>Notes</title>")));
+        }
         ASSERT_TRUE(waitUntil([&] { return !TitleFlasher::forWindow(&window)->isFlashing(); })) << c.name;
         EXPECT_GE(elapsed.elapsed(), 300 + 700) << c.name;
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Notes")) << c.name;
@@ -429,8 +465,9 @@ TEST_F(ReaderTest, HeadingChangesKeepASurvivingSelection) {
         EXPECT_EQ(controls->selectedHeading(), s.selected);
         EXPECT_EQ(reader->outline()->rows().size(), s.headings.size());
         EXPECT_EQ(reader->outline()->placeholder()->isVisible(), s.headings.isEmpty());
-        for (ReaderOutlineRow *row : reader->outline()->rows())
+        for (ReaderOutlineRow *row : reader->outline()->rows()) {
             EXPECT_EQ(row->isChecked(), s.selected == row->heading().id);
+        }
     }
 }
 
@@ -444,6 +481,50 @@ TEST_F(ReaderTest, TheFileNameFollowsTheDocument) {
     EXPECT_EQ(reader->outline()->footerText(), QStringLiteral("Local file"));
     EXPECT_EQ(reader->toolbar()->fileName()->text(), QStringLiteral("notes.md"));
     EXPECT_EQ(window.windowFilePath(), path);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("notes"));
+    // A new document saved under a name takes it as its title.
+    window.setWindowTitle(QStringLiteral("Untitled"));
+    TitleFlasher::forWindow(&window)->setDocumentTitle(QStringLiteral("Untitled"));
+    reader->split()->editorVC()->setURL(std::nullopt);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled"));
+    reader->split()->editorVC()->saveAs(dir.filePath("Plans.md"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Plans"));
+    EXPECT_EQ(store.urls().value(0), QUrl::fromLocalFile(dir.filePath("Plans.md")));
+    reader->split()->copyHTML();
+    EXPECT_TRUE(clipboard->item()->html->contains(QStringLiteral("<title>Plans</title>")));
+}
+
+TEST_F(ReaderTest, AnExportOutlivesItsWindow) {
+    open("Notes.md", "# Notes\n\nKept.\n");
+    show();
+    // An exporter that finishes only when told.
+    struct SlowExporter final : DocumentExporting {
+        ExportFormat format() const override {
+            return ExportFormat(QStringLiteral("test.slow"), QStringLiteral("Slow"), QStringLiteral("html"),
+                                QStringLiteral("text/html"));
+        }
+        QCoro::Task<void> exportDocument(ExportRequest request) override {
+            started = true;
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(300);
+            co_await qCoro(&timer, &QTimer::timeout);
+            QFile file(request.destinationURL().toLocalFile());
+            if (file.open(QIODevice::WriteOnly))
+                file.write(request.html().toUtf8());
+        }
+        bool started = false;
+    };
+    auto exporter = std::make_shared<SlowExporter>();
+    reader->split()->exportUsing(exporter);
+    const QString destination = dir.filePath("late.html");
+    ASSERT_TRUE(dialogs->chooseSave(QUrl::fromLocalFile(destination)));
+    ASSERT_TRUE(waitUntil([&] { return exporter->started; }));
+    delete window.takeCentralWidget();
+    reader = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return reveal->revealed().size() == 1; }));
+    EXPECT_TRUE(QFileInfo(destination).isFile());
+    EXPECT_TRUE(alerts->shown().isEmpty());
 }
 
 TEST_F(ReaderTest, ThePDFRenderClosureUsesTheFirstProviderAndPassesThePreset) {
@@ -469,11 +550,11 @@ TEST_F(ReaderTest, ThePDFRenderClosureUsesTheFirstProviderAndPassesThePreset) {
         auto render = ReaderWindowViewController::pdfRender(QStringLiteral("Doc.md"), source,
                                                             QStringLiteral("# Doc\n\nPDF body\n"), renderer);
         if (c.fails) {
-            EXPECT_THROW(TestSupport::await(render(c.preset)), CorvaneError) << c.name;
+            EXPECT_THROW(TestSupport::await(render(c.preset, CancellationToken())), CorvaneError) << c.name;
             EXPECT_EQ(renderer->pages.size(), before) << c.name;
             continue;
         }
-        EXPECT_EQ(TestSupport::await(render(c.preset)), QByteArray("%PDF-1.7 test")) << c.name;
+        EXPECT_EQ(TestSupport::await(render(c.preset, CancellationToken())), RecordingPDFRenderer::onePagePDF()) << c.name;
         ASSERT_EQ(renderer->pages.size(), before + 1) << c.name;
         const QString &page = renderer->pages.back();
         EXPECT_TRUE(renderer->presets.back() == c.preset) << c.name;
@@ -482,9 +563,55 @@ TEST_F(ReaderTest, ThePDFRenderClosureUsesTheFirstProviderAndPassesThePreset) {
         EXPECT_TRUE(page.contains(QStringLiteral("<title>Doc.md</title>")));
         EXPECT_TRUE(page.contains(CorvaneTypography::pdfThemeCSS())) << c.name;
         EXPECT_EQ(page.contains(QStringLiteral("theme-test")), c.themed) << c.name;
-        if (!c.providers.empty())
+        if (!c.providers.empty()) {
             EXPECT_EQ(c.providers[0]->contexts.back(), RenderContext(source, QStringLiteral("Doc.md"), RenderPurpose::pdfExport));
+        }
     }
+}
+
+TEST_F(ReaderTest, APDFRenderNoLongerWantedStopsBeforeThePage) {
+    auto renderer = std::make_shared<RecordingPDFRenderer>();
+    NubrellExtensionRegistry::install({std::make_shared<TestProvider>(false)}, {});
+    auto render = ReaderWindowViewController::pdfRender(QStringLiteral("Doc.md"), std::nullopt, QStringLiteral("# Doc\n"), renderer);
+    CancellationToken token;
+    token.cancel();
+    EXPECT_THROW(TestSupport::await(render({PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard}, token)),
+                 CancellationError);
+    EXPECT_TRUE(renderer->pages.empty());
+}
+
+TEST_F(ReaderTest, TheRealPDFPreviewIsHostedAndGoesBackOnEscape) {
+    services.makePDFPreview = {};
+    services.defaults = &defaults;
+    auto *hosting = new ReaderWindowViewController(services, nullptr);
+    window.setCentralWidget(hosting);
+    reader = hosting;
+    open("Doc.md", "# Doc\n\nOn paper\n");
+    show();
+    auto renderer = std::make_shared<RecordingPDFRenderer>();
+    NubrellExtensionRegistry::installPDFPreviewRenderer(renderer);
+    reader->showPDFPreview();
+    ASSERT_TRUE(reader->pdfHost());
+    EXPECT_TRUE(qobject_cast<CorvanePDFPreview *>(reader->pdfHost()));
+    // Shown, it asks for its first PDF at A4 with standard margins.
+    ASSERT_TRUE(waitUntil([&] { return !renderer->presets.empty(); }));
+    EXPECT_TRUE(renderer->presets.front() == PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard));
+    EXPECT_TRUE(renderer->pages.front().contains(QStringLiteral("On paper")));
+    // The toolbar keeps only the document's name, with "PDF preview" beneath it.
+    ASSERT_TRUE(waitUntil([&] { return static_cast<CorvanePDFPreview *>(reader->pdfHost())->documentArea() != nullptr; }));
+    settle();
+    const QImage shot = TestSupport::grab(window, QStringLiteral("pdf-preview"));
+    EXPECT_EQ(TestSupport::pixel(shot, reader->toolbar()->mapTo(&window, QPoint(reader->toolbar()->width() - 60, 29))),
+              CorvaneAppearance::color(CorvaneAppearance::Role::shell));
+    QPointer<QWidget> preview = reader->pdfHost();
+    preview->setFocus();
+    QTest::keyClick(preview, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return preview.isNull();
+    }));
+    EXPECT_FALSE(reader->controls()->showingPDF());
+    EXPECT_TRUE(reader->body()->isVisible());
 }
 
 TEST_F(ReaderTest, ThePDFPreviewTakesTheBodysPlaceUntilBack) {
@@ -512,7 +639,7 @@ TEST_F(ReaderTest, ThePDFPreviewTakesTheBodysPlaceUntilBack) {
 
     // Edits after it opened do not reach it.
     reader->split()->editorVC()->setText(QStringLiteral("# Doc\n\nLater text\n"));
-    TestSupport::await(preview->render({PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard}));
+    TestSupport::await(preview->render({PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard}, CancellationToken()));
     EXPECT_TRUE(renderer->pages.back().contains(QStringLiteral("First text")));
     EXPECT_EQ(renderer->sources.back(), QUrl::fromLocalFile(path));
 
@@ -541,7 +668,7 @@ TEST_F(ReaderTest, ThePDFPreviewTakesTheBodysPlaceUntilBack) {
     // The next preview takes the edits.
     reader->showPDFPreview();
     ASSERT_EQ(previews.size(), 2);
-    TestSupport::await(previews.back()->render({PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard}));
+    TestSupport::await(previews.back()->render({PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard}, CancellationToken()));
     EXPECT_TRUE(renderer->pages.back().contains(QStringLiteral("Later text")));
     reader->closePDFPreview();
     reader->find();
@@ -568,8 +695,9 @@ TEST_P(ReaderLookTest, EveryModeIsPaintedInTheAppearancesRoles) {
     for (ReaderMode mode : allReaderModes) {
         reader->setMode(mode);
         settle();
-        if (mode != ReaderMode::source)
+        if (mode != ReaderMode::source) {
             ASSERT_TRUE(TestSupport::waitForScript(page(), QStringLiteral("window.__nubrellRenderState.status !== 'rendering'")));
+        }
         // Let the compositor show the page.
         waitUntil([] { return false; }, std::chrono::milliseconds(mode == ReaderMode::source ? 0 : 400));
         const QImage shot = TestSupport::grab(window, rawValue(mode).toLower() + QLatin1Char('-') +

@@ -2,6 +2,7 @@
 #include "CorvaneAppearance.h"
 #include "CorvaneWelcomeNavigation.h"
 #include "FakeExternalUrlOpener.h"
+#include "HotKeyStatusRow.h"
 #include "PreviewSettingsView.h"
 #include "SettingsButton.h"
 #include "SettingsWindow.h"
@@ -153,6 +154,50 @@ TEST_F(SettingsPanesTest, PressedButtonDimsOnlyItsFill) {
     const auto mix = [](int a, int b) { return qRound(0.7 * a + 0.3 * b); };
     EXPECT_NEAR(pressed.red(), mix(base.red(), shell.red()), 2);
     EXPECT_NEAR(pressed.blue(), mix(base.blue(), shell.blue()), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HotKeyStatusRowTest, StatusFromSwitchAndStoredValue) {
+    struct Case {
+        bool enabled;
+        const char *stored;
+        const char *text;
+        std::function<QColor()> color;
+    };
+    const auto role = [](CorvaneAppearance::Role r) { return [r] { return CorvaneAppearance::color(r); }; };
+    const Case cases[] = {
+        {false, "registered", "Off", role(Role::muted)},
+        {false, "unavailable", "Off", role(Role::muted)},
+        {true, "unavailable", "Unavailable", &HotKeyStatusRow::systemRed},
+        {true, "registered", "Registered", role(Role::status)},
+        {true, "off", "Registered", role(Role::status)},
+        {true, "", "Registered", role(Role::status)},
+        {true, "Unavailable", "Registered", role(Role::status)},
+    };
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.stored) + (c.enabled ? " on" : " off"));
+            HotKeyStatusRow row;
+            row.setStatus(HotKeyStatusRow::statusFor(c.enabled, c.stored));
+            TestSupport::showOffscreen(row, QSize(200, 20));
+            const QImage image = TestSupport::grab(row, QString(c.text) + TestSupport::appearanceName(appearance));
+            EXPECT_EQ(row.text(), c.text);
+            EXPECT_EQ(TestSupport::pixel(image, QPoint(4, 10)), c.color()) << "the dot";
+            int textPixels = 0;
+            for (int x = 17; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    textPixels += TestSupport::pixel(image, QPoint(x, y)) == c.color();
+            EXPECT_GT(textPixels, 0) << "the label in the same colour";
+        }
+    }
+    TestSupport::ForcedAppearance light(Platform::PageAppearance::light);
+    EXPECT_EQ(HotKeyStatusRow::systemRed().name(), "#ff3b30");
+    light.set(Platform::PageAppearance::dark);
+    EXPECT_EQ(HotKeyStatusRow::systemRed().name(), "#ff453a");
 }
 
 } // namespace

@@ -125,13 +125,16 @@ TEST_F(WelcomeWindowTest, HelpRequestsFromOutsideAreTakenOnce) {
 TEST_F(WelcomeWindowTest, BodyIsARowFrom960Wide) {
     struct Case {
         int width;
+        int height;
         bool row;
     };
-    const Case cases[] = {{1280, true}, {960, true}, {959, false}, {700, false}, {961, true}};
+    // A short window scrolls: the width without scroll bars still decides.
+    const Case cases[] = {{1280, 800, true}, {960, 800, true}, {959, 800, false}, {700, 800, false},
+                          {961, 800, true}, {960, 400, true}, {959, 400, false}};
     WelcomeWindow &window = make();
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.width);
-        window.resize(c.width, 800);
+        SCOPED_TRACE(QString("%1 x %2").arg(c.width).arg(c.height).toStdString());
+        window.resize(c.width, c.height);
         QCoreApplication::processEvents();
         EXPECT_EQ(window.usesRowArrangement(), c.row);
         QWidget *left = window.findChild<QWidget *>("welcomeLeftColumn");

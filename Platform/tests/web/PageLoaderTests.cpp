@@ -199,6 +199,37 @@ TEST_F(PageLoaderTest, WritesTheAppearanceIntoDarkConditions) {
     EXPECT_EQ(js(color).toString(), "rgb(1, 1, 1)");
 }
 
+const char kReady[] = "document.documentElement.getAttribute('data-nubrell-render-status') === 'ready'";
+
+TEST_F(PageLoaderTest, ThePageLibrariesAreServedApartUnderUrlsThatStay) {
+    const QString sources = "Array.prototype.map.call(document.scripts, function (s) { return s.src; })"
+                            ".filter(function (s) { return s.indexOf('script=') >= 0; }).join(' ')";
+    ASSERT_TRUE(loadAndWait(page("<p>one</p>"), m_dir.path()));
+    ASSERT_TRUE(waitForScript(m_page.get(), kReady));
+    const QStringList first = js(sources).toString().split(' ', Qt::SkipEmptyParts);
+    // highlight.js, Mermaid and MathJax, each from a URL of its own under the page's folder.
+    EXPECT_EQ(first.size(), 3) << first.join(' ').toStdString();
+    for (const QString &source : first)
+        EXPECT_TRUE(source.startsWith(m_loader->pageUrl().toString(QUrl::RemoveQuery))) << source.toStdString();
+    EXPECT_EQ(js("typeof hljs + typeof mermaid + typeof MathJax.startup").toString(), "objectobjectobject");
+    // The next page of the view finds them at the same URLs, so the engine reuses their compiled form.
+    ASSERT_TRUE(loadAndWait(page("<p>two</p>"), m_dir.path()));
+    ASSERT_TRUE(waitForScript(m_page.get(), kReady));
+    EXPECT_EQ(js(sources).toString().split(' ', Qt::SkipEmptyParts), first);
+}
+
+TEST_F(PageLoaderTest, EachPageWaitsForItselfAndAReplacedOneNeverHoldsTheNext) {
+    // The second page replaces the first before it has arrived; both holds are answered.
+    const QString filler = QString("<!--%1-->").arg(QString(1024 * 1024, QChar('x')));
+    QSignalSpy finished(m_loader, &PageLoader::pageLoadFinished);
+    m_loader->load(page("<p>first</p>" + filler, "First"), m_dir.path());
+    ASSERT_TRUE(loadAndWait(page("<p>second</p>" + filler, "Second"), m_dir.path()));
+    ASSERT_TRUE(waitForScript(m_page.get(), kReady));
+    EXPECT_EQ(js("document.title").toString(), "Second");
+    EXPECT_TRUE(js("document.head.querySelector('script[src$=\"&hold\"]') !== null").toBool());
+    EXPECT_TRUE(js("document.querySelector('article p').textContent === 'second'").toBool());
+}
+
 TEST_F(PageLoaderTest, TwoLoadersOnOneProfileKeepTheirOwnPages) {
     std::unique_ptr<QWebEnginePage> other(new QWebEnginePage(Platform::PageProfile::shared()));
     auto *otherLoader = new PageLoader(other.get());
