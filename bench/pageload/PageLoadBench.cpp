@@ -124,6 +124,22 @@ int main(int argc, char **argv) {
     };
     const Size sizes[] = {{"1 KB note", 1000, 9}, {"20 KB note", 20'000, 7}, {"1 MB document", 1'000'000, 3},
                           {"4 MB document", 4'000'000, 3}};
+    {
+        // The loader's edits of a page: one pass straight into UTF-8, beside the policy edit, the
+        // appearance edit and the conversion made one after the other.
+        const QString html = MarkdownRenderer::render(document(1000), QStringLiteral("Bench"), RenderCustomization::none(),
+                                                      std::nullopt);
+        const Platform::PageRewrite::ForEngine edits{Platform::PageAppearance::dark, {}, {}};
+        const double onePass = Bench::medianMs(15, [&] { (void)Platform::PageRewrite::forEngine(html, edits); });
+        const double separate = Bench::medianMs(15, [&] {
+            (void)Platform::PageRewrite::applyAppearance(Platform::PageRewrite::admitPageSchemeResources(html),
+                                                         Platform::PageAppearance::dark)
+                .toUtf8();
+        });
+        std::printf("page edits of a %lld KB page: one pass %.1f ms, separate edits and conversion %.1f ms\n\n",
+                    (long long)html.size() / 1024, onePass, separate);
+        std::fflush(stdout);
+    }
     std::printf("%-16s %10s %14s %14s %8s\n", "document", "page KB", "page layer ms", "from file ms", "ratio");
     for (const Size &size : sizes) {
         const QString html = MarkdownRenderer::render(document(size.bytes), QStringLiteral("Bench"),
