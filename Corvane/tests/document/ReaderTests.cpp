@@ -76,7 +76,9 @@ public:
         pages.push_back(html);
         sources.push_back(sourceURL);
         presets.push_back(preset);
-        co_return onePagePDF();
+        QByteArray pdf = onePagePDF();
+        returned.push_back(pdf);
+        co_return pdf;
     }
     // A real one-page PDF, so the preview view can show it.
     static QByteArray onePagePDF() {
@@ -94,6 +96,8 @@ public:
     std::vector<QString> pages;
     std::vector<std::optional<QUrl>> sources;
     std::vector<PDFExportPreset> presets;
+    // What each render returned (the writer stamps its time into the file).
+    std::vector<QByteArray> returned;
 };
 
 // Stands in for the PDF preview view: keeps what the window hands it.
@@ -554,7 +558,9 @@ TEST_F(ReaderTest, ThePDFRenderClosureUsesTheFirstProviderAndPassesThePreset) {
             EXPECT_EQ(renderer->pages.size(), before) << c.name;
             continue;
         }
-        EXPECT_EQ(TestSupport::await(render(c.preset, CancellationToken())), RecordingPDFRenderer::onePagePDF()) << c.name;
+        const QByteArray pdf = TestSupport::await(render(c.preset, CancellationToken()));
+        ASSERT_FALSE(renderer->returned.empty());
+        EXPECT_EQ(pdf, renderer->returned.back()) << c.name;
         ASSERT_EQ(renderer->pages.size(), before + 1) << c.name;
         const QString &page = renderer->pages.back();
         EXPECT_TRUE(renderer->presets.back() == c.preset) << c.name;
