@@ -1,16 +1,12 @@
 #include "PDFRoleLabel.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 
 PDFRoleLabel::PDFRoleLabel(const QString &text, CorvaneAppearance::Role role, int pixelSize, QFont::Weight weight,
                            QWidget *parent)
     : QLabel(text, parent), m_role(role) {
-    QFont f = QApplication::font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    setFont(f);
+    setFont(CorvaneAppearance::systemFont(pixelSize, weight));
     setTextFormat(Qt::PlainText);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
