@@ -2,7 +2,7 @@
 #include "FakeAlerts.h"
 #include "FakeExternalUrlOpener.h"
 #include "MenuBarView.h"
-#include "ShellActions.h"
+#include "ShellCommands.h"
 #include "TestSupport.h"
 #include "UpdaterController.h"
 #include "UserDefaults.h"
