@@ -2,6 +2,7 @@
 
 #include "CorvaneError.h"
 #include "FileReader.h"
+#include "HTMLCharacterReferences.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,14 +49,7 @@ const QRegularExpression &localImagePattern() {
 }
 
 QString decodeAttributeEntities(const QString &value) {
-    QString text = value;
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    text.replace(QLatin1String("&#x27;"), QLatin1String("'"));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return text;
+    return decodeHTMLCharacterReferences(value, CharacterReferences::htmlEscapes);
 }
 
 QString inlineLocalImages(const QString &html, const std::optional<QUrl> &sourceURL) {

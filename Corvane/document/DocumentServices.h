@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Alerts.h"
+#include "Bookmark.h"
 #include "Clipboard.h"
 #include "FileDialogs.h"
 #include "PDFExportPreset.h"
@@ -16,6 +17,7 @@
 #include <memory>
 
 class QWidget;
+class RecentMarkdownStore;
 
 // What a document window reaches outside itself: the desktop services (tests hand fakes), the
 // recent documents, and the view that shows the PDF preview.
@@ -31,7 +33,9 @@ struct DocumentServices {
     std::shared_ptr<Platform::FileDialogs> fileDialogs = Platform::FileDialogs::standard();
     std::shared_ptr<Platform::Clipboard> clipboard = Platform::Clipboard::standard();
     std::shared_ptr<Platform::RevealInFileManager> reveal = Platform::RevealInFileManager::standard();
-    // Records a file saved under a new name among the recent documents.
-    std::function<void(const QUrl &file)> addRecent;
+    // Access to the files the documents are saved to.
+    std::shared_ptr<Platform::Bookmark> bookmarks = Platform::Bookmark::standard();
+    // Where a file saved under a new name is recorded; the process's shared store when absent.
+    RecentMarkdownStore *recents = nullptr;
     PDFPreviewFactory makePDFPreview;
 };

@@ -121,7 +121,8 @@ void PreviewWebViewController::loadPage(const QString &html, const std::optional
                                         const std::optional<QUrl> &document) {
     // A new page opens at the top; for the same document the reader stays where they were.
     if (m_hasPage && m_shownDocument == document)
-        m_restoreScrollY = m_page->scrollPosition().y();
+        // The engine reports the position in zoomed pixels; the page scrolls in its own.
+        m_restoreScrollY = m_page->scrollPosition().y() / m_page->zoomFactor();
     else
         m_restoreScrollY.reset();
     m_hasPage = true;

@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QLayout>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -98,8 +99,16 @@ void ReaderWindowViewController::resizeEvent(QResizeEvent *event) {
 void ReaderWindowViewController::setMode(ReaderMode mode) {
     const ReaderMode previous = m_controls->mode();
     m_controls->setMode(mode);
-    m_split->setMode(mode, mode != previous);
-    updateOutline();
+    if (mode == ReaderMode::split) {
+        // The outline leaves first, so the split view has its Split width when it places the
+        // divider; leaving Split, the split view measures its fraction before the outline returns.
+        updateOutline();
+        m_body->layout()->activate();
+        m_split->setMode(mode, mode != previous);
+    } else {
+        m_split->setMode(mode, mode != previous);
+        updateOutline();
+    }
 }
 
 void ReaderWindowViewController::updateOutline() {

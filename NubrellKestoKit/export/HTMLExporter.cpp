@@ -7,7 +7,7 @@
 #include "FileReader.h"
 #include "FileWriteError.h"
 #include "HTMLCharacterReferences.h"
-#include "Utf8.h"
+#include "PercentDecoding.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,39 +34,6 @@ const QRegularExpression &schemePattern() {
     return pattern;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return 10 + c - 'a';
-    if (c >= 'A' && c <= 'F')
-        return 10 + c - 'A';
-    return -1;
-}
-
-// Strict percent-decoding: absent for a "%" without two hex digits or bytes that are not UTF-8.
-// (QUrl::fromPercentEncoding keeps "%zz" and turns bad bytes into U+FFFD.)
-std::optional<QString> percentDecodedStrict(const QString &text) {
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(utf8.size());
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] != '%') {
-            bytes.append(utf8[i]);
-            continue;
-        }
-        if (i + 2 >= utf8.size())
-            return std::nullopt;
-        const int high = hexValue(utf8[i + 1]);
-        const int low = hexValue(utf8[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes.append(char(high * 16 + low));
-        i += 2;
-    }
-    return Platform::decodeUtf8Strict(bytes);
-}
-
 class ImageEmbedder {
 public:
     explicit ImageEmbedder(const std::optional<QUrl> &sourceURL) : m_sourceURL(sourceURL) {}
@@ -88,7 +55,7 @@ public:
                 throw ExportError::assetReadFailed(QFileInfo(path.isEmpty() ? url.path() : path).fileName());
             return dataURI(QDir::cleanPath(path));
         }
-        const QString relative = percentDecodedStrict(decoded).value_or(decoded);
+        const QString relative = Platform::percentDecoded(decoded).value_or(decoded);
         // A leading "/" is still below the document's folder.
         return dataURI(QDir::cleanPath(baseFolder() + QLatin1Char('/') + relative));
     }

@@ -3,7 +3,8 @@
 #include "CancellationError.h"
 #include "DecodingError.h"
 #include "PDFExportError.h"
-#include "PDFExporter.h"
+#include "PDFPageLayout.h"
+#include "PageDom.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,14 +15,22 @@
 
 namespace {
 
+// The scripts reach the DOM through PageDom's references: the document's elements cannot shadow
+// them (an <img name="documentElement"> would otherwise measure an image and print a blank page).
+QString withDom(const char *body) {
+    return QStringLiteral("(() => {\n") + Platform::PageDom::prelude() + QString::fromUtf8(body) +
+           QStringLiteral("\n})()");
+}
+
 // Missing state → "null"; a state that is not ready reaches the session as the page set it.
 // Images served by the page scheme count as local: a broken relative image must fail the render.
-const QString kRenderStateScript = QStringLiteral(R"JS((() => {
-  const state = window.__nubrellRenderState;
+const QString kRenderStateScript = withDom(R"JS(
+  const state = dom.own("__nubrellRenderState");
   if (state === undefined || state === null) return "null";
   if (state.status !== "ready") return JSON.stringify(state);
-  if (document.fonts && document.fonts.status === "loading") return null;
-  const images = Array.from(document.images).filter((image) => {
+  const fonts = dom.fonts();
+  if (fonts && fonts.status === "loading") return null;
+  const images = Array.from(dom.images()).filter((image) => {
     const source = image.src || "";
     return source.startsWith("file:") || source.startsWith("data:image/") || source.startsWith("corvane-page:");
   });
@@ -31,26 +40,25 @@ const QString kRenderStateScript = QStringLiteral(R"JS((() => {
     errors.push("local images");
     return JSON.stringify({ status: "failed", errors: errors });
   }
-  return JSON.stringify(state);
-})())JS");
+  return JSON.stringify(state);)JS");
 
-const QString kContentSizeScript = QStringLiteral(
-    "JSON.stringify({width:document.documentElement.scrollWidth,height:document.documentElement.scrollHeight})");
+const QString kContentSizeScript =
+    withDom("const root = dom.root();\nreturn JSON.stringify({width: root.scrollWidth, height: root.scrollHeight});");
 
 // Block tops and table rows first, then the top of every code line: text ranges give line
 // boundaries inside highlighted code without touching the page.
-const QString kBreakpointScript = QStringLiteral(R"JS((() => {
+const QString kBreakpointScript = withDom(R"JS(
   const offsets = [];
-  for (const element of document.querySelectorAll(".markdown-body > *, .markdown-body tr")) {
-    offsets.push(element.getBoundingClientRect().top + window.scrollY);
+  for (const element of dom.all(".markdown-body > *, .markdown-body tr")) {
+    offsets.push(dom.rect(element).top + window.scrollY);
   }
-  for (const pre of document.querySelectorAll(".markdown-body pre")) {
-    const walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+  for (const pre of dom.all(".markdown-body pre")) {
+    const walker = dom.walker(pre, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       let position = 0;
       for (const line of node.textContent.split("\n")) {
         if (line.length > 0) {
-          const range = document.createRange();
+          const range = dom.range();
           range.setStart(node, position);
           range.setEnd(node, position + line.length);
           for (const rect of range.getClientRects()) offsets.push(rect.top + window.scrollY);
@@ -59,8 +67,17 @@ const QString kBreakpointScript = QStringLiteral(R"JS((() => {
       }
     }
   }
-  return JSON.stringify(offsets.filter((offset) => Number.isFinite(offset) && offset > 0));
-})())JS");
+  return JSON.stringify(offsets.filter((offset) => Number.isFinite(offset) && offset > 0));)JS");
+
+// Settles the completion with the task's outcome; the completion's first settler wins.
+QCoro::Task<void> settleWith(QCoro::Task<QByteArray> work, OneShotCompletion<QByteArray> result) {
+    try {
+        QByteArray value = co_await work;
+        result.resolve(std::move(value));
+    } catch (...) {
+        result.fail(std::current_exception());
+    }
+}
 
 DecodingError missingValue(const QString &detail) { return DecodingError::missing(detail); }
 
@@ -123,16 +140,6 @@ PDFRenderSession::~PDFRenderSession() {
     m_navigationTimeout->stop();
     m_navigationCancelPoll->stop();
     m_page.reset();
-}
-
-QSizeF PDFRenderSession::paperSize(PDFExportPreset::Paper paper) {
-    switch (paper) {
-    case PDFExportPreset::Paper::a4:
-        return QSizeF(595.28, 841.89);
-    case PDFExportPreset::Paper::usLetter:
-        return QSizeF(612, 792);
-    }
-    return {};
 }
 
 QString PDFRenderSession::printStyleSheet(PDFExportPreset::Paper paper) {
@@ -232,7 +239,7 @@ PDFRenderSession::pollRenderState(std::optional<QDeadlineTimer> deadline, std::o
 }
 
 QCoro::Task<PDFRenderSession::ContentSize> PDFRenderSession::contentSize() {
-    QCoro::Task<QVariant> evaluation = evaluate(kContentSizeScript);
+    QCoro::Task<QVariant> evaluation = evaluate(kContentSizeScript, QDeadlineTimer(m_timings.stepTimeout, Qt::PreciseTimer));
     const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         throw PDFExportError::invalidPDF();
@@ -250,7 +257,7 @@ QCoro::Task<PDFRenderSession::ContentSize> PDFRenderSession::contentSize() {
 }
 
 QCoro::Task<QList<double>> PDFRenderSession::paginationBreakpoints() {
-    QCoro::Task<QVariant> evaluation = evaluate(kBreakpointScript);
+    QCoro::Task<QVariant> evaluation = evaluate(kBreakpointScript, QDeadlineTimer(m_timings.stepTimeout, Qt::PreciseTimer));
     const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         co_return QList<double>{};
@@ -275,24 +282,32 @@ QCoro::Task<QByteArray> PDFRenderSession::captureSlice(PDFSlice slice, double ca
     }
     if (m_rendererGone)
         throw PDFExportError::navigationFailed();
+    // The capture runs on by itself; whichever comes first, its end or the deadline, settles.
+    OneShotCompletion<QByteArray> result;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    connect(&deadline, &QTimer::timeout, &deadline, [result]() mutable { result.fail(PDFExportError::renderTimedOut()); });
+    deadline.start(m_timings.stepTimeout);
     QCoro::Task<QByteArray> capturing =
         m_page->captureSlice(slice.top, slice.bottom, captureWidth, m_contentSize->height);
-    QByteArray pdf = co_await capturing;
+    QCoro::Task<void> settling = settleWith(std::move(capturing), result);
+    QByteArray pdf = co_await result;
     co_return pdf;
 }
 
 QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken token) {
     QCoro::Task<ContentSize> measuring = contentSize();
     const ContentSize size = co_await measuring;
-    const QRectF paperRect = PDFExporter::paperRect(m_preset);
-    const QRectF contentRect = PDFExporter::contentRect(m_preset);
+    const QRectF paperRect = PDFPageLayout::paperRect(m_preset);
+    const QRectF contentRect = PDFPageLayout::contentRect(m_preset);
     // The view is as wide as the paper; its integer widget width would shift every cut.
     const double viewWidth = paperRect.width();
     QCoro::Task<QList<double>> collecting = paginationBreakpoints();
     const QList<double> breakpoints = co_await collecting;
     const double captureWidth = std::max(viewWidth, size.width);
-    const double pageHeight = PDFExporter::pageHeight(contentRect, captureWidth);
-    const std::vector<PDFSlice> slices = PDFExporter::paginate(breakpoints, size.height, pageHeight);
+    const double pageHeight = PDFPageLayout::pageHeight(contentRect, captureWidth);
+    const std::vector<PDFSlice> slices = PDFPageLayout::paginate(breakpoints, size.height, pageHeight);
     QList<QByteArray> pages;
     pages.reserve(qsizetype(slices.size()));
     for (const PDFSlice &slice : slices) {
@@ -301,7 +316,7 @@ QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken tok
         pages.append(co_await capturing);
     }
     token.checkCancelled();
-    co_return PDFExporter::composePDF(pages, paperRect, contentRect);
+    co_return PDFPageLayout::composePDF(pages, paperRect, contentRect);
 }
 
 QCoro::Task<QVariant> PDFRenderSession::evaluate(QString script, std::optional<QDeadlineTimer> deadline,

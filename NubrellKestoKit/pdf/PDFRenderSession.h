@@ -35,6 +35,9 @@ public:
         std::chrono::milliseconds navigationTimeout{15000};
         std::chrono::milliseconds renderStateTimeout{15000};
         std::chrono::milliseconds pollInterval{50};
+        // Each later step: the measurement, the break points, and each slice's capture (the
+        // print included). A page that cannot print would otherwise hang the render for good.
+        std::chrono::milliseconds stepTimeout{15000};
     };
 
     // What the page reports in window.__nubrellRenderState.
@@ -56,8 +59,6 @@ public:
     const PDFExportPreset &preset() const { return m_preset; }
     const Timings &timings() const { return m_timings; }
 
-    // Points: A4 595.28 × 841.89, US Letter 612 × 792.
-    static QSizeF paperSize(PDFExportPreset::Paper paper);
     static QString printStyleSheet(PDFExportPreset::Paper paper);
     // Puts the print style sheet before every "</style>" of the page; a page without one is unchanged.
     static QString insertPrintStyleSheet(const QString &html, PDFExportPreset::Paper paper);
@@ -74,7 +75,8 @@ public:
     QCoro::Task<void> waitForRenderState(std::chrono::milliseconds timeout, CancellationToken token);
     // One poll; absent while the page is not done.
     QCoro::Task<std::optional<RenderState>> renderState();
-    // invalidPDF when the page cannot be measured or measures 0.
+    // invalidPDF when the page cannot be measured or measures 0. Each of these three steps ends
+    // with renderTimedOut when it takes longer than the step timeout.
     QCoro::Task<ContentSize> contentSize();
     // Offsets at which a page may end, in document order; empty when the page gives none.
     QCoro::Task<QList<double>> paginationBreakpoints();

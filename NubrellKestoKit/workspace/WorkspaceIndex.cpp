@@ -19,7 +19,11 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,12 +31,33 @@ namespace {
 
 using WorkspaceLinks::LinkTarget;
 
-// Byte search with glibc's memmem: several times faster than QByteArrayView::indexOf here.
+// Byte search for the search's terms: candidates where both the needle's first and its last byte
+// match, sixteen positions at a time, then a compare of the bytes between. Several times faster
+// than glibc's memmem for the short terms people type, on text where the first letter alone is
+// common; memmem finishes the tail.
 qsizetype find(QByteArrayView haystack, QByteArrayView needle, qsizetype from = 0) {
     if (from > haystack.size())
         return -1;
-    const void *hit = ::memmem(haystack.data() + from, size_t(haystack.size() - from), needle.data(),
-                               size_t(needle.size()));
+    const char *const text = haystack.data() + from;
+    const size_t length = size_t(haystack.size() - from), m = size_t(needle.size());
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (m >= 2) {
+        const __m128i first = _mm_set1_epi8(needle[0]), last = _mm_set1_epi8(needle[qsizetype(m) - 1]);
+        for (; i + m - 1 + 16 <= length; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + m - 1));
+            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            while (mask) {
+                const unsigned bit = unsigned(__builtin_ctz(mask));
+                if (std::memcmp(text + i + bit + 1, needle.data() + 1, m - 2) == 0)
+                    return from + qsizetype(i + bit);
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    const void *hit = ::memmem(text + i, length - i, needle.data(), m);
     return hit ? static_cast<const char *>(hit) - haystack.data() : -1;
 }
 
@@ -78,6 +103,38 @@ bool holdsNewline(const QString &term) {
 
 } // namespace
 
+// One slot per line, filled at most once by whichever search thread gets there first.
+class SnippetCache {
+public:
+    explicit SnippetCache(size_t lines) : m_lines(lines), m_slots(new std::atomic<const QString *>[lines]) {
+        for (size_t i = 0; i < lines; ++i)
+            m_slots[i].store(nullptr, std::memory_order_relaxed);
+    }
+    ~SnippetCache() {
+        for (size_t i = 0; i < m_lines; ++i)
+            delete m_slots[i].load(std::memory_order_relaxed);
+    }
+    SnippetCache(const SnippetCache &) = delete;
+    SnippetCache &operator=(const SnippetCache &) = delete;
+
+    template <typename Make>
+    QString get(size_t line, Make make) {
+        if (const QString *known = m_slots[line].load(std::memory_order_acquire))
+            return *known;
+        auto *made = new QString(make());
+        const QString *expected = nullptr;
+        if (!m_slots[line].compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+            delete made; // another thread made it first: the same text
+            return *expected;
+        }
+        return *made;
+    }
+
+private:
+    size_t m_lines;
+    std::unique_ptr<std::atomic<const QString *>[]> m_slots;
+};
+
 // Everything about one file that needs no other file, made on a worker thread.
 struct WorkspaceIndex::ScannedFile {
     bool indexed = false;
@@ -120,6 +177,7 @@ WorkspaceIndex::ScannedFile WorkspaceIndex::scanFile(const QString &path, const 
     indexed.content = std::move(bytes);
     indexed.contentLineStarts = lineStarts(indexed.content);
     indexed.normalizedLineStarts = lineStarts(indexed.normalizedContent);
+    indexed.snippets = std::make_shared<SnippetCache>(indexed.contentLineStarts.size());
     indexed.normalizedTitle = WorkspaceText::normalize(document.title()).toUtf8();
     indexed.normalizedPath = WorkspaceText::normalize(relativePath).toUtf8();
     for (const QString &tag : document.tags())
@@ -257,6 +315,10 @@ QList<WorkspaceSearchResult> WorkspaceIndex::search(const QString &text) const {
     const auto searchRun = [&](Run &run) {
         for (qsizetype i = run.first; i < run.end; ++i) {
             if (auto hit = searchResult(i, prepared)) {
+                if (run.results.empty()) { // a run that hits once mostly hits often
+                    run.results.reserve(size_t(run.end - i));
+                    run.keys.reserve(size_t(run.end - i));
+                }
                 run.keys.push_back(Ranked{hit->score, hit->titleRank, 0});
                 run.results.emplace_back(m_documents[i].publicDocument, std::move(hit->snippet), hit->score);
             }
@@ -361,17 +423,22 @@ QString WorkspaceIndex::snippet(const IndexedDocument &document, qsizetype earli
         const auto &starts = document.normalizedLineStarts;
         line = (std::upper_bound(starts.begin(), starts.end(), quint32(earliest)) - starts.begin()) - 1;
     }
-    const QByteArrayView content = document.content;
-    const auto &starts = document.contentLineStarts;
-    const qsizetype start = starts[line];
-    qsizetype end = content.size();
-    if (line + 1 < qsizetype(starts.size())) {
-        end = starts[line + 1];
-        const auto last = static_cast<unsigned char>(content[end - 1]);
-        end -= last < 0x80 ? 1 : last == 0x85 ? 2 : 3; // LF and the like, NEL, LS or PS
-    }
-    const auto raw = WorkspaceText::decodeUtf8Piece(content.sliced(start, end - start));
-    return WorkspaceText::excerpt(raw.value_or(QString()), 240);
+    return document.snippets->get(size_t(line), [&] {
+        const QByteArrayView content = document.content;
+        const auto &starts = document.contentLineStarts;
+        const qsizetype start = starts[line];
+        qsizetype end = content.size();
+        if (line + 1 < qsizetype(starts.size())) {
+            end = starts[line + 1];
+            const auto last = static_cast<unsigned char>(content[end - 1]);
+            end -= last < 0x80 ? 1 : last == 0x85 ? 2 : 3; // LF and the like, NEL, LS or PS
+        }
+        const QByteArrayView text = content.sliced(start, end - start);
+        if (auto plain = WorkspaceText::plainExcerpt(text, 240))
+            return *std::move(plain);
+        const auto raw = Platform::decodeUtf8Piece(text);
+        return WorkspaceText::excerpt(raw.value_or(QString()), 240);
+    });
 }
 
 QList<WorkspaceReference> WorkspaceIndex::backlinks(const QUrl &documentURL) const {

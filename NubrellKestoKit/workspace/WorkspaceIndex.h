@@ -17,6 +17,7 @@
 #include <vector>
 
 class SearchQuery;
+class SnippetCache;
 
 // The index of one workspace folder: its Markdown documents with titles, excerpts, tags and
 // text, the links between them, the graph and the snapshot the window shows. Immutable once
@@ -61,6 +62,9 @@ private:
         std::vector<quint32> contentLineStarts;
         std::vector<quint32> normalizedLineStarts;
         int titleRank = 0; // position of the title in file-list order; equal titles share it
+        // The snippet of each line, made the first time a search shows it: a search typed key
+        // by key mostly shows the same lines again.
+        std::shared_ptr<SnippetCache> snippets;
     };
 
     struct ScannedFile;

@@ -1,5 +1,6 @@
 #include "WorkspaceManager.h"
 
+#include "Bookmark.h"
 #include "CancellationError.h"
 #include "UserDefaults.h"
 #include "WorkspaceIndex.h"
@@ -19,13 +20,10 @@ QUrl standardizedFolder(const QUrl &url) {
 
 } // namespace
 
-WorkspaceManager::WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey, QObject *parent)
-    : WorkspaceManager(defaults, std::move(bookmarkKey), platformFolderAccess(), parent) {}
-
-WorkspaceManager::WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey, FolderAccess access,
-                                   QObject *parent)
+WorkspaceManager::WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey,
+                                   std::shared_ptr<Platform::Bookmark> bookmarks, QObject *parent)
     : KnowledgeWorkspaceProviding(parent), m_defaults(defaults), m_bookmarkKey(std::move(bookmarkKey)),
-      m_access(std::move(access)) {
+      m_bookmarks(bookmarks ? std::move(bookmarks) : Platform::Bookmark::standard()) {
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setTimerType(Qt::PreciseTimer);
     m_refreshTimer.setInterval(refreshDelay);
@@ -59,8 +57,8 @@ void WorkspaceManager::cancelBuilds() {
 }
 
 void WorkspaceManager::stopAccess() {
-    if (m_securityScopedURL && m_access.stopAccess)
-        m_access.stopAccess(*m_securityScopedURL);
+    if (m_securityScopedURL)
+        m_bookmarks->stopAccessing(*m_securityScopedURL);
     m_securityScopedURL.reset();
 }
 
@@ -70,11 +68,11 @@ QCoro::Task<void> WorkspaceManager::openWorkspace(QUrl folderURL) {
     const quint64 ticket = ++m_lastTicket;
     cancelBuilds(); // a newer open supersedes every build still running
     const CancellationToken token = beginBuild();
-    const FolderAccess access = m_access; // reached after the await even when the manager is gone
-    const bool started = access.startAccess && access.startAccess(folder);
+    const std::shared_ptr<Platform::Bookmark> bookmarks = m_bookmarks; // outlives the manager if need be
+    const bool started = bookmarks->startAccessing(folder);
     const auto giveBack = [&] {
-        if (started && access.stopAccess)
-            access.stopAccess(folder);
+        if (started)
+            bookmarks->stopAccessing(folder);
     };
     const QPointer<WorkspaceManager> self(this);
     std::shared_ptr<const WorkspaceIndex> index;
@@ -104,10 +102,8 @@ QCoro::Task<void> WorkspaceManager::openWorkspace(QUrl folderURL) {
     publish(index->snapshot());
     if (!self || m_indexTicket != ticket)
         co_return; // a subscriber closed or replaced it on seeing it
-    if (m_access.createBookmark) {
-        if (const auto bookmark = m_access.createBookmark(index->rootURL()))
-            m_defaults.setValue(m_bookmarkKey, *bookmark);
-    }
+    if (const auto bookmark = m_bookmarks->create(index->rootURL()))
+        m_defaults.setValue(m_bookmarkKey, *bookmark);
     restartWatcher(*index);
 }
 
@@ -162,13 +158,14 @@ QCoro::Task<void> WorkspaceManager::restoreWorkspace() {
     const auto bookmark = m_defaults.dataForKey(m_bookmarkKey);
     if (!bookmark)
         co_return;
-    const auto folder = m_access.resolveBookmark ? m_access.resolveBookmark(*bookmark) : std::nullopt;
-    if (!folder) {
+    // A stale bookmark (the folder moved) is used like a fresh one; the open stores a new one.
+    const auto resolved = m_bookmarks->resolve(*bookmark);
+    if (!resolved) {
         m_defaults.removeObject(m_bookmarkKey);
         co_return;
     }
     try {
-        auto opening = openWorkspace(*folder);
+        auto opening = openWorkspace(resolved->url);
         co_await std::move(opening);
     } catch (...) {
         // The folder is tried again at the next start: its bookmark stays.
@@ -212,6 +209,3 @@ QCoro::Task<void> WorkspaceManager::runScheduledRefresh() {
         emit self->scheduledRefreshFinished();
 }
 
-WorkspaceManager::FolderAccess WorkspaceManager::platformFolderAccess() {
-    return FolderAccess{};
-}

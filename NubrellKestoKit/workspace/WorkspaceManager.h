@@ -18,6 +18,7 @@ class WorkspaceIndex;
 class WorkspaceWatcher;
 
 namespace Platform {
+class Bookmark;
 class UserDefaults;
 }
 
@@ -36,22 +37,12 @@ class WorkspaceManager : public KnowledgeWorkspaceProviding {
     Q_OBJECT
 
 public:
-    // How a folder is remembered and reached: the bookmark of a folder, its resolution, and the
-    // access to it, started for each open and stopped when the folder is left.
-    struct FolderAccess {
-        std::function<std::optional<QByteArray>(const QUrl &folder)> createBookmark;
-        std::function<std::optional<QUrl>(const QByteArray &bookmark)> resolveBookmark;
-        std::function<bool(const QUrl &folder)> startAccess;
-        std::function<void(const QUrl &folder)> stopAccess;
-    };
-    // Folder bookmarks of the platform (path and file identity).
-    static FolderAccess platformFolderAccess();
-
     static constexpr std::chrono::milliseconds refreshDelay{650};
 
-    WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey, QObject *parent = nullptr);
-    WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey, FolderAccess access,
-                     QObject *parent = nullptr);
+    // The folder is remembered through `bookmarks` (the platform's standard ones when none is
+    // given), which also starts and stops the access to it.
+    WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey,
+                     std::shared_ptr<Platform::Bookmark> bookmarks = nullptr, QObject *parent = nullptr);
     ~WorkspaceManager() override;
 
     WorkspaceSnapshot snapshot() const override { return m_snapshot; }
@@ -91,7 +82,7 @@ private:
 
     Platform::UserDefaults &m_defaults;
     QString m_bookmarkKey;
-    FolderAccess m_access;
+    std::shared_ptr<Platform::Bookmark> m_bookmarks;
     WorkspaceSnapshot m_snapshot;
     std::shared_ptr<const WorkspaceIndex> m_index;
     std::unique_ptr<WorkspaceWatcher> m_watcher;

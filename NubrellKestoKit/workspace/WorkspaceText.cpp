@@ -1,13 +1,13 @@
 #include "WorkspaceText.h"
 
 #include "PathNames.h"
+#include "Utf8.h"
 
 #include "WorkspacePatterns.h"
 
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -103,15 +103,6 @@ bool codePointLess(const QString &a, const QString &b) {
     return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -183,7 +174,7 @@ QByteArray foldedUtf8Piece(QByteArrayView piece) {
     const auto it = cache.constFind(key);
     if (it != cache.cend())
         return it.value();
-    QByteArray folded = foldPiece(decodeUtf8Piece(piece).value_or(QString())).toUtf8();
+    QByteArray folded = foldPiece(Platform::decodeUtf8Piece(piece).value_or(QString())).toUtf8();
     if (cache.size() >= 65536)
         cache.clear();
     if (piece.size() <= 64)
@@ -252,6 +243,57 @@ QString excerpt(const QString &text, int limit) {
     if (cut < 0)
         return cleaned;
     return trimSpacesAndTabs(QStringView(cleaned).left(cut)) + QChar(0x2026);
+}
+
+std::optional<QString> plainExcerpt(QByteArrayView ascii, int limit) {
+    // Without "[[", "](" and "```" the link and code replacements change nothing; what is left is the
+    // collapse of markup and white space into single spaces, the trim and, in ASCII, a cut after
+    // `limit` bytes.
+    QString out(std::min(ascii.size(), qsizetype(std::max(limit, 0))), Qt::Uninitialized);
+    QChar *const begin = out.data();
+    qsizetype written = 0;
+    bool inRun = true;        // leading markup and white space are trimmed away
+    bool pendingSpace = false; // a run between visible characters, written before the next one
+    bool more = false;        // a visible character beyond the first `limit`
+    int backticks = 0;
+    unsigned char previous = 0;
+    for (const char byte : ascii) {
+        const auto c = static_cast<unsigned char>(byte);
+        // A link needs "](" and a wikilink "[["; a "[" alone changes nothing.
+        if (c >= 0x80 || (c == '[' && previous == '[') || (c == '(' && previous == ']'))
+            return std::nullopt;
+        previous = c;
+        backticks = c == '`' ? backticks + 1 : 0;
+        if (backticks == 3)
+            return std::nullopt;
+        if (more)
+            continue; // only the checks above are left to make
+        const bool collapses = (c >= 0x09 && c <= 0x0D) || c == ' ' || c == '#' || c == '>' || c == '*' || c == '_' ||
+                               c == '`' || c == '~' || c == '-';
+        if (collapses) {
+            pendingSpace = !inRun || pendingSpace;
+            inRun = true;
+            continue;
+        }
+        inRun = false;
+        for (const char16_t next : {pendingSpace ? u' ' : u'\0', char16_t(c)}) {
+            if (next == u'\0')
+                continue;
+            if (written < limit)
+                begin[written++] = QChar(next);
+            else
+                more = true;
+        }
+        pendingSpace = false;
+    }
+    if (more) {
+        while (written > 0 && begin[written - 1] == u' ')
+            --written;
+        out.truncate(written);
+        return out + QChar(0x2026);
+    }
+    out.truncate(written);
+    return out;
 }
 
 QString title(const QString &text, const QString &fallback) {
@@ -349,35 +391,5 @@ QString standardizedPath(const QString &path) {
     return absolute ? u'/' + joined : joined;
 }
 
-std::optional<QString> percentDecoded(const QString &text) {
-    if (!text.contains(u'%'))
-        return text;
-    const QByteArray bytes = text.toUtf8();
-    QByteArray decoded;
-    decoded.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '%') {
-            decoded.append(bytes[i]);
-            continue;
-        }
-        if (i + 2 >= bytes.size())
-            return std::nullopt;
-        const int high = hexValue(bytes[i + 1]), low = hexValue(bytes[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        decoded.append(char(high * 16 + low));
-        i += 2;
-    }
-    return decodeUtf8Piece(decoded);
-}
-
-std::optional<QString> decodeUtf8Piece(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 } // namespace WorkspaceText

@@ -19,6 +19,10 @@ QByteArray normalizeUtf8(QByteArrayView utf8);
 // A one-line plain-text excerpt of at most `limit` user-perceived characters, plus "…" when cut.
 QString excerpt(const QString &text, int limit);
 
+// excerpt() of ASCII text that holds no "[[", "](" or "```" (most lines of prose), made straight
+// from its bytes; absent for any other text, which needs excerpt() itself.
+std::optional<QString> plainExcerpt(QByteArrayView ascii, int limit);
+
 // The first "# " heading among the first 80 lines, else the fallback with "-" turned to " ".
 QString title(const QString &text, const QString &fallback);
 
@@ -38,11 +42,5 @@ QString deletingLastPathComponent(const QString &path); // "a.md" → ""
 // Repeated slashes and "." collapsed, a trailing "/" dropped, a leading "~" expanded, ".."
 // resolved only in absolute paths. Never asks the file system.
 QString standardizedPath(const QString &path);
-
-// Strict UTF-8 of a piece of a text: a leading U+FEFF is kept as a character.
-std::optional<QString> decodeUtf8Piece(QByteArrayView bytes);
-
-// Percent-decoding that fails on "%" without two hex digits and on bytes that are not UTF-8.
-std::optional<QString> percentDecoded(const QString &text);
 
 } // namespace WorkspaceText

@@ -43,14 +43,12 @@ std::optional<QString> findByIdentity(const Bookmark::Record &record) {
             const QFileInfo info = it.fileInfo();
             if (info.isSymLink())
                 continue;
-            if (info.isDir()) {
-                if (depth + 1 <= searchDepth)
-                    queue.append({path, depth + 1});
-                continue;
-            }
+            // A folder is looked for as well as a file (a workspace folder that moved).
             const auto identity = Bookmark::identityOf(path);
             if (identity && Bookmark::sameFile(record.identity, *identity))
                 return path;
+            if (info.isDir() && depth + 1 <= searchDepth)
+                queue.append({path, depth + 1});
         }
     }
     return std::nullopt;

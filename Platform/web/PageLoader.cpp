@@ -27,16 +27,26 @@ QUrl PageLoader::load(const QString &html, const std::optional<QString> &folder,
     if (m_handler)
         m_handler->publish(viewId(), {m_mapping.folder(), m_mapping.generation(), PageRewrite::forEngine(html, appearance)});
     const QUrl url = m_mapping.pageUrl();
+    m_navigationStarted = true;
+    m_reported = false;
     m_page->load(url);
     return url;
+}
+
+bool PageLoader::takeStartedNavigation(const QUrl &url) {
+    if (!m_navigationStarted || url.adjusted(QUrl::RemoveFragment) != pageUrl())
+        return false;
+    m_navigationStarted = false;
+    return true;
 }
 
 void PageLoader::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus &&
         info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
-    if (info.url().adjusted(QUrl::RemoveFragment) != pageUrl())
+    if (info.url().adjusted(QUrl::RemoveFragment) != pageUrl() || m_reported)
         return;
+    m_reported = true;
     const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
     // Nothing leads back: older generations are not served, and their entries would only hold
     // multi-megabyte pages.

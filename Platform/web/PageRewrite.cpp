@@ -1,6 +1,6 @@
 #include "PageRewrite.h"
 
-#include "PageSchemeHandler.h"
+#include "PageUrlMapping.h"
 
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -13,7 +13,7 @@ namespace Platform {
 
 namespace {
 
-QString pageSchemeSource() { return QString::fromLatin1(PageSchemeHandler::scheme()) + QLatin1Char(':'); }
+QString pageSchemeSource() { return QString::fromLatin1(PageUrlMapping::scheme()) + QLatin1Char(':'); }
 
 QString admitInPolicy(const QString &policy) {
     static const QStringList resourceDirectives{QStringLiteral("img-src"), QStringLiteral("media-src"),

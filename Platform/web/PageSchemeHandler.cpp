@@ -46,16 +46,14 @@ bool isInside(const QString &canonicalFile, const QString &canonicalFolder) {
 
 PageSchemeHandler::PageSchemeHandler(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
 
-QByteArray PageSchemeHandler::scheme() { return QByteArrayLiteral("corvane-page"); }
-
 PageSchemeHandler *PageSchemeHandler::forProfile(QWebEngineProfile *profile) {
-    if (auto *installed = const_cast<QWebEngineUrlSchemeHandler *>(profile->urlSchemeHandler(scheme()))) {
+    if (auto *installed = const_cast<QWebEngineUrlSchemeHandler *>(profile->urlSchemeHandler(PageUrlMapping::scheme()))) {
         if (auto *ours = qobject_cast<PageSchemeHandler *>(installed))
             return ours;
         profile->removeUrlSchemeHandler(installed);
     }
     auto *handler = new PageSchemeHandler(profile);
-    profile->installUrlSchemeHandler(scheme(), handler);
+    profile->installUrlSchemeHandler(PageUrlMapping::scheme(), handler);
     return handler;
 }
 

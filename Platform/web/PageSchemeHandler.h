@@ -25,7 +25,6 @@ public:
         QByteArray html;               // UTF-8
     };
 
-    static QByteArray scheme();
     // The handler of this profile, installed on first use (owned by the profile).
     static PageSchemeHandler *forProfile(QWebEngineProfile *profile);
     // A view id unique in the process, valid as a URL host.

@@ -2,6 +2,7 @@
 
 #include "PageTarget.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -15,6 +16,9 @@ namespace Platform {
 class PageUrlMapping {
 public:
     PageUrlMapping(QString viewId, std::optional<QString> folder, quint64 generation);
+
+    // "corvane-page": the scheme every published page is served under.
+    static QByteArray scheme();
 
     static QString pagePath(const std::optional<QString> &folder);
     static QString generationQuery(quint64 generation);

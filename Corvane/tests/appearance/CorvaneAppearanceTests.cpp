@@ -150,7 +150,8 @@ TEST_F(CorvaneAppearanceTest, BoundBackgroundFollowsTheAppearance) {
     TestSupport::ForcedAppearance forced(Appearance::dark);
     QCoreApplication::processEvents();
     EXPECT_EQ(TestSupport::pixel(TestSupport::grab(widget, "dark"), QPoint(15, 15)).name(), "#22293b");
-    EXPECT_EQ(widget.palette().color(QPalette::Base).name(), "#22293b");
+    EXPECT_EQ(widget.palette().color(QPalette::Window).name(), "#22293b");
+    EXPECT_NE(widget.palette().color(QPalette::Base).name(), "#22293b") << "children keep their base colour";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Bookmark.h"
 #include "NubrellClassRegistry.h"
 #include "NubrellExtensionRegistry.h"
 #include "OfficialFeatureBootstrap.h"
@@ -136,6 +137,20 @@ TEST_F(OptionalFeatures, InstallMakesTheHolderAndASecondInstallReplacesIt) {
     EXPECT_NE(NubrellExtensionRegistry::pdfPreviewRenderer(), renderer);
     EXPECT_EQ(providerID(), "kesto.theme.print-clean");
     EXPECT_EQ(kept->snapshot(), WorkspaceSnapshot());
+}
+
+TEST_F(OptionalFeatures, InstallRestoresTheStoredFolderOnceTheEventLoopTurns) {
+    TestSupport::ScratchDir folder;
+    folder.write("a.md", "# A\n");
+    const auto bookmark = Platform::Bookmark::standard()->create(QUrl::fromLocalFile(folder.path()));
+    ASSERT_TRUE(bookmark);
+    defaults().setValue(QStringLiteral("KnowledgeWorkspaceBookmark"), *bookmark);
+    OfficialFeatureBootstrap::install();
+    const auto workspace = OptionalFeatureServices::shared()->workspaceProvider();
+    EXPECT_EQ(workspace->snapshot(), WorkspaceSnapshot()); // not yet: install does not wait
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return workspace->snapshot().rootURL().has_value(); }));
+    EXPECT_EQ(workspace->snapshot().rootURL(), QUrl::fromLocalFile(folder.path()));
+    EXPECT_EQ(workspace->snapshot().documents().size(), 1);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "PdfFixtures.h"
 
 #include "PDFExportError.h"
-#include "PDFExporter.h"
+#include "PDFPageLayout.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -43,8 +43,8 @@ QRect inkBounds(const QImage &image) {
 } // namespace
 
 TEST(PdfComposeTest, OnePaperPagePerSliceDrawnAtTheTopLeftOfTheContent) {
-    const QRectF paper = PDFExporter::paperRect(kA4);
-    const QRectF content = PDFExporter::contentRect(kA4);
+    const QRectF paper = PDFPageLayout::paperRect(kA4);
+    const QRectF content = PDFPageLayout::contentRect(kA4);
     const struct {
         const char *name;
         QRectF box;
@@ -61,7 +61,7 @@ TEST(PdfComposeTest, OnePaperPagePerSliceDrawnAtTheTopLeftOfTheContent) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray pdf = PDFExporter::composePDF({PdfFixtures::onePage(c.box)}, paper, content);
+        const QByteArray pdf = PDFPageLayout::composePDF({PdfFixtures::onePage(c.box)}, paper, content);
         ASSERT_TRUE(pdf.startsWith("%PDF-"));
         ASSERT_EQ(PdfFixtures::pageCount(pdf), 1);
         EXPECT_EQ(PdfFixtures::mediaBoxes(pdf).front(), (QList<double>{0, 0, 595.28, 841.89}));
@@ -78,8 +78,8 @@ TEST(PdfComposeTest, NothingIsDrawnOutsideTheContentRectangle) {
     const QByteArray overflowing = PdfFixtures::rawPage("[0 0 523.28 769.89]", "0 0 1 rg -500 -500 2000 2000 re f");
     for (const PDFExportPreset &preset :
          {kA4, PDFExportPreset(PDFExportPreset::Paper::usLetter, PDFExportPreset::Margins::compact)}) {
-        const QRectF content = PDFExporter::contentRect(preset);
-        const QByteArray pdf = PDFExporter::composePDF({overflowing}, PDFExporter::paperRect(preset), content);
+        const QRectF content = PDFPageLayout::contentRect(preset);
+        const QByteArray pdf = PDFPageLayout::composePDF({overflowing}, PDFPageLayout::paperRect(preset), content);
         const QRect ink = inkBounds(renderPage(pdf, 0));
         EXPECT_GE(ink.left(), int(content.left()) - 1);
         EXPECT_GE(ink.top(), int(content.top()) - 1);
@@ -89,10 +89,10 @@ TEST(PdfComposeTest, NothingIsDrawnOutsideTheContentRectangle) {
 }
 
 TEST(PdfComposeTest, KeepsThePagesInOrder) {
-    const QByteArray pdf = PDFExporter::composePDF(
+    const QByteArray pdf = PDFPageLayout::composePDF(
         {PdfFixtures::onePage(QRectF(0, 0, 100, 50), "1 0 0"), PdfFixtures::onePage(QRectF(0, 0, 100, 50), "0 1 0"),
          PdfFixtures::onePage(QRectF(0, 0, 100, 50), "0 0 1")},
-        PDFExporter::paperRect(kA4), PDFExporter::contentRect(kA4));
+        PDFPageLayout::paperRect(kA4), PDFPageLayout::contentRect(kA4));
     ASSERT_EQ(PdfFixtures::pageCount(pdf), 3);
     const QRgb expected[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
     for (int i = 0; i < 3; ++i)
@@ -119,7 +119,7 @@ TEST(PdfComposeTest, SliceThatIsNotAOnePagePdfIsInvalid) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            PDFExporter::composePDF({good, c.slice}, PDFExporter::paperRect(kA4), PDFExporter::contentRect(kA4));
+            PDFPageLayout::composePDF({good, c.slice}, PDFPageLayout::paperRect(kA4), PDFPageLayout::contentRect(kA4));
             ADD_FAILURE() << "no error";
         } catch (const PDFExportError &error) {
             EXPECT_EQ(error, PDFExportError::invalidPDF());

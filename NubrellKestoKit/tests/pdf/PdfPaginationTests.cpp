@@ -1,4 +1,5 @@
 #include "PDFExporter.h"
+#include "PDFPageLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@ using Margins = PDFExportPreset::Margins;
 
 double pageHeightOf(Paper paper, Margins margins, double captureWidth = -1) {
     const PDFExportPreset preset(paper, margins);
-    return PDFExporter::pageHeight(PDFExporter::contentRect(preset),
-                                   captureWidth > 0 ? captureWidth : PDFExporter::paperRect(preset).width());
+    return PDFPageLayout::pageHeight(PDFPageLayout::contentRect(preset),
+                                   captureWidth > 0 ? captureWidth : PDFPageLayout::paperRect(preset).width());
 }
 
 std::string describe(const std::vector<PDFSlice> &slices) {
@@ -38,12 +39,12 @@ TEST(PdfGeometryTest, ContentRectanglePerPreset) {
     };
     for (const auto &c : cases) {
         const PDFExportPreset preset(c.paper, c.margins);
-        const QRectF content = PDFExporter::contentRect(preset);
+        const QRectF content = PDFPageLayout::contentRect(preset);
         EXPECT_NEAR(content.x(), c.content.x(), 1e-9);
         EXPECT_NEAR(content.y(), c.content.y(), 1e-9);
         EXPECT_NEAR(content.width(), c.content.width(), 1e-9);
         EXPECT_NEAR(content.height(), c.content.height(), 1e-9);
-        EXPECT_EQ(PDFExporter::paperRect(preset).topLeft(), QPointF(0, 0));
+        EXPECT_EQ(PDFPageLayout::paperRect(preset).topLeft(), QPointF(0, 0));
     }
 }
 
@@ -90,7 +91,7 @@ TEST(PdfPaginationTest, SlicesOfTheDesignedExamples) {
         {"page height under a pixel", {}, 2.5, 0.5, {{0, 1}, {1, 2}, {2, 3}}},
     };
     for (const auto &c : cases) {
-        const std::vector<PDFSlice> slices = PDFExporter::paginate(c.breakpoints, c.height, c.pageHeight);
+        const std::vector<PDFSlice> slices = PDFPageLayout::paginate(c.breakpoints, c.height, c.pageHeight);
         EXPECT_EQ(slices, c.expected) << c.name << ": " << describe(slices);
     }
 }
@@ -100,7 +101,7 @@ TEST(PdfPaginationTest, SlicesCoverTheDocumentWithoutGaps) {
     QList<double> breakpoints;
     for (double y = 13.7; y < 40000; y += 37.3)
         breakpoints.append(y);
-    const std::vector<PDFSlice> slices = PDFExporter::paginate(breakpoints, 40000, a4);
+    const std::vector<PDFSlice> slices = PDFPageLayout::paginate(breakpoints, 40000, a4);
     ASSERT_FALSE(slices.empty());
     EXPECT_EQ(slices.front().top, 0);
     EXPECT_EQ(slices.back().bottom, 40000);
@@ -119,9 +120,9 @@ TEST(PdfPaginationTest, SlicesCoverTheDocumentWithoutGaps) {
 TEST(PdfPaginationTest, HeightThatIsNotFiniteGivesOneSlice) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(PDFExporter::paginate({}, nan, 816), (std::vector<PDFSlice>{{0, 1}}));
-    EXPECT_EQ(PDFExporter::paginate({}, inf, 816), (std::vector<PDFSlice>{{0, 1}}));
-    EXPECT_EQ(PDFExporter::paginate({}, 2000, nan), (std::vector<PDFSlice>{{0, 1}}));
+    EXPECT_EQ(PDFPageLayout::paginate({}, nan, 816), (std::vector<PDFSlice>{{0, 1}}));
+    EXPECT_EQ(PDFPageLayout::paginate({}, inf, 816), (std::vector<PDFSlice>{{0, 1}}));
+    EXPECT_EQ(PDFPageLayout::paginate({}, 2000, nan), (std::vector<PDFSlice>{{0, 1}}));
 }
 
 TEST(PdfExporterTest, BaseURLIsTheSourceFolder) {

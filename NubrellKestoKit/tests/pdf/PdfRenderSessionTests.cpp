@@ -3,6 +3,7 @@
 #include "CancellationError.h"
 #include "DecodingError.h"
 #include "PDFExportError.h"
+#include "PDFPageLayout.h"
 #include "PDFRenderSession.h"
 #include "TestSupport.h"
 
@@ -106,8 +107,8 @@ TEST(PrintStyleSheetTest, InsertedBeforeEveryExactStyleEnd) {
 }
 
 TEST(PdfRenderSessionTest, PaperSizes) {
-    EXPECT_EQ(PDFRenderSession::paperSize(PDFExportPreset::Paper::a4), QSizeF(595.28, 841.89));
-    EXPECT_EQ(PDFRenderSession::paperSize(PDFExportPreset::Paper::usLetter), QSizeF(612, 792));
+    EXPECT_EQ(PDFPageLayout::paperSize(PDFExportPreset::Paper::a4), QSizeF(595.28, 841.89));
+    EXPECT_EQ(PDFPageLayout::paperSize(PDFExportPreset::Paper::usLetter), QSizeF(612, 792));
 }
 
 TEST(PdfRenderSessionNavigationTest, EndsByTheFirstOutcome) {

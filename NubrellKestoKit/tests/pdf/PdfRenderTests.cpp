@@ -5,6 +5,7 @@
 #include "HTMLTemplate.h"
 #include "PDFExportError.h"
 #include "PDFExporter.h"
+#include "PDFPageLayout.h"
 #include "RenderCustomization.h"
 #include "TestSupport.h"
 #include "WebEnginePdfPage.h"
@@ -148,7 +149,7 @@ QList<Word> visibleWords(const QByteArray &pdf) {
 // Every labelled line shows on exactly one page, whole and inside the content area, in order.
 void expectWholeLinesInOrder(const QByteArray &pdf, const QString &prefix, int count, int digits) {
     const QList<Word> shown = visibleWords(pdf);
-    expectEveryWordInside(shown, PDFExporter::contentRect(kA4));
+    expectEveryWordInside(shown, PDFPageLayout::contentRect(kA4));
     QStringList labels;
     QList<int> pages;
     static const QRegularExpression label(QStringLiteral("^[a-z]+\\d+$"));
@@ -178,8 +179,8 @@ TEST(PdfRenderTest, PagesOfEveryPresetHoldTheirBlocksInOrder) {
             SCOPED_TRACE(PDFExportPreset::rawValue(paper).toStdString() + "/" +
                          PDFExportPreset::rawValue(margins).toStdString());
             const QByteArray pdf = render(html, preset);
-            const QRectF paperRect = PDFExporter::paperRect(preset);
-            const QRectF content = PDFExporter::contentRect(preset);
+            const QRectF paperRect = PDFPageLayout::paperRect(preset);
+            const QRectF content = PDFPageLayout::contentRect(preset);
             ASSERT_EQ(PdfFixtures::pageCount(pdf), 10);
             for (const QList<double> &box : PdfFixtures::mediaBoxes(pdf))
                 EXPECT_EQ(box, (QList<double>{0, 0, paperRect.width(), paperRect.height()}));
@@ -366,7 +367,7 @@ TEST(PdfRenderTest, WideDocumentIsScaledIntoTheContentWidth) {
     const QString html = page("<p>Start of the document</p>\n<div style=\"width:1200px\">WIDELEFT<span style=\"float:right\">WIDERIGHT</span></div>");
     const QByteArray pdf = render(html);
     const QList<Word> shown = visibleWords(pdf);
-    expectEveryWordInside(shown, PDFExporter::contentRect(kA4));
+    expectEveryWordInside(shown, PDFPageLayout::contentRect(kA4));
     const QString text = pageTexts(shown, PdfFixtures::pageCount(pdf)).join(' ');
     EXPECT_TRUE(text.contains("WIDELEFT"));
     EXPECT_TRUE(text.contains("WIDERIGHT"));
@@ -429,4 +430,35 @@ TEST(PdfRenderTest, EachPageCarriesOnlyItsOwnTextAndSharedFonts) {
     // Fonts are written once, not once per page (each page adds about 1.7 KB of text).
     const double perPage = double(pdf.size() - one.size()) / (pages - 1);
     EXPECT_LT(perPage, 3 * 1024) << pdf.size() << " bytes for " << pages << " pages, " << one.size() << " for one";
+}
+
+// Elements named after what the page's own scripts read (the document's members, a form's,
+// their globals) shadow those names; the PDF is the same as without them.
+TEST(PdfRenderTest, ClobberingElementsChangeNothingInThePdf) {
+    QString paragraphs;
+    for (int i = 1; i <= 60; ++i)
+        paragraphs += QStringLiteral("<p>para%1 a paragraph of words that fills a line or two of the page.</p>\n")
+                          .arg(i, 2, 10, QLatin1Char('0'));
+    const std::pair<const char *, QString> cases[] = {
+        {"documentElement", "<img name=\"documentElement\">"},
+        {"two documentElements and a body form",
+         "<img name=\"documentElement\"><img name=\"documentElement\"><form name=\"body\"><input name=\"x\"></form>"},
+        {"members and globals",
+         "<img name=\"images\"><img name=\"fonts\"><img name=\"styleSheets\">"
+         "<img name=\"createTreeWalker\"><img name=\"createRange\"><img name=\"URL\">"
+         "<img id=\"__nubrellRenderState\"><img id=\"__corvaneTallPrint\"><img id=\"dom\">"
+         "<form><input name=\"getBoundingClientRect\"></form>"},
+    };
+    for (const auto &[name, clobbering] : cases) {
+        SCOPED_TRACE(name);
+        QByteArray pdf;
+        try {
+            pdf = render(page(clobbering + paragraphs));
+        } catch (const PDFExportError &error) {
+            ADD_FAILURE() << error.errorDescription().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(pdf.startsWith("%PDF-"));
+        expectWholeLinesInOrder(pdf, QStringLiteral("para"), 60, 2);
+    }
 }

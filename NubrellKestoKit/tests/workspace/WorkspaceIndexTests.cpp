@@ -413,6 +413,8 @@ TEST(SearchManyNotes, ResultsEqualEachNoteSearchedAlone) {
             EXPECT_EQ(results[i].score(), want.score());
             EXPECT_EQ(results[i].snippet(), want.snippet()) << query << " at " << i;
         }
+        // Again, with the snippets this and the earlier queries left behind.
+        EXPECT_EQ(index->search(query), results) << query;
     }
 }
 

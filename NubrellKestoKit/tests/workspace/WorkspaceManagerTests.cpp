@@ -1,4 +1,5 @@
 #include "CancellationError.h"
+#include "FakeBookmark.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
 #include "WorkspaceIndexError.h"
@@ -26,22 +27,6 @@ QStringList paths(const WorkspaceSnapshot &snapshot) {
     return out;
 }
 
-// Folder access that remembers folders by path and counts starts and stops.
-struct CountingAccess {
-    int starts = 0, stops = 0;
-    bool resolves = true;
-    WorkspaceManager::FolderAccess access() {
-        return {
-            [](const QUrl &folder) { return std::optional<QByteArray>(folder.toLocalFile().toUtf8()); },
-            [this](const QByteArray &data) {
-                return resolves ? std::optional<QUrl>(QUrl::fromLocalFile(QString::fromUtf8(data))) : std::nullopt;
-            },
-            [this](const QUrl &) { return ++starts, true; },
-            [this](const QUrl &) { ++stops; },
-        };
-    }
-};
-
 class WorkspaceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,20 +38,32 @@ protected:
 
     void makeManager() {
         manager.reset();
-        manager = std::make_unique<WorkspaceManager>(*defaults, bookmarkKey, counting.access());
+        manager = std::make_unique<WorkspaceManager>(*defaults, bookmarkKey, bookmarks);
         manager->setRefreshDelayForTesting(100ms);
         published.clear();
         manager->updates(&context, [this](const WorkspaceSnapshot &s) { published.append(s); });
     }
 
+    int accessesHeld() const {
+        int held = 0;
+        for (const QString &path : {folder.path(), other.path()})
+            held += bookmarks->started(QUrl::fromLocalFile(path)) - bookmarks->stopped(QUrl::fromLocalFile(path));
+        return held;
+    }
+    // The folder the stored bookmark records, if any.
+    std::optional<QString> bookmarkedPath() const {
+        const auto data = defaults->dataForKey(bookmarkKey);
+        const auto record = data ? Platform::Bookmark::decode(*data) : std::nullopt;
+        return record ? std::optional<QString>(record->path) : std::nullopt;
+    }
     void open(const QString &path) { TestSupport::await(manager->openWorkspace(QUrl::fromLocalFile(path))); }
     bool waitForPublications(qsizetype n) {
         return TestSupport::waitUntil([&] { return published.size() >= n; }, 20s);
     }
 
-    ScratchDir scratch, folder;
+    ScratchDir scratch, folder, other;
     std::unique_ptr<Platform::UserDefaults> defaults;
-    CountingAccess counting;
+    std::shared_ptr<Platform::FakeBookmark> bookmarks = std::make_shared<Platform::FakeBookmark>();
     QObject context;
     std::unique_ptr<WorkspaceManager> manager;
     QList<WorkspaceSnapshot> published; // the first is the one current at subscription
@@ -84,13 +81,13 @@ TEST_F(WorkspaceManagerTest, OpenRefreshAndCloseEachPublishOnce) {
     EXPECT_EQ(manager->snapshot(), published.last());
     EXPECT_EQ(manager->search("plan").size(), 1);
     EXPECT_EQ(manager->backlinks(QUrl::fromLocalFile(folder.filePath("b.md"))).size(), 1);
-    EXPECT_EQ(defaults->dataForKey(bookmarkKey), folder.path().toUtf8());
+    EXPECT_EQ(bookmarkedPath(), folder.path());
     ASSERT_NE(manager->watcher(), nullptr);
     EXPECT_TRUE(manager->watcher()->isComplete());
 
     open(folder.path()); // the same folder again: one access remains
     EXPECT_EQ(published.size(), 3);
-    EXPECT_EQ(counting.starts - counting.stops, 1);
+    EXPECT_EQ(accessesHeld(), 1);
 
     TestSupport::await(manager->refresh());
     EXPECT_EQ(published.size(), 4);
@@ -99,13 +96,13 @@ TEST_F(WorkspaceManagerTest, OpenRefreshAndCloseEachPublishOnce) {
     EXPECT_THROW(open(folder.filePath("a.md")), WorkspaceIndexError); // not a folder: nothing changes
     EXPECT_EQ(published.size(), 4);
     EXPECT_EQ(manager->snapshot().rootURL(), QUrl::fromLocalFile(folder.path()));
-    EXPECT_EQ(counting.starts - counting.stops, 1);
+    EXPECT_EQ(accessesHeld(), 1);
 
     manager->closeWorkspace();
     EXPECT_EQ(published.last(), WorkspaceSnapshot());
     EXPECT_EQ(manager->watcher(), nullptr);
     EXPECT_FALSE(defaults->dataForKey(bookmarkKey));
-    EXPECT_EQ(counting.starts, counting.stops);
+    EXPECT_TRUE(bookmarks->balanced());
     TestSupport::await(manager->refresh());
     EXPECT_EQ(published.size(), 5);
     manager->closeWorkspace(); // closing again publishes the empty snapshot once more
@@ -178,7 +175,6 @@ TEST_F(WorkspaceManagerTest, ABurstOfChangesGivesOneReindexAfterTheLast) {
 }
 
 TEST_F(WorkspaceManagerTest, ABuildThatEndsAfterACloseOrALaterOpenIsDropped) {
-    ScratchDir other;
     other.write("o.md", "# Other\n");
     open(folder.path());
     const qsizetype opened = published.size();
@@ -198,8 +194,8 @@ TEST_F(WorkspaceManagerTest, ABuildThatEndsAfterACloseOrALaterOpenIsDropped) {
     TestSupport::await(std::move(second));
     EXPECT_EQ(manager->snapshot().rootURL(), QUrl::fromLocalFile(other.path()));
     EXPECT_EQ(published.size(), opened + 2);
-    EXPECT_EQ(counting.starts - counting.stops, 1);
-    EXPECT_EQ(defaults->dataForKey(bookmarkKey), other.path().toUtf8());
+    EXPECT_EQ(accessesHeld(), 1);
+    EXPECT_EQ(bookmarkedPath(), other.path());
 
     // an open during a re-index of the previous folder: the re-index is dropped
     auto reindex = manager->refresh();
@@ -229,38 +225,51 @@ TEST_F(WorkspaceManagerTest, ASubscriberThatClosesFromItsCallbackLeavesEveryoneO
     EXPECT_EQ(published.last(), WorkspaceSnapshot());
     EXPECT_EQ(manager->watcher(), nullptr); // the open stops where the close began
     EXPECT_FALSE(defaults->dataForKey(bookmarkKey));
-    EXPECT_EQ(counting.starts, counting.stops);
+    EXPECT_TRUE(bookmarks->balanced());
 }
 
-TEST_F(WorkspaceManagerTest, RestoreReopensTheStoredFolder) {
-    open(folder.path());
+TEST_F(WorkspaceManagerTest, TheFolderComesBackAtTheNextStart) {
     struct Case {
         const char *name;
-        std::function<void()> before;
-        bool reopens;
-        bool keepsBookmark;
+        std::function<void(const QString &root)> between; // between the two runs
+        std::optional<QString> reopens;                   // the folder, relative to the scratch folder
+        std::optional<QString> bookmarkAfter;             // what the stored bookmark records then
     };
     const std::vector<Case> cases{
-        {"stored folder", [] {}, true, true},
-        {"no bookmark", [&] { defaults->removeObject(bookmarkKey); }, false, false},
-        {"not data", [&] { defaults->setValue(bookmarkKey, QStringLiteral("text")); }, false, true},
-        {"does not resolve", [&] { counting.resolves = false; }, false, false},
-        {"folder gone", [&] { defaults->setValue(bookmarkKey, folder.filePath("gone").toUtf8()); }, false, true},
+        {"unchanged", [](const QString &) {}, "notes", "notes"},
+        {"moved", [&](const QString &root) { ASSERT_TRUE(QDir().rename(root, scratch.filePath("moved"))); }, "moved",
+         "moved"}, // followed by its identity, and the open stores a fresh bookmark
+        {"deleted", [](const QString &root) { ASSERT_TRUE(QDir(root).removeRecursively()); }, std::nullopt,
+         std::nullopt}, // no longer resolves: forgotten
+        {"replaced by a file", [&](const QString &root) {
+             ASSERT_TRUE(QDir(root).removeRecursively());
+             scratch.write("notes", "not a folder");
+         }, std::nullopt, "notes"}, // resolves, cannot be opened: kept for the next start
+        {"not a bookmark", [&](const QString &) { defaults->setValue(bookmarkKey, QByteArray("garbage")); },
+         std::nullopt, std::nullopt},
+        {"not data", [&](const QString &) { defaults->setValue(bookmarkKey, QStringLiteral("text")); }, std::nullopt,
+         std::nullopt},
+        {"closed", [&](const QString &) { manager->closeWorkspace(); }, std::nullopt, std::nullopt},
+        {"suspended", [&](const QString &) { manager->suspendWorkspace(); }, "notes", "notes"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        defaults->setValue(bookmarkKey, folder.path().toUtf8());
-        counting.resolves = true;
-        c.before();
-        const auto stored = defaults->objectForKey(bookmarkKey);
-        makeManager(); // a new start
-        TestSupport::await(manager->restoreWorkspace());
-        EXPECT_EQ(manager->snapshot().rootURL().has_value(), c.reopens);
-        EXPECT_EQ(published.size(), c.reopens ? 2 : 1);
-        EXPECT_EQ(defaults->objectForKey(bookmarkKey).isValid(), c.keepsBookmark);
-        if (c.keepsBookmark && !c.reopens) {
-            EXPECT_EQ(defaults->objectForKey(bookmarkKey), stored);
+        for (const char *name : {"notes", "moved"}) {
+            QFile::remove(scratch.filePath(name));
+            QDir(scratch.filePath(name)).removeRecursively();
         }
+        const QString root = scratch.filePath("notes");
+        scratch.write("notes/x.md", "# X\n");
+        defaults->removeObject(bookmarkKey);
+        makeManager();
+        open(root);
+        c.between(root);
+        makeManager(); // the next start
+        TestSupport::await(manager->restoreWorkspace());
+        const auto opened = manager->snapshot().rootURL();
+        EXPECT_EQ(opened, c.reopens ? std::optional<QUrl>(QUrl::fromLocalFile(scratch.filePath(*c.reopens))) : std::nullopt);
+        EXPECT_EQ(published.size(), c.reopens ? 2 : 1);
+        EXPECT_EQ(bookmarkedPath(), c.bookmarkAfter ? std::optional<QString>(scratch.filePath(*c.bookmarkAfter)) : std::nullopt);
     }
 }
 
@@ -271,7 +280,7 @@ TEST_F(WorkspaceManagerTest, SuspendKeepsTheBookmarkAndAMovedFolderKeepsWhatIsSh
     open(root);
     manager->suspendWorkspace();
     EXPECT_EQ(manager->snapshot(), WorkspaceSnapshot());
-    EXPECT_EQ(defaults->dataForKey(bookmarkKey), root.toUtf8());
+    EXPECT_EQ(bookmarkedPath(), root);
 
     open(root);
     const qsizetype before = published.size();

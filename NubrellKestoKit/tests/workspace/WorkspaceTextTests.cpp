@@ -87,6 +87,29 @@ TEST(WorkspaceText, ExcerptCleansAndCuts) {
         EXPECT_EQ(excerpt(text, limit), expected) << text.toStdString();
 }
 
+TEST(WorkspaceText, PlainExcerptEqualsTheExcerptWhereItAnswers) {
+    // Random ASCII over the characters the excerpt treats specially; a plain excerpt must be
+    // the excerpt whenever it answers, and answer for every text without "[[", "](" and "```".
+    const QByteArray alphabet("ab #>*_`~-\t\n\r\x0b\f[]()!|x");
+    std::mt19937 random(11);
+    int answered = 0;
+    for (int i = 0; i < 40000; ++i) {
+        QByteArray text;
+        for (int n = int(random() % 30); n > 0; --n)
+            text += alphabet[qsizetype(random() % size_t(alphabet.size()))];
+        const int limit = int(random() % 12);
+        const auto plain = plainExcerpt(text, limit);
+        const bool special = text.contains("[[") || text.contains("](") || text.contains("```");
+        ASSERT_EQ(plain.has_value(), !special) << text.constData();
+        if (plain) {
+            ++answered;
+            ASSERT_EQ(*plain, excerpt(QString::fromLatin1(text), limit)) << text.constData() << " limit " << limit;
+        }
+    }
+    EXPECT_GT(answered, 1000);
+    EXPECT_FALSE(plainExcerpt("caf\xC3\xA9", 10)); // not ASCII
+}
+
 TEST(WorkspaceText, TitleIsTheFirstHeadingOfTheFirst80Lines) {
     const std::vector<std::tuple<QString, QString>> cases{
         {"#  Weekly review  \nbody", "Weekly review"},
@@ -140,21 +163,6 @@ TEST(WorkspaceText, LinkKeysAreLexicalAndFolded) {
     for (const auto &[text, key] : cases)
         EXPECT_EQ(WorkspaceLinks::linkKey(u8(text)), u8(key)) << text;
     EXPECT_EQ(WorkspaceLinks::linkKey("~/Notes/a.md"), normalize(QDir::homePath() + "/Notes/a").replace(' ', '-'));
-}
-
-TEST(WorkspaceText, PercentDecodingIsStrict) {
-    const std::vector<std::pair<const char *, std::optional<QString>>> cases{
-        {"Plan%20Q3.md", u8("Plan Q3.md")},
-        {"caf%C3%A9", u8("café")},
-        {"plain", u8("plain")},
-        {"Plan%2.md", std::nullopt},
-        {"end%", std::nullopt},
-        {"end%4", std::nullopt},
-        {"%FF", std::nullopt},
-        {"%C3", std::nullopt},
-    };
-    for (const auto &[text, expected] : cases)
-        EXPECT_EQ(percentDecoded(u8(text)), expected) << text;
 }
 
 TEST(WorkspaceText, QueriesSplitIntoFilteredNormalizedTerms) {

@@ -55,6 +55,24 @@ TEST_F(BookmarkTest, FindsTheFileAtItsPathOrWhereItMoved) {
     }
 }
 
+TEST_F(BookmarkTest, AFolderIsFoundWhereItMoved) {
+    const std::pair<const char *, const char *> moves[] = {
+        {"work/notes", "work/renamed"},
+        {"work/drafts", "work/archive/drafts"},
+    };
+    for (const auto &[from, to] : moves) {
+        SCOPED_TRACE(to);
+        m_dir.write(QString::fromUtf8(from) + "/a.md", "a");
+        const QByteArray bookmark = bookmarkOf(m_dir.filePath(from));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_dir.filePath(to)).path()));
+        ASSERT_TRUE(QDir().rename(m_dir.filePath(from), m_dir.filePath(to)));
+        const auto resolution = Bookmark::standard()->resolve(bookmark);
+        ASSERT_TRUE(resolution);
+        EXPECT_EQ(resolution->url, QUrl::fromLocalFile(m_dir.filePath(to)));
+        EXPECT_TRUE(resolution->stale);
+    }
+}
+
 TEST_F(BookmarkTest, AFileReplacedAtItsPathIsThatPathAndStale) {
     const QString path = m_dir.write("a.md", "one");
     const QByteArray bookmark = bookmarkOf(path);

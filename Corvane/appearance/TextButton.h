@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CorvaneAppearance.h"
+
+#include <QAbstractButton>
+
+// A plain-style button: only its text, in a role, no bezel.
+class TextButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    TextButton(const QString &text, const QFont &font, CorvaneAppearance::Role role, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    CorvaneAppearance::Role m_role;
+};
