@@ -31,10 +31,13 @@ MarkdownPreviewWindowController::Environment MarkdownPreviewWindowController::En
 
 MarkdownPreviewWindowController::MarkdownPreviewWindowController(Environment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment)) {
-    if (!m_env.services.addRecent && m_env.recents) {
-        RecentMarkdownStore *recents = m_env.recents;
-        m_env.services.addRecent = [recents](const QUrl &url) { recents->add(url); };
-    }
+    // The windows' editors record saved files and reach files through the same store and
+    // bookmarks as the controller.
+    if (!m_env.services.recents)
+        m_env.services.recents = m_env.recents;
+    if (!m_env.services.defaults)
+        m_env.services.defaults = m_env.defaults;
+    m_env.services.bookmarks = m_env.bookmarks;
 }
 
 MarkdownPreviewWindowController::~MarkdownPreviewWindowController() {

@@ -39,8 +39,12 @@ TEST_F(WindowControllerTest, AFileOpensInAWindowWithItsTextAndPage) {
     EXPECT_TRUE(pageText(window).contains("First line."));
     EXPECT_EQ(recents->urls(), QList<QUrl>{fileUrl(path)});
     EXPECT_TRUE(alerts->shown().isEmpty());
+    // The read's own access has ended; the editor holds its access until the window goes.
+    EXPECT_EQ(bookmarks->started(fileUrl(path)), bookmarks->stopped(fileUrl(path)) + 1);
+    QPointer<DocumentWindow> closing = window;
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
     EXPECT_TRUE(bookmarks->balanced());
-    EXPECT_GT(bookmarks->started(fileUrl(path)), 0);
 }
 
 TEST_F(WindowControllerTest, TitlesDropOnlyTheLastExtension) {
