@@ -17,6 +17,7 @@ void WindowsFixture::SetUp() {
     environment.services.beep = beep;
     environment.services.alerts = alerts;
     environment.services.fileDialogs = dialogs;
+    environment.services.clipboard = clipboard;
     environment.recents = recents.get();
     environment.defaults = defaults.get();
     environment.bookmarks = bookmarks;

@@ -3,6 +3,7 @@
 #include "DocumentWindow.h"
 #include "FakeAlerts.h"
 #include "FakeBookmark.h"
+#include "FakeClipboard.h"
 #include "FakeExternalUrlOpener.h"
 #include "FakeFileDialogs.h"
 #include "FakeSystemBeep.h"
@@ -41,6 +42,7 @@ protected:
     std::shared_ptr<Platform::FakeSystemBeep> beep = std::make_shared<Platform::FakeSystemBeep>();
     std::shared_ptr<Platform::FakeAlerts> alerts = std::make_shared<Platform::FakeAlerts>();
     std::shared_ptr<Platform::FakeFileDialogs> dialogs = std::make_shared<Platform::FakeFileDialogs>();
+    std::shared_ptr<Platform::FakeClipboard> clipboard = std::make_shared<Platform::FakeClipboard>();
     std::shared_ptr<Platform::FakeExternalUrlOpener> opener = std::make_shared<Platform::FakeExternalUrlOpener>();
     std::unique_ptr<MarkdownPreviewWindowController> controller;
 };
