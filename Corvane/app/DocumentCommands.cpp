@@ -12,7 +12,26 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-DocumentWindow *DocumentCommands::keyDocumentWindow() { return qobject_cast<DocumentWindow *>(QApplication::activeWindow()); }
+namespace {
+QPointer<QWidget> &commandWindow() {
+    static QPointer<QWidget> window;
+    return window;
+}
+} // namespace
+
+DocumentCommands::CommandWindow::CommandWindow(QWidget *window) : m_previous(commandWindow()) {
+    commandWindow() = window;
+}
+
+DocumentCommands::CommandWindow::~CommandWindow() { commandWindow() = m_previous; }
+
+QWidget *DocumentCommands::keyWindow() {
+    if (QWidget *window = commandWindow())
+        return window;
+    return QApplication::activeWindow();
+}
+
+DocumentWindow *DocumentCommands::keyDocumentWindow() { return qobject_cast<DocumentWindow *>(keyWindow()); }
 
 bool DocumentCommands::isWelcomeWindow(const QWidget *window) { return qobject_cast<const WelcomeWindow *>(window); }
 
@@ -42,14 +61,14 @@ void DocumentCommands::find() {
 }
 
 void DocumentCommands::newDocument(MarkdownPreviewWindowController &windows) {
-    const QPointer<QWidget> key = QApplication::activeWindow();
+    const QPointer<QWidget> key = keyWindow();
     windows.newDocument();
     if (key && isWelcomeWindow(key))
         key->close();
 }
 
 void DocumentCommands::openDocument(MarkdownPreviewWindowController &windows) {
-    QWidget *key = QApplication::activeWindow();
+    QWidget *key = keyWindow();
     windows.openDocument(isWelcomeWindow(key) ? key : nullptr);
 }
 

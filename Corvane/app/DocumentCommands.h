@@ -18,7 +18,21 @@ class DocumentCommands {
 public:
     DocumentCommands() = delete;
 
-    // The application's active window when it is a document window.
+    // The window a command was chosen in: the owner of the menu bar while one of its items
+    // runs (the application's active window is stale or absent without a window manager).
+    class CommandWindow {
+    public:
+        explicit CommandWindow(QWidget *window);
+        ~CommandWindow();
+        CommandWindow(const CommandWindow &) = delete;
+        CommandWindow &operator=(const CommandWindow &) = delete;
+
+    private:
+        QWidget *m_previous;
+    };
+    // The window of the running menu command, else the application's active window.
+    static QWidget *keyWindow();
+    // The key window when it is a document window.
     static DocumentWindow *keyDocumentWindow();
     // The welcome window, known by its type (its title "Corvane" is also every new window's).
     static bool isWelcomeWindow(const QWidget *window);

@@ -38,6 +38,14 @@ void performEdit(const char *method, QWebEnginePage::WebAction pageAction) {
         QMetaObject::invokeMethod(focus, method);
 }
 
+// The window whose menu bar holds the menu (a menu is a window of its own).
+QWidget *ownerWindow(QWidget *menu) {
+    QWidget *w = menu;
+    while (qobject_cast<QMenu *>(w))
+        w = w->parentWidget();
+    return w ? w->window() : nullptr;
+}
+
 // Menu texts treat "&" as a mnemonic marker; a file name shows it as itself.
 QString plainMenuText(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
 
@@ -131,17 +139,17 @@ void MainMenu::build(QMenuBar *bar) {
 
     QMenu *workspace = bar->addMenu(QCoreApplication::translate("Kesto", "Workspace"));
     workspace->setObjectName(QStringLiteral("workspaceMenu"));
-    m_registry.fillMenu(workspace, {QString::fromLatin1(openWorkspaceId)});
+    fillMenu(workspace, {QString::fromLatin1(openWorkspaceId)});
 
     QMenu *help = bar->addMenu(text("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    m_registry.fillMenu(help, {QString::fromLatin1(ShellCommands::checkForUpdatesId), QString(),
+    fillMenu(help, {QString::fromLatin1(ShellCommands::checkForUpdatesId), QString(),
                                QString::fromLatin1(ShellCommands::aboutId)});
 }
 
 void MainMenu::fillFileMenu(QMenu *menu) {
     discardSubmenus(menu);
-    m_registry.fillMenu(menu, {QString::fromLatin1(ShellCommands::newDocumentId), QString(),
+    fillMenu(menu, {QString::fromLatin1(ShellCommands::newDocumentId), QString(),
                                QString::fromLatin1(ShellCommands::openDocumentId)});
     QMenu *recent = menu->addMenu(text("Open Recent"));
     recent->setObjectName(QStringLiteral("openRecentMenu"));
@@ -152,11 +160,9 @@ void MainMenu::fillFileMenu(QMenu *menu) {
     connect(recent, &QMenu::aboutToShow, recent, [recent, recents, open] { fillRecentMenu(recent, *recents, open); });
 
     menu->addSeparator();
-    if (QAction *save = m_registry.makeMenuAction(QString::fromLatin1(saveId), menu))
-        menu->addAction(save);
+    addItem(menu, QString::fromLatin1(saveId));
     menu->addSeparator();
-    if (QAction *pdf = m_registry.makeMenuAction(QString::fromLatin1(exportPDFId), menu))
-        menu->addAction(pdf);
+    addItem(menu, QString::fromLatin1(exportPDFId));
     if (!DocumentCommands::menuExporters().isEmpty()) {
         menu->addSeparator();
         QMenu *exports = menu->addMenu(text("Export"));
@@ -165,14 +171,40 @@ void MainMenu::fillFileMenu(QMenu *menu) {
         connect(exports, &QMenu::aboutToShow, exports, [exports] { fillExportMenu(exports); });
     }
     menu->addSeparator();
-    for (const char *id : {ShellCommands::settingsId, ShellCommands::quitId}) {
-        if (QAction *item = m_registry.makeMenuAction(QString::fromLatin1(id), menu))
-            menu->addAction(item);
+    for (const char *id : {ShellCommands::settingsId, ShellCommands::quitId})
+        addItem(menu, QString::fromLatin1(id));
+}
+
+void MainMenu::fillMenu(QMenu *menu, const QStringList &ids) {
+    menu->clear();
+    for (const QString &id : ids) {
+        if (id.isEmpty())
+            menu->addSeparator();
+        else
+            addItem(menu, id);
     }
 }
 
+void MainMenu::addItem(QMenu *menu, const QString &id) {
+    const std::optional<ActionRegistry::Action> action = m_registry.action(id);
+    if (!action)
+        return;
+    auto *item = new QAction(action->text, menu);
+    item->setObjectName(id);
+    item->setShortcut(action->shortcut);
+    item->setEnabled(action->enabled);
+    const QPointer<ActionRegistry> registry(&m_registry);
+    const QPointer<QWidget> window(ownerWindow(menu));
+    connect(item, &QAction::triggered, menu, [registry, window, id] {
+        const DocumentCommands::CommandWindow scope(window);
+        if (registry)
+            registry->trigger(id);
+    });
+    menu->addAction(item);
+}
+
 void MainMenu::fillEditMenu(QMenu *menu) {
-    m_registry.fillMenu(menu, {QString::fromLatin1(undoId), QString::fromLatin1(redoId), QString(),
+    fillMenu(menu, {QString::fromLatin1(undoId), QString::fromLatin1(redoId), QString(),
                                QString::fromLatin1(cutId), QString::fromLatin1(copyId), QString::fromLatin1(pasteId),
                                QString::fromLatin1(selectAllId), QString(), QString::fromLatin1(copyRenderedHTMLId),
                                QString(), QString::fromLatin1(findId)});
@@ -181,6 +213,7 @@ void MainMenu::fillEditMenu(QMenu *menu) {
 void MainMenu::fillRecentMenu(QMenu *menu, RecentMarkdownStore &recents,
                               const std::function<void(const QUrl &)> &open) {
     menu->clear();
+    menu->setToolTipsVisible(true);
     const QList<QUrl> urls = recents.urls();
     if (urls.isEmpty()) {
         QAction *none = menu->addAction(text("No Recent Documents"));
@@ -191,6 +224,8 @@ void MainMenu::fillRecentMenu(QMenu *menu, RecentMarkdownStore &recents,
     for (const QUrl &url : urls) {
         QAction *item = menu->addAction(plainMenuText(url.fileName()));
         item->setObjectName(url.path());
+        // Files of one name in different folders look alike: the path shows on hover.
+        item->setToolTip(url.toLocalFile());
         item->setData(url);
         connect(item, &QAction::triggered, menu, [open, url] { open(url); });
     }
@@ -208,7 +243,9 @@ void MainMenu::fillExportMenu(QMenu *menu) {
         QAction *item = menu->addAction(plainMenuText(DocumentCommands::exportTitle(*exporters[i])));
         item->setObjectName(QStringLiteral("export.") + exporters[i]->format().identifier());
         // The exporter is looked up when chosen: the registry may have changed since.
-        connect(item, &QAction::triggered, menu, [i] {
+        const QPointer<QWidget> window(ownerWindow(menu));
+        connect(item, &QAction::triggered, menu, [i, window] {
+            const DocumentCommands::CommandWindow scope(window);
             const auto current = DocumentCommands::menuExporters();
             if (i < current.size())
                 DocumentCommands::exportUsing(current[i]);

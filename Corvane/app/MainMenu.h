@@ -55,6 +55,9 @@ private:
     void build(QMenuBar *bar);
     void fillFileMenu(QMenu *menu);
     void fillEditMenu(QMenu *menu);
+    // Items of the registry's actions that run with the menu's window as the command window.
+    void fillMenu(QMenu *menu, const QStringList &ids);
+    void addItem(QMenu *menu, const QString &id);
 
     ActionRegistry &m_registry;
     RecentMarkdownStore &m_recents;

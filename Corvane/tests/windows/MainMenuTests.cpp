@@ -206,8 +206,13 @@ TEST_F(MainMenuTest, DocumentCommandsDoNothingWhileTheWelcomeWindowIsKey) {
     QTest::keyClicks(editorOf(window)->textView(), "edit");
     NubrellExtensionRegistry::installPDFPreviewRenderer(std::make_shared<BlankPDFRenderer>());
     showWelcome();
-    for (const char *id : {MainMenu::saveId, MainMenu::exportPDFId, MainMenu::copyRenderedHTMLId, MainMenu::findId})
+    // From the welcome window's own menu, and as commands of the key window.
+    for (const char *id : {MainMenu::saveId, MainMenu::exportPDFId, MainMenu::copyRenderedHTMLId, MainMenu::findId}) {
+        QAction *item = welcome->findChild<QAction *>(id);
+        ASSERT_NE(item, nullptr) << id;
+        item->trigger();
         registry.trigger(id);
+    }
     EXPECT_TRUE(dialogs->savePanels().isEmpty());
     EXPECT_TRUE(alerts->shown().isEmpty());
     EXPECT_EQ(beep->count(), 0);
@@ -218,9 +223,8 @@ TEST_F(MainMenuTest, DocumentCommandsDoNothingWhileTheWelcomeWindowIsKey) {
     EXPECT_EQ(file.readAll(), "# A\n");
     EXPECT_TRUE(window->hasUnsavedEdits());
 
-    // The same command with the document window key saves it.
-    ASSERT_TRUE(activate(window));
-    registry.trigger(MainMenu::saveId);
+    // The document window's own Save saves it, whichever window the desktop thinks is active.
+    window->findChild<QAction *>(MainMenu::saveId)->trigger();
     QFile saved(dir.filePath("a.md")); // written anew, not through the old file
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "# A\nedit");
