@@ -1,5 +1,8 @@
 #include "WindowsFixture.h"
 
+#include "WebTestSupport.h"
+#include "WidgetTestSupport.h"
+
 #include "ActionRegistry.h"
 #include "CorvaneWelcomeNavigation.h"
 #include "DocumentCommands.h"
@@ -356,6 +359,33 @@ TEST_F(MainMenuTest, TheWelcomeWindowCarriesTheMenuAndItsShortcutsWork) {
     showWelcome();
     QTest::keyClick(welcome, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(waitUntil([&] { return controller->windows().size() == 2; }));
+}
+
+} // namespace
+
+namespace {
+
+// The menu bar over a document window and its File menu, in both appearances, for a person
+// to look at; the bar sits above the reader's toolbar.
+TEST_F(MainMenuTest, TheMenuBarSitsAboveTheDocumentInBothAppearances) {
+    NubrellExtensionRegistry::install({}, {exporter("html", "HTML", "html"), exporter("docx", "Word Document", "docx")});
+    recents->add(fileUrl(write("Tom & Jerry.md", "x")));
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        DocumentWindow *window = openDocument("Field notes.md", "# Field notes\n\nText.\n");
+        ASSERT_TRUE(waitForPage(window));
+        QMenuBar *bar = window->findChild<QMenuBar *>("mainMenuBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(window->reader()->geometry().top(), bar->geometry().bottom() + 1);
+        TestSupport::grab(*window, TestSupport::appearanceName(appearance));
+        QMenu *file = menuOf(window, "fileMenu");
+        file->popup(window->mapToGlobal(QPoint(0, bar->height())));
+        ASSERT_TRUE(waitUntil([&] { return file->isVisible(); }));
+        TestSupport::grab(*file, "file-" + TestSupport::appearanceName(appearance));
+        file->hide();
+        window->close();
+    }
 }
 
 } // namespace

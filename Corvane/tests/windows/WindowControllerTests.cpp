@@ -369,3 +369,28 @@ TEST_F(WindowControllerTest, ADocumentWindowLooksRightInBothAppearances) {
 }
 
 } // namespace
+
+#include "NubrellAppDelegate.h"
+
+namespace {
+
+// Files handed to the application: the Markdown ones open, in the order given, each in its own
+// window; others are skipped silently; one that cannot be read alerts and stops no other.
+TEST_F(WindowControllerTest, HandedFilesOpenWhenTheyHaveAMarkdownExtension) {
+    int hotKeyStarts = 0;
+    NubrellAppDelegate delegate(*controller, [&] { ++hotKeyStarts; });
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(hotKeyStarts, 1);
+    EXPECT_FALSE(NubrellAppDelegate::applicationShouldOpenUntitledFile());
+    const QList<QUrl> handed = {fileUrl(write("NOTES.MD", "one")),  fileUrl(write("a.txt", "no")),
+                                fileUrl(write("README", "no")),     fileUrl(write("bad.mkd", "\xff")),
+                                fileUrl(write("a.Markdown", "two")), QUrl("https://example.org/x.md")};
+    EXPECT_EQ(delegate.open(handed), 2);
+    QStringList texts;
+    for (DocumentWindow *window : controller->windows())
+        texts.append(editorOf(window)->text());
+    EXPECT_EQ(texts, (QStringList{"one", "two"}));
+    EXPECT_EQ(alertMessages(), QStringList{"Unable to Open Markdown File"});
+}
+
+} // namespace
