@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const QHash<QString, char32_t> &namedReferences() {
@@ -30,6 +33,15 @@ const QHash<QString, char32_t> &namedReferences() {
     return table;
 }
 
+struct HTMLEscape {
+    QLatin1String reference;
+    QChar character;
+};
+const HTMLEscape kHTMLEscapes[] = {
+    {QLatin1String("&amp;"), u'&'},  {QLatin1String("&lt;"), u'<'},   {QLatin1String("&gt;"), u'>'},
+    {QLatin1String("&quot;"), u'"'}, {QLatin1String("&#39;"), u'\''}, {QLatin1String("&#x27;"), u'\''},
+};
+
 // The value of an ASCII digit in the given base, or -1.
 int digitValue(QChar c, int base) {
     const char16_t u = c.unicode();
@@ -51,7 +63,7 @@ void appendCodePoint(QString &out, char32_t code) {
 
 } // namespace
 
-QString decodeHTMLCharacterReferences(const QString &text) {
+QString decodeHTMLCharacterReferences(const QString &text, CharacterReferences which) {
     if (!text.contains(QLatin1Char('&')))
         return text;
     QString out;
@@ -63,6 +75,19 @@ QString decodeHTMLCharacterReferences(const QString &text) {
         if (c != u'&') {
             out += c;
             ++i;
+            continue;
+        }
+        if (which == CharacterReferences::htmlEscapes) {
+            const auto found = std::find_if(std::begin(kHTMLEscapes), std::end(kHTMLEscapes), [&](const auto &e) {
+                return QStringView(text).sliced(i).startsWith(e.reference);
+            });
+            if (found != std::end(kHTMLEscapes)) {
+                out += found->character;
+                i += found->reference.size();
+            } else {
+                out += c;
+                ++i;
+            }
             continue;
         }
         // Numeric: "&#" digits or "&#x" hex digits, ";" optional as browsers read it.

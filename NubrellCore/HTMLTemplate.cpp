@@ -35,7 +35,7 @@ const char kBuiltInPage[] =
 <script nonce="{{SCRIPT_NONCE}}">if(typeof mermaid!=='undefined'){mermaid.initialize({startOnLoad:true,securityLevel:'strict'});}</script>
 <script nonce="{{SCRIPT_NONCE}}">window.MathJax={tex:{inlineMath:[['$','$'],['\\(','\\)']],displayMath:[['$$','$$'],['\\[','\\]']],processEscapes:true},options:{skipHtmlTags:['script','noscript','style','textarea','pre','code']},svg:{fontCache:'none'}};</script>
 <script nonce="{{SCRIPT_NONCE}}">{{MATHJAX_JS}}</script>
-<script nonce="{{SCRIPT_NONCE}}">window.__nubrellRenderState={status:'ready',errors:[]};document.documentElement.setAttribute('data-nubrell-render-status','ready');window.dispatchEvent(new CustomEvent('nubrell-render-ready',{detail:window.__nubrellRenderState}));</script>
+<script nonce="{{SCRIPT_NONCE}}">window.__nubrellRenderState={status:'ready',errors:[]};Object.getOwnPropertyDescriptor(Document.prototype,'documentElement').get.call(document).setAttribute('data-nubrell-render-status','ready');window.dispatchEvent(new CustomEvent('nubrell-render-ready',{detail:window.__nubrellRenderState}));</script>
 </body></html>)HTML";
 
 // "</style" in any letter case becomes the literal "<\/style", so custom CSS cannot end the

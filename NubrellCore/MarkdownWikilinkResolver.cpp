@@ -2,7 +2,7 @@
 
 #include "HeadingAnchors.h"
 #include "PathNames.h"
-#include "Utf8.h"
+#include "PercentDecoding.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,10 +43,6 @@ void appendLine(QString &out, QStringView line, bool &inFence) {
     } else {
         out.append(rewriteWikilinksInLine(line.toString()));
     }
-}
-
-std::optional<QString> percentDecoded(QStringView text) {
-    return Platform::decodeUtf8Strict(QByteArray::fromPercentEncoding(text.toUtf8()));
 }
 
 std::optional<QString> nonEmptyTrimmed(const std::optional<QString> &text) {
@@ -175,14 +171,14 @@ std::optional<QString> MarkdownWikilinkResolver::target(const QString &rawHref) 
                rest[authorityEnd] != QLatin1Char('#'))
             ++authorityEnd;
         if (authorityEnd > 0)
-            return nonEmptyTrimmed(percentDecoded(rest.left(authorityEnd)));
+            return nonEmptyTrimmed(Platform::percentDecoded(rest.left(authorityEnd)));
         rest = rest.mid(authorityEnd);
     }
     // The path: up to a query or fragment.
     qsizetype pathEnd = 0;
     while (pathEnd < rest.size() && rest[pathEnd] != QLatin1Char('?') && rest[pathEnd] != QLatin1Char('#'))
         ++pathEnd;
-    const std::optional<QString> path = percentDecoded(rest.left(pathEnd));
+    const std::optional<QString> path = Platform::percentDecoded(rest.left(pathEnd));
     if (!path)
         return std::nullopt;
     return nonEmptyTrimmed(trimmedSlashes(*path));

@@ -21,8 +21,21 @@ std::optional<QUrl> PreviewArguments::parse(const QStringList &arguments) {
     return QUrl::fromLocalFile(QFileInfo(operand).absoluteFilePath());
 }
 
+std::optional<QString> PreviewArguments::information(const QStringList &arguments) {
+    if (arguments.isEmpty())
+        return std::nullopt;
+    if (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h"))
+        return usage();
+    if (arguments.first() == QLatin1String("--version"))
+        return version();
+    return std::nullopt;
+}
+
 QString PreviewArguments::usage() {
     return QStringLiteral("usage: CorvaneQL [--] FILE\n"
+                          "       CorvaneQL --help | --version\n"
                           "Shows a preview of the Markdown file FILE, given as a path or a file:// URI.\n"
                           "Space or Escape closes the preview.\n");
 }
+
+QString PreviewArguments::version() { return QStringLiteral("CorvaneQL " CORVANE_VERSION "\n"); }

@@ -12,5 +12,9 @@ public:
 
     // The file to preview (absolute file URL), or nothing when the arguments are not usable.
     static std::optional<QUrl> parse(const QStringList &arguments);
+    // What --help (-h) or --version as the first argument prints on standard output; nothing for
+    // any other command line.
+    static std::optional<QString> information(const QStringList &arguments);
     static QString usage();
+    static QString version();
 };

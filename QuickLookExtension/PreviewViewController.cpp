@@ -6,6 +6,7 @@
 #include "HardenedPage.h"
 #include "MarkdownRenderer.h"
 #include "MarkdownWikilinkResolver.h"
+#include "PageContextMenu.h"
 #include "PageLoader.h"
 #include "PathNames.h"
 #include "RenderCustomization.h"
@@ -33,8 +34,9 @@ QString folderOf(const QString &path) { return QFileInfo(path).absolutePath(); }
 } // namespace
 
 PreviewViewController::PreviewViewController(std::shared_ptr<Platform::SystemBeep> beep,
-                                             Platform::PageAppearance appearance, QObject *parent)
-    : QObject(parent), m_beep(std::move(beep)), m_appearance(appearance) {}
+                                             Platform::PageAppearance appearance,
+                                             std::shared_ptr<Platform::Clipboard> clipboard, QObject *parent)
+    : QObject(parent), m_beep(std::move(beep)), m_appearance(appearance), m_clipboard(std::move(clipboard)) {}
 
 PreviewViewController::~PreviewViewController() = default;
 
@@ -52,8 +54,15 @@ void PreviewViewController::loadView() {
     });
     connect(m_page, &Platform::HardenedPage::linkActivated, this, &PreviewViewController::onLinkActivated,
             Qt::QueuedConnection);
+    // No white frame before a dark page's first paint.
+    m_page->setBackgroundColor(pageBackground(m_appearance));
     m_webView->setPage(m_page);
     m_webView->setAccessibleName(tr("Rendered Markdown"));
+    new Platform::PageContextMenu(m_webView, m_page, [clipboard = m_clipboard](const QString &text) { clipboard->setText(text); });
+}
+
+QColor PreviewViewController::pageBackground(Platform::PageAppearance appearance) {
+    return appearance == Platform::PageAppearance::dark ? QColor(0x0D, 0x11, 0x17) : QColor(0xFF, 0xFF, 0xFF);
 }
 
 QString PreviewViewController::errorPage(const QUrl &fileUrl) {

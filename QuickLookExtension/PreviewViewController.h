@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Clipboard.h"
 #include "HardenedPage.h"
 #include "PageAppearance.h"
 #include "PreviewLinkPolicy.h"
 #include "PreviewingController.h"
 #include "SystemBeep.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QWebEnginePage>
@@ -22,6 +24,7 @@ class PreviewViewController : public QObject, public Platform::PreviewingControl
 public:
     explicit PreviewViewController(std::shared_ptr<Platform::SystemBeep> beep = Platform::SystemBeep::standard(),
                                    Platform::PageAppearance appearance = Platform::PageAppearance::light,
+                                   std::shared_ptr<Platform::Clipboard> clipboard = Platform::Clipboard::standard(),
                                    QObject *parent = nullptr);
     ~PreviewViewController() override;
 
@@ -36,6 +39,9 @@ public:
 
     // The error page for a file that cannot be read.
     static QString errorPage(const QUrl &fileUrl);
+    // The background of the previewer's pages (the page template's own palette), which the view
+    // shows from the start, before the page's first paint.
+    static QColor pageBackground(Platform::PageAppearance appearance);
 
 private:
     void loadView();
@@ -46,6 +52,7 @@ private:
 
     std::shared_ptr<Platform::SystemBeep> m_beep;
     Platform::PageAppearance m_appearance;
+    std::shared_ptr<Platform::Clipboard> m_clipboard;
     QPointer<QWebEngineView> m_webView;
     QPointer<Platform::HardenedPage> m_page;
     std::optional<QString> m_currentDirectory;

@@ -12,6 +12,10 @@ int main(int argc, char **argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    if (const std::optional<QString> information = PreviewArguments::information(arguments)) {
+        std::fputs(information->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     const std::optional<QUrl> file = PreviewArguments::parse(arguments);
     if (!file) {
         std::fputs(PreviewArguments::usage().toLocal8Bit().constData(), stderr);

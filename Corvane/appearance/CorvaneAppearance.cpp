@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -111,12 +112,31 @@ QFont CorvaneAppearance::monoFont(qreal pixelSize) {
     return fixed;
 }
 
+QFont CorvaneAppearance::systemFont(qreal pixelSize, QFont::Weight weight) {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont CorvaneAppearance::systemMonospacedFont(qreal pixelSize) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(qRound(pixelSize));
+    return font;
+}
+
+QColor CorvaneAppearance::controlBackground() {
+    const QColor base = QGuiApplication::palette().color(QPalette::Base);
+    const bool dark = isDark();
+    if ((base.lightness() < 128) == dark)
+        return base;
+    return dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(Qt::white);
+}
+
 void CorvaneAppearance::bindBackground(QWidget *widget, Role role) {
     const auto apply = [widget, role] {
         QPalette palette = widget->palette();
-        const QColor value = color(role);
-        palette.setColor(QPalette::Window, value);
-        palette.setColor(QPalette::Base, value);
+        palette.setColor(widget->backgroundRole(), color(role));
         widget->setPalette(palette);
     };
     widget->setAutoFillBackground(true);

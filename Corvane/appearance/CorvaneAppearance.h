@@ -48,11 +48,20 @@ public:
     // each falling back to a system face when its font file could not be registered.
     static QFont displayFont(qreal pixelSize);
     static QFont monoFont(qreal pixelSize);
+    // The general system font, and the system's fixed-pitch font, at a pixel size.
+    static QFont systemFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+    static QFont systemMonospacedFont(qreal pixelSize);
     // Registers the application's font files for the process; runs at most once.
     static void registerFonts();
 
-    // For widgets coloured through their palette (a web view's page background, a scroll area):
-    // sets the role as Window and Base colour now and again on every appearance change.
+    // What stands in for the desktop's control background (fields, plain buttons): the
+    // application palette's base colour while the palette agrees with the appearance, else white
+    // in light and 1E1E1E in dark.
+    static QColor controlBackground();
+
+    // For widgets coloured through their palette (a web view's page background, a scroll area's
+    // content): sets the role as the colour of the widget's background role now and again on
+    // every appearance change. Children inherit only that role.
     static void bindBackground(QWidget *widget, Role role);
     // Repaints the widget on every appearance change.
     static void repaintOnChange(QWidget *widget);

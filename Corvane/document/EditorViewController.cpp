@@ -1,8 +1,9 @@
 #include "EditorViewController.h"
 
 #include "AtomicFileWriter.h"
-#include "CorvaneError.h"
 #include "CorvaneAppearance.h"
+#include "CorvaneError.h"
+#include "RecentMarkdownStore.h"
 #include "SourceLineGutter.h"
 #include "SourceTextView.h"
 #include "SplitPaneHeader.h"
@@ -68,7 +69,10 @@ EditorViewController::EditorViewController(DocumentServices services, QWidget *p
     applyInsets();
 }
 
-EditorViewController::~EditorViewController() = default;
+EditorViewController::~EditorViewController() {
+    if (m_securityScopedURL)
+        m_services.bookmarks->stopAccessing(*m_securityScopedURL);
+}
 
 void EditorViewController::applyColors() {
     QPalette palette = m_textView->palette();
@@ -118,7 +122,13 @@ QString EditorViewController::text() const { return m_textView->text(); }
 QByteArray EditorViewController::fileBytes() const { return m_format.encode(text()); }
 
 void EditorViewController::setURL(const std::optional<QUrl> &url) {
+    // The access moves with the file: the old one ends before the new one starts.
+    if (m_securityScopedURL)
+        m_services.bookmarks->stopAccessing(*m_securityScopedURL);
+    m_securityScopedURL.reset();
     m_currentURL = url;
+    if (url && m_services.bookmarks->startAccessing(*url))
+        m_securityScopedURL = url;
     if (onURLChange)
         onURLChange(url);
 }
@@ -189,8 +199,7 @@ void EditorViewController::saveAs(const QString &path) {
     m_textView->document()->setModified(false);
     const QUrl url = QUrl::fromLocalFile(path);
     setURL(url);
-    if (m_services.addRecent)
-        m_services.addRecent(url);
+    (m_services.recents ? *m_services.recents : RecentMarkdownStore::shared()).add(url);
 }
 
 void EditorViewController::showFindPanel() {

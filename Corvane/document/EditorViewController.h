@@ -37,6 +37,8 @@ public:
     SourceLineGutter *gutter() const { return m_gutter; }
     SplitPaneHeader *header() const { return m_header; }
     const std::optional<QUrl> &currentURL() const { return m_currentURL; }
+    // The file whose access this editor holds now.
+    const std::optional<QUrl> &securityScopedURL() const { return m_securityScopedURL; }
 
     // Replaces the whole text (as read from a file, any line endings) without calling
     // onTextChange; the text counts as saved.
@@ -88,6 +90,7 @@ private:
     SourceLineGutter *m_gutter;
     DocumentText m_format;
     std::optional<QUrl> m_currentURL;
+    std::optional<QUrl> m_securityScopedURL;
     bool m_splitChrome = false;
     bool m_settingText = false;
 };

@@ -2,6 +2,7 @@
 
 #include "CorvaneTypography.h"
 #include "CorvaneAppearance.h"
+#include "DocumentLinkPolicy.h"
 #include "HardenedPage.h"
 #include "MarkdownRenderer.h"
 #include "NubrellExtensionRegistry.h"
@@ -9,6 +10,7 @@
 #include "SplitPaneHeader.h"
 
 #include <QCoroFuture>
+#include <QMenu>
 #include <QVBoxLayout>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineScript>
@@ -28,7 +30,14 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     m_webView->setObjectName(QStringLiteral("previewWebView"));
     m_webView->setAccessibleName(tr("Rendered Markdown"));
     m_webView->setPage(m_page);
-    m_webView->setContextMenuPolicy(Qt::NoContextMenu);
+    // Only Copy and Select All: Back, Reload or Save Page would act on a page only we load.
+    m_webView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_webView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(m_webView);
+        menu.addAction(m_page->action(QWebEnginePage::Copy));
+        menu.addAction(m_page->action(QWebEnginePage::SelectAll));
+        menu.exec(m_webView->mapToGlobal(at));
+    });
     m_page->setBackgroundColor(CorvaneAppearance::color(CorvaneAppearance::Role::paper));
 
     auto *layout = new QVBoxLayout(this);
@@ -46,6 +55,11 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     // Qt 6.4's engine does not follow the application's appearance: open pages re-render in it.
     connect(&CorvaneAppearance::shared(), &CorvaneAppearance::changed, this,
             [this] { setAppearance(CorvaneAppearance::current()); });
+    // The backstop behind the click bridge: only the page this view loaded, never a link click.
+    m_page->setNavigationPolicy([page = m_page](const QUrl &url, QWebEnginePage::NavigationType type, bool) {
+        return DocumentLinkPolicy::decideNavigation(type == QWebEnginePage::NavigationTypeLinkClicked,
+                                                    page->loader()->mapping().classify(url));
+    });
     connect(m_page, &Platform::HardenedPage::linkActivated, this, [this](const QString &href) {
         if (onLinkActivated)
             onLinkActivated(href);
@@ -115,7 +129,8 @@ void PreviewWebViewController::loadPage(const QString &html, const std::optional
                                         const std::optional<QUrl> &document) {
     // A new page opens at the top; for the same document the reader stays where they were.
     if (m_hasPage && m_shownDocument == document)
-        m_restoreScrollY = m_page->scrollPosition().y();
+        // The engine reports the position in zoomed pixels; the page scrolls in its own.
+        m_restoreScrollY = m_page->scrollPosition().y() / m_page->zoomFactor();
     else
         m_restoreScrollY.reset();
     m_hasPage = true;

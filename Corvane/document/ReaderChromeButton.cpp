@@ -1,5 +1,7 @@
 #include "ReaderChromeButton.h"
 
+#include "SystemImage.h"
+
 #include <QPainter>
 
 namespace {
@@ -7,9 +9,9 @@ constexpr int kIcon = 16;
 constexpr int kGap = 6;
 } // namespace
 
-ReaderChromeButton::ReaderChromeButton(ReaderIcon icon, const QString &text, Style style, CorvaneAppearance::Role foreground,
+ReaderChromeButton::ReaderChromeButton(QString image, const QString &text, Style style, CorvaneAppearance::Role foreground,
                                        QSize minimum, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon), m_style(style), m_foreground(foreground), m_minimum(minimum) {
+    : QAbstractButton(parent), m_image(std::move(image)), m_style(style), m_foreground(foreground), m_minimum(minimum) {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
     if (!text.isEmpty())
@@ -46,7 +48,7 @@ void ReaderChromeButton::paintEvent(QPaintEvent *) {
     const QFont font = labelFont();
     const int textWidth = text().isEmpty() ? 0 : kGap + QFontMetrics(font).horizontalAdvance(text());
     const qreal left = (width() - kIcon - textWidth) / 2.0;
-    drawReaderIcon(painter, m_icon, QRectF(left, (height() - kIcon) / 2.0, kIcon, kIcon), foreground);
+    SystemImage::paint(painter, m_image, QRectF(left, (height() - kIcon) / 2.0, kIcon, kIcon), foreground);
     if (!text().isEmpty()) {
         painter.setFont(font);
         painter.setPen(foreground);

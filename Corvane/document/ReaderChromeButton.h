@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DocumentLook.h"
-#include "ReaderIcon.h"
 
 #include <QAbstractButton>
 
@@ -14,7 +13,8 @@ class ReaderChromeButton : public QAbstractButton {
 public:
     enum class Style { plain, filled };
 
-    ReaderChromeButton(ReaderIcon icon, const QString &text, Style style, CorvaneAppearance::Role foreground,
+    // image: a system image name ("magnifyingglass").
+    ReaderChromeButton(QString image, const QString &text, Style style, CorvaneAppearance::Role foreground,
                        QSize minimum, QWidget *parent = nullptr);
     QSize sizeHint() const override;
 
@@ -24,7 +24,7 @@ protected:
 private:
     QFont labelFont() const;
 
-    ReaderIcon m_icon;
+    QString m_image;
     Style m_style;
     CorvaneAppearance::Role m_foreground;
     QSize m_minimum;

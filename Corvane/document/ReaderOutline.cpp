@@ -3,7 +3,7 @@
 #include "DocumentLook.h"
 #include "ReaderChromeButton.h"
 #include "ReaderControls.h"
-#include "ReaderIcon.h"
+#include "SystemImage.h"
 #include "ReaderOutlineRow.h"
 
 #include <QHBoxLayout>
@@ -43,7 +43,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        drawReaderIcon(painter, ReaderIcon::drive, QRectF(rect()), CorvaneAppearance::color(Role::ink));
+        SystemImage::paint(painter, QStringLiteral("internaldrive"), QRectF(rect()), CorvaneAppearance::color(Role::ink));
     }
 };
 
@@ -71,7 +71,7 @@ ReaderOutline::ReaderOutline(ReaderControls *controls, std::function<void(const 
     mono.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     header->addWidget(new RoleLabel(tr("CONTENTS"), Role::muted, mono, this));
     header->addStretch();
-    auto *closeButton = new ReaderChromeButton(ReaderIcon::sidebar, QString(), ReaderChromeButton::Style::plain,
+    auto *closeButton = new ReaderChromeButton(QStringLiteral("sidebar.left"), QString(), ReaderChromeButton::Style::plain,
                                                Role::muted, QSize(26, 26), this);
     closeButton->setObjectName(QStringLiteral("hideContents"));
     closeButton->setToolTip(tr("Hide contents"));
@@ -85,6 +85,12 @@ ReaderOutline::ReaderOutline(ReaderControls *controls, std::function<void(const 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column's rail shows through the list.
+    QPalette clear = m_scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_scroll->setPalette(clear);
+    m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new QWidget(m_scroll);
     m_list->setAutoFillBackground(false);

@@ -60,7 +60,7 @@ ReaderStatus::ReaderStatus(ReaderControls *controls, std::function<void()> find,
     m_zoom->setMenu(menu);
     row->addWidget(m_zoom);
 
-    m_find = new ReaderChromeButton(ReaderIcon::magnifier, tr("Find"), ReaderChromeButton::Style::plain, Role::blue,
+    m_find = new ReaderChromeButton(QStringLiteral("magnifyingglass"), tr("Find"), ReaderChromeButton::Style::plain, Role::blue,
                                     QSize(72, 24), this);
     m_find->setObjectName(QStringLiteral("statusFind"));
     m_find->setToolTip(tr("Find (%1)").arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)));
@@ -68,6 +68,7 @@ ReaderStatus::ReaderStatus(ReaderControls *controls, std::function<void()> find,
     row->addWidget(m_find);
 
     connect(controls, &ReaderControls::changed, this, &ReaderStatus::refresh);
+    connect(&CorvaneAppearance::shared(), &CorvaneAppearance::changed, this, &ReaderStatus::refresh);
     refresh();
 }
 
@@ -76,6 +77,11 @@ void ReaderStatus::refresh() {
         return;
     m_zoom->setText(percent(m_controls->zoom()));
     m_zoom->setVisible(m_controls->mode() != ReaderMode::source);
+    // The row's muted foreground; the menu's own look stays the platform's.
+    QPalette palette = m_zoom->palette();
+    palette.setColor(QPalette::ButtonText, CorvaneAppearance::color(Role::muted));
+    palette.setColor(QPalette::WindowText, CorvaneAppearance::color(Role::muted));
+    m_zoom->setPalette(palette);
     update();
 }
 

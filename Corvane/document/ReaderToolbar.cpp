@@ -4,7 +4,7 @@
 #include "ElidedLabel.h"
 #include "ReaderChromeButton.h"
 #include "ReaderControls.h"
-#include "ReaderIcon.h"
+#include "SystemImage.h"
 #include "ReaderModeButton.h"
 
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        drawReaderIcon(painter, ReaderIcon::document, QRectF(rect()), CorvaneAppearance::color(Role::blue));
+        SystemImage::paint(painter, QStringLiteral("doc.text"), QRectF(rect()), CorvaneAppearance::color(Role::blue));
     }
 };
 
@@ -71,7 +71,7 @@ ReaderToolbar::ReaderToolbar(ReaderControls *controls, std::function<void(Reader
     row->addLayout(names, 1);
     row->addSpacing(12);
 
-    m_toggle = new ReaderChromeButton(ReaderIcon::sidebar, QString(), ReaderChromeButton::Style::plain, Role::ink,
+    m_toggle = new ReaderChromeButton(QStringLiteral("sidebar.left"), QString(), ReaderChromeButton::Style::plain, Role::ink,
                                       QSize(28, 28), this);
     m_toggle->setObjectName(QStringLiteral("showContents"));
     m_toggle->setToolTip(tr("Show contents"));
@@ -95,13 +95,15 @@ ReaderToolbar::ReaderToolbar(ReaderControls *controls, std::function<void(Reader
         segments->addWidget(segment);
         m_segments.append(segment);
     }
-    row->addWidget(m_picker);
+    // 27 px segments padded 3 px: the rail ground does not fill the band.
+    m_picker->setFixedHeight(33);
+    row->addWidget(m_picker, 0, Qt::AlignVCenter);
 
-    m_export = new ReaderChromeButton(ReaderIcon::exportDocument, tr("Export PDF…"), ReaderChromeButton::Style::filled,
+    m_export = new ReaderChromeButton(QStringLiteral("doc.badge.arrow.up"), tr("Export PDF…"), ReaderChromeButton::Style::filled,
                                       Role::accentText, QSize(), this);
     m_export->setObjectName(QStringLiteral("exportPDF"));
     connect(m_export, &QAbstractButton::clicked, this, [exportPDF] { exportPDF(); });
-    row->addWidget(m_export);
+    row->addWidget(m_export, 0, Qt::AlignVCenter);
 
     connect(controls, &ReaderControls::changed, this, &ReaderToolbar::refresh);
     refresh();

@@ -1,16 +1,21 @@
 #include "ReaderWindowViewController.h"
 
+#include "CorvanePDFPreview.h"
+#include "PDFDocumentArea.h"
 #include "CorvaneTypography.h"
 #include "DocumentLook.h"
 #include "MarkdownRenderer.h"
 #include "NubrellExtensionRegistry.h"
+#include "PathNames.h"
 #include "ReaderOutline.h"
 #include "ReaderStatus.h"
 #include "ReaderToolbar.h"
 #include "SourceTextView.h"
+#include "TitleFlasher.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QLayout>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,7 +25,8 @@
 namespace {
 
 QCoro::Task<QByteArray> renderForPDF(QString title, std::optional<QUrl> sourceURL, QString markdown,
-                                     std::shared_ptr<PDFPreviewRendering> renderer, PDFExportPreset preset) {
+                                     std::shared_ptr<PDFPreviewRendering> renderer, PDFExportPreset preset,
+                                     CancellationToken token) {
     const RenderContext context(sourceURL, title, RenderPurpose::pdfExport);
     RenderCustomization customization = RenderCustomization::none();
     const auto &providers = NubrellExtensionRegistry::customizationProviders();
@@ -29,6 +35,7 @@ QCoro::Task<QByteArray> renderForPDF(QString title, std::optional<QUrl> sourceUR
         std::shared_ptr<RenderCustomizationProviding> provider = providers.front();
         auto asked = provider->customization(context);
         customization = co_await std::move(asked);
+        token.checkCancelled();
     }
     const QString page =
         MarkdownRenderer::render(markdown, title, CorvaneTypography::pdfCustomization(customization), sourceURL);
@@ -44,6 +51,12 @@ ReaderWindowViewController::ReaderWindowViewController(QWidget *parent)
 ReaderWindowViewController::ReaderWindowViewController(DocumentServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_controls(new ReaderControls(this)),
       m_split(new SplitPreviewViewController(m_services, nullptr)) {
+    if (!m_services.makePDFPreview) {
+        CorvanePDFPreview::Services pdf{m_services.defaults, m_services.fileDialogs, m_services.alerts, m_services.reveal};
+        m_services.makePDFPreview = [pdf](const QString &title, PDFRender render, std::function<void()> onBack) {
+            return new CorvanePDFPreview(title, std::move(render), std::move(onBack), pdf);
+        };
+    }
     setObjectName(QStringLiteral("readerWindow"));
     const QPointer<ReaderWindowViewController> self(this);
     m_toolbar = new ReaderToolbar(
@@ -98,8 +111,16 @@ void ReaderWindowViewController::resizeEvent(QResizeEvent *event) {
 void ReaderWindowViewController::setMode(ReaderMode mode) {
     const ReaderMode previous = m_controls->mode();
     m_controls->setMode(mode);
-    m_split->setMode(mode, mode != previous);
-    updateOutline();
+    if (mode == ReaderMode::split) {
+        // The outline leaves first, so the split view has its Split width when it places the
+        // divider; leaving Split, the split view measures its fraction before the outline returns.
+        updateOutline();
+        m_body->layout()->activate();
+        m_split->setMode(mode, mode != previous);
+    } else {
+        m_split->setMode(mode, mode != previous);
+        updateOutline();
+    }
 }
 
 void ReaderWindowViewController::updateOutline() {
@@ -133,8 +154,13 @@ void ReaderWindowViewController::onHeadingsChange(const QList<ReaderHeading> &he
 void ReaderWindowViewController::onDocumentURLChange(const std::optional<QUrl> &url) {
     m_controls->setFilename(url ? url->fileName() : tr("Untitled"));
     m_controls->setFileIsLocal(url.has_value());
-    if (QWidget *w = window(); w && w != this)
+    if (QWidget *w = window(); w && w != this) {
         w->setWindowFilePath(url ? url->toLocalFile() : QString());
+        // A document saved under a new name is titled by it, so Copy HTML and exports stop
+        // using "Untitled".
+        if (url)
+            TitleFlasher::forWindow(w)->setDocumentTitle(Platform::deletingPathExtension(url->fileName()));
+    }
 }
 
 QString ReaderWindowViewController::scrollToHeadingScript(const QString &id) {
@@ -166,8 +192,8 @@ void ReaderWindowViewController::find() {
 
 ReaderWindowViewController::PDFRender ReaderWindowViewController::pdfRender(
     QString title, std::optional<QUrl> sourceURL, QString markdown, std::shared_ptr<PDFPreviewRendering> renderer) {
-    return [title, sourceURL, markdown, renderer](PDFExportPreset preset) {
-        return renderForPDF(title, sourceURL, markdown, renderer, preset);
+    return [title, sourceURL, markdown, renderer](PDFExportPreset preset, CancellationToken token) {
+        return renderForPDF(title, sourceURL, markdown, renderer, preset, token);
     };
 }
 

@@ -81,10 +81,13 @@ void SplitPreviewViewController::setMode(ReaderMode mode, bool focus) {
     m_preview->header()->setShown(split);
     m_editor->setVisible(mode != ReaderMode::read);
     m_preview->setVisible(mode != ReaderMode::source);
+    // Lay the split view out now, with the panes it shows, before the divider is placed.
+    layout()->activate();
+    QCoreApplication::sendPostedEvents(m_splitter, QEvent::LayoutRequest);
     m_dividerPending = false;
     if (split) {
         // Without a window or before its first layout the splitter has no width yet.
-        if (!isVisible() || width <= 1)
+        if (!isVisible() || m_splitter->width() <= 1)
             m_dividerPending = true;
         else
             placeDivider();

@@ -17,3 +17,14 @@ TEST(HTMLCharacterReferences, DecodesInOnePass) {
     for (const auto &[input, expected] : cases)
         EXPECT_EQ(decodeHTMLCharacterReferences(input), expected) << input.toStdString();
 }
+
+TEST(HTMLCharacterReferences, HTMLEscapesReadOnlyWhatTheEscapeWrites) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("a&amp;b&lt;c&gt;d&quot;e&#39;f&#x27;g"), QStringLiteral("a&b<c>d\"e'f'g")},
+        {QStringLiteral("a&amp;#39;b&amp;lt;"), QStringLiteral("a&#39;b&lt;")},
+        {QStringLiteral("&nbsp;&#40;&apos;&#X27;&#039;&lt &amp"), QStringLiteral("&nbsp;&#40;&apos;&#X27;&#039;&lt &amp")},
+        {QStringLiteral("&&lt;&"), QStringLiteral("&<&")},
+    };
+    for (const auto &[input, expected] : cases)
+        EXPECT_EQ(decodeHTMLCharacterReferences(input, CharacterReferences::htmlEscapes), expected) << input.toStdString();
+}

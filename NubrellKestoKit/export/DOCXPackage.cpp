@@ -1,6 +1,6 @@
 #include "DOCXPackage.h"
 
-#include "WordDocumentBuilder.h"
+#include "OOXMLEscaping.h"
 #include "ZIPArchive.h"
 
 #include <QDateTime>
@@ -48,7 +48,7 @@ QString coreProperties(const QString &title, const QString &timestamp) {
                "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
                "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
                "  <dc:title>") +
-           WordDocumentBuilder::escapeAttribute(title) +
+           OOXMLEscaping::escapeAttribute(title) +
            QStringLiteral("</dc:title>\n"
                           "  <dc:creator>Corvane</dc:creator>\n"
                           "  <cp:lastModifiedBy>Corvane</cp:lastModifiedBy>\n"
@@ -66,7 +66,7 @@ QString documentRelationships(const QList<DOCXPackage::Relationship> &relationsh
     for (const auto &relationship : relationships) {
         out += QStringLiteral("<Relationship Id=\"") + relationship.id + QStringLiteral("\" Type=\"") +
                kOfficeRelationshipTypes + QStringLiteral("hyperlink\" Target=\"") +
-               WordDocumentBuilder::escapeAttribute(relationship.target) + QStringLiteral("\" TargetMode=\"External\"/>");
+               OOXMLEscaping::escapeAttribute(relationship.target) + QStringLiteral("\" TargetMode=\"External\"/>");
     }
     return out + QStringLiteral("\n</Relationships>");
 }

@@ -3,15 +3,14 @@
 #include "AtomicFileWriter.h"
 #include "BackgroundWork.h"
 #include "ExportError.h"
-#include "FileReadError.h"
-#include "FileReader.h"
 #include "FileWriteError.h"
 #include "HTMLCharacterReferences.h"
-#include "Utf8.h"
+#include "ImageSourceScanner.h"
+#include "LocalImageRule.h"
+#include "PercentDecoding.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 
 namespace {
@@ -32,39 +31,6 @@ const QRegularExpression &imagePattern() {
 const QRegularExpression &schemePattern() {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]*:"));
     return pattern;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return 10 + c - 'a';
-    if (c >= 'A' && c <= 'F')
-        return 10 + c - 'A';
-    return -1;
-}
-
-// Strict percent-decoding: absent for a "%" without two hex digits or bytes that are not UTF-8.
-// (QUrl::fromPercentEncoding keeps "%zz" and turns bad bytes into U+FFFD.)
-std::optional<QString> percentDecodedStrict(const QString &text) {
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(utf8.size());
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] != '%') {
-            bytes.append(utf8[i]);
-            continue;
-        }
-        if (i + 2 >= utf8.size())
-            return std::nullopt;
-        const int high = hexValue(utf8[i + 1]);
-        const int low = hexValue(utf8[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes.append(char(high * 16 + low));
-        i += 2;
-    }
-    return Platform::decodeUtf8Strict(bytes);
 }
 
 class ImageEmbedder {
@@ -88,7 +54,7 @@ public:
                 throw ExportError::assetReadFailed(QFileInfo(path.isEmpty() ? url.path() : path).fileName());
             return dataURI(QDir::cleanPath(path));
         }
-        const QString relative = percentDecodedStrict(decoded).value_or(decoded);
+        const QString relative = Platform::percentDecoded(decoded).value_or(decoded);
         // A leading "/" is still below the document's folder.
         return dataURI(QDir::cleanPath(baseFolder() + QLatin1Char('/') + relative));
     }
@@ -100,30 +66,21 @@ private:
         return QFileInfo(m_sourceURL->toLocalFile()).absolutePath();
     }
 
-    // Only a regular file (links resolved) whose name has an image type, within the size caps.
+    // Only what the local image rule admits; anything else fails the export, naming the file.
     QString dataURI(const QString &path) {
         const QString name = QFileInfo(path).fileName();
-        const QString target = QFileInfo(path).canonicalFilePath();
-        if (target.isEmpty() || !QFileInfo(target).isFile())
+        const auto image = Platform::LocalImageRule::admit(path);
+        if (!image || !m_budget.fits(image->size))
             throw ExportError::assetReadFailed(name);
-        static const QMimeDatabase mimeDatabase;
-        if (!mimeDatabase.mimeTypeForFile(target, QMimeDatabase::MatchExtension).name().startsWith(QLatin1String("image/")))
+        const auto bytes = Platform::LocalImageRule::read(*image);
+        if (!bytes || !m_budget.take(image->size))
             throw ExportError::assetReadFailed(name);
-        QByteArray bytes;
-        try {
-            bytes = Platform::FileReader::readBytes(target, HTMLExporter::kMaxImageBytes);
-        } catch (const Platform::FileReadError &) {
-            throw ExportError::assetReadFailed(name);
-        }
-        if (m_total + bytes.size() > HTMLExporter::kMaxPageImageBytes)
-            throw ExportError::assetReadFailed(name);
-        m_total += bytes.size();
         return QStringLiteral("data:") + HTMLExporter::mediaType(QFileInfo(path).suffix()) +
-               QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
+               QStringLiteral(";base64,") + QString::fromLatin1(bytes->toBase64());
     }
 
     std::optional<QUrl> m_sourceURL;
-    qint64 m_total = 0;
+    Platform::LocalImageRule::Budget m_budget;
 };
 
 } // namespace
@@ -151,36 +108,18 @@ QString HTMLExporter::inlinedPage(const QString &html, const std::optional<QUrl>
     const auto article = articlePattern().match(html);
     if (!article.hasMatch())
         return html;
-    const QString content = article.captured(2);
 
-    struct Replacement {
-        qsizetype start;
-        qsizetype length;
-        QString text;
-    };
-    QList<Replacement> replacements;
-    for (auto it = imagePattern().globalMatch(content); it.hasNext();) {
-        const auto match = it.next();
-        replacements.append({match.capturedStart(3), match.capturedLength(3), match.captured(3)});
-    }
     // Resolved from the last image to the first: the caps then keep the images nearest the end,
     // and the error reported is the last failing image's.
     ImageEmbedder embedder(sourceURL);
-    for (auto r = replacements.rbegin(); r != replacements.rend(); ++r)
-        r->text = embedder.resolved(r->text);
-
-    // One splice pass over the page: the text before the article's content, the content with its
-    // sources replaced, the rest.
+    const QString content = ImageSourceScanner::rewrite(article.captured(2), imagePattern(), 3,
+                                                        [&](const QString &value) -> std::optional<QString> {
+                                                            return embedder.resolved(value);
+                                                        });
     QString out;
-    out.reserve(html.size());
+    out.reserve(html.size() + content.size() - article.capturedLength(2));
     out += QStringView(html).left(article.capturedStart(2));
-    qsizetype from = 0;
-    for (const Replacement &r : std::as_const(replacements)) {
-        out += QStringView(content).mid(from, r.start - from);
-        out += r.text;
-        from = r.start + r.length;
-    }
-    out += QStringView(content).mid(from);
+    out += content;
     out += QStringView(html).mid(article.capturedEnd(2));
     return out;
 }

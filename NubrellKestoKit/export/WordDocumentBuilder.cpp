@@ -1,54 +1,12 @@
 #include "WordDocumentBuilder.h"
 
+#include "OOXMLEscaping.h"
+
 #include <QUrl>
 
 namespace {
 
 const QString kEmptyRun = QStringLiteral("<w:r><w:t/></w:r>");
-
-bool isXMLCharacter(char32_t c) {
-    if (c < 0x20)
-        return c == 0x09 || c == 0x0A || c == 0x0D;
-    if (c >= 0xD800 && c <= 0xDFFF)
-        return false; // a lone surrogate
-    return c != 0xFFFE && c != 0xFFFF;
-}
-
-QString escaped(const QString &text, bool attribute) {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            out += c;
-            out += text.at(++i);
-            continue;
-        }
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); continue;
-        case '<': out += QLatin1String("&lt;"); continue;
-        case '>': out += QLatin1String("&gt;"); continue;
-        case '"':
-            if (attribute) {
-                out += QLatin1String("&quot;");
-                continue;
-            }
-            break;
-        case '\'':
-            if (attribute) {
-                out += QLatin1String("&apos;");
-                continue;
-            }
-            break;
-        default:
-            break;
-        }
-        if (isXMLCharacter(c.unicode()))
-            out += c;
-    }
-    return out;
-}
 
 // Run content: text in w:t, TAB as w:tab, the line separator of <br> as w:br, the object
 // replacement character of <img> dropped.
@@ -56,7 +14,7 @@ QString runContent(const QString &text) {
     QString out;
     QString pending;
     const auto flush = [&] {
-        const QString escapedText = escaped(pending, false);
+        const QString escapedText = OOXMLEscaping::escapeText(pending);
         if (!escapedText.isEmpty())
             out += QStringLiteral("<w:t xml:space=\"preserve\">") + escapedText + QStringLiteral("</w:t>");
         pending.clear();
@@ -82,10 +40,6 @@ QString runContent(const QString &text) {
 }
 
 } // namespace
-
-QString WordDocumentBuilder::escapeText(const QString &text) { return escaped(text, false); }
-
-QString WordDocumentBuilder::escapeAttribute(const QString &text) { return escaped(text, true); }
 
 std::optional<QString> WordDocumentBuilder::paragraphStyle(const Platform::AttributedParagraph &paragraph) {
     bool hasText = false;

@@ -20,12 +20,6 @@ public:
     // "Heading1" to "Heading3", or none.
     static std::optional<QString> paragraphStyle(const Platform::AttributedParagraph &paragraph);
 
-    // Text content: "&", "<", ">" escaped; characters XML cannot hold (C0 controls other than
-    // TAB, LF and CR, U+FFFE, U+FFFF, lone surrogates) removed.
-    static QString escapeText(const QString &text);
-    // Attribute values and the title: as escapeText, plus the double quote and the apostrophe.
-    static QString escapeAttribute(const QString &text);
-
 private:
     QString paragraphXML(const Platform::AttributedParagraph &paragraph);
     QString runXML(const Platform::AttributedRun &run);

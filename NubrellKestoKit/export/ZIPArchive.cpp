@@ -2,6 +2,10 @@
 
 #include "DOCXExportError.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -48,14 +52,15 @@ ZIPArchive::ZIPArchive(QList<File> files) : ZIPArchive(std::move(files), Limits(
 ZIPArchive::ZIPArchive(QList<File> files, Limits limits) : m_files(std::move(files)), m_limits(limits) {}
 
 quint32 ZIPArchive::crc32(const QByteArray &bytes) {
-    // Bitwise, one byte at a time; a 32 MiB document takes a fraction of a second.
-    quint32 crc = 0xFFFFFFFF;
-    for (char c : bytes) {
-        crc ^= static_cast<unsigned char>(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    // zlib's table-driven CRC; it takes at most UINT_MAX bytes per call.
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    const auto *data = reinterpret_cast<const Bytef *>(bytes.constData());
+    for (qsizetype done = 0; done < bytes.size();) {
+        const uInt chunk = uInt(std::min<qsizetype>(bytes.size() - done, std::numeric_limits<uInt>::max()));
+        crc = ::crc32(crc, data + done, chunk);
+        done += chunk;
     }
-    return ~crc;
+    return quint32(crc);
 }
 
 QByteArray ZIPArchive::archiveData() const {

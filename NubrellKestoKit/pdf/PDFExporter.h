@@ -7,17 +7,13 @@
 #include "PDFExportPreset.h"
 #include "PDFPreviewRendering.h"
 #include "PDFRenderSession.h"
-#include "PDFSlice.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QRectF>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 // Turns a rendered page into a paginated PDF on A4 or US Letter paper: the page is laid out once
 // off screen, cut at block, table-row and code-line boundaries, and each slice is drawn into the
@@ -46,24 +42,8 @@ public:
     QCoro::Task<QByteArray> renderPDF(QString html, std::optional<QUrl> sourceURL, PDFExportPreset preset,
                                       CancellationToken token);
 
-    // Points: 36 for standard, 18 for compact.
-    static double margin(PDFExportPreset::Margins margins);
-    static QRectF paperRect(const PDFExportPreset &preset);
-    // The paper rectangle inset by the margin on all four sides.
-    static QRectF contentRect(const PDFExportPreset &preset);
-    // CSS pixels of document that fill the content rectangle when captureWidth is scaled to its width.
-    static double pageHeight(const QRectF &contentRect, double captureWidth);
     // The source URL's folder, or none.
     static std::optional<QUrl> baseURL(const std::optional<QUrl> &sourceURL);
-
-    // Slices following each other from 0 to the document's height; each cut moves up to the last
-    // break point that still fills 55 % of the page.
-    static std::vector<PDFSlice> paginate(QList<double> breakpoints, double contentHeight, double pageHeight);
-
-    // One paper-sized page per slice page, the slice drawn scaled to the content width at the top
-    // left of the content rectangle and clipped to it. invalidPDF for a slice that is not a
-    // one-page PDF with a non-empty box; printFailed when the document cannot be written.
-    static QByteArray composePDF(const QList<QByteArray> &pages, const QRectF &paperRect, const QRectF &contentRect);
 
 private:
     ExportFormat m_format;

@@ -4,6 +4,7 @@
 #include "IPdfWebPage.h"
 #include "OneShotCompletion.h"
 #include "PDFExportPreset.h"
+#include "PDFInnerBreakpoints.h"
 #include "PDFSlice.h"
 
 #include <QByteArray>
@@ -35,6 +36,9 @@ public:
         std::chrono::milliseconds navigationTimeout{15000};
         std::chrono::milliseconds renderStateTimeout{15000};
         std::chrono::milliseconds pollInterval{50};
+        // Each later step: the measurement, the break points, and each slice's capture (the
+        // print included). A page that cannot print would otherwise hang the render for good.
+        std::chrono::milliseconds stepTimeout{15000};
     };
 
     // What the page reports in window.__nubrellRenderState.
@@ -56,8 +60,6 @@ public:
     const PDFExportPreset &preset() const { return m_preset; }
     const Timings &timings() const { return m_timings; }
 
-    // Points: A4 595.28 × 841.89, US Letter 612 × 792.
-    static QSizeF paperSize(PDFExportPreset::Paper paper);
     static QString printStyleSheet(PDFExportPreset::Paper paper);
     // Puts the print style sheet before every "</style>" of the page; a page without one is unchanged.
     static QString insertPrintStyleSheet(const QString &html, PDFExportPreset::Paper paper);
@@ -65,6 +67,7 @@ public:
     static const QString &renderStateScript();
     static const QString &contentSizeScript();
     static const QString &breakpointScript();
+    static const QString &innerBreakpointScript();
 
     // Returns when the page's navigation has finished. The first of completion, failure
     // (navigationFailed), the navigation timeout (renderTimedOut) and cancellation ends it;
@@ -74,10 +77,14 @@ public:
     QCoro::Task<void> waitForRenderState(std::chrono::milliseconds timeout, CancellationToken token);
     // One poll; absent while the page is not done.
     QCoro::Task<std::optional<RenderState>> renderState();
-    // invalidPDF when the page cannot be measured or measures 0.
+    // invalidPDF when the page cannot be measured or measures 0. Each of these three steps ends
+    // with renderTimedOut when it takes longer than the step timeout.
     QCoro::Task<ContentSize> contentSize();
     // Offsets at which a page may end, in document order; empty when the page gives none.
     QCoro::Task<QList<double>> paginationBreakpoints();
+    // Where a page may end inside a block taller than the rest of the page; empty lists when the
+    // page gives none.
+    QCoro::Task<PDFInnerBreakpoints> innerBreakpoints();
     // Measures the page first when contentSize() has not.
     QCoro::Task<QByteArray> captureSlice(PDFSlice slice, double captureWidth);
     // Cuts the measured page into paper-sized pages and composes the document.

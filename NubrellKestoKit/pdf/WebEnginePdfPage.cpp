@@ -1,7 +1,7 @@
 #include "WebEnginePdfPage.h"
 
 #include "PDFExportError.h"
-#include "PDFRenderSession.h"
+#include "PDFPageLayout.h"
 #include "PdfCaptureError.h"
 #include "PdfOffscreenView.h"
 #include "PdfRenderPage.h"
@@ -13,7 +13,7 @@
 #include <cmath>
 
 std::unique_ptr<WebEnginePdfPage> WebEnginePdfPage::create(const PDFExportPreset &preset) {
-    const QSizeF paper = PDFRenderSession::paperSize(preset.paper);
+    const QSizeF paper = PDFPageLayout::paperSize(preset.paper);
     return std::make_unique<WebEnginePdfPage>(QSize(int(std::floor(paper.width())), int(std::ceil(paper.height()))));
 }
 

@@ -436,7 +436,7 @@ QString WorkspaceIndex::snippet(const IndexedDocument &document, qsizetype earli
         const QByteArrayView text = content.sliced(start, end - start);
         if (auto plain = WorkspaceText::plainExcerpt(text, 240))
             return *std::move(plain);
-        const auto raw = WorkspaceText::decodeUtf8Piece(text);
+        const auto raw = Platform::decodeUtf8Piece(text);
         return WorkspaceText::excerpt(raw.value_or(QString()), 240);
     });
 }

@@ -1,5 +1,6 @@
 #include "WorkspaceLinks.h"
 
+#include "PercentDecoding.h"
 #include "WorkspacePatterns.h"
 #include "WorkspaceText.h"
 
@@ -59,7 +60,7 @@ private:
 };
 
 QString decodedOrRaw(const QString &text) {
-    return WorkspaceText::percentDecoded(text).value_or(text);
+    return Platform::percentDecoded(text).value_or(text);
 }
 
 } // namespace

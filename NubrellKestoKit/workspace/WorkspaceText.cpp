@@ -1,13 +1,13 @@
 #include "WorkspaceText.h"
 
 #include "PathNames.h"
+#include "Utf8.h"
 
 #include "WorkspacePatterns.h"
 
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -103,15 +103,6 @@ bool codePointLess(const QString &a, const QString &b) {
     return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -183,7 +174,7 @@ QByteArray foldedUtf8Piece(QByteArrayView piece) {
     const auto it = cache.constFind(key);
     if (it != cache.cend())
         return it.value();
-    QByteArray folded = foldPiece(decodeUtf8Piece(piece).value_or(QString())).toUtf8();
+    QByteArray folded = foldPiece(Platform::decodeUtf8Piece(piece).value_or(QString())).toUtf8();
     if (cache.size() >= 65536)
         cache.clear();
     if (piece.size() <= 64)
@@ -400,35 +391,5 @@ QString standardizedPath(const QString &path) {
     return absolute ? u'/' + joined : joined;
 }
 
-std::optional<QString> percentDecoded(const QString &text) {
-    if (!text.contains(u'%'))
-        return text;
-    const QByteArray bytes = text.toUtf8();
-    QByteArray decoded;
-    decoded.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '%') {
-            decoded.append(bytes[i]);
-            continue;
-        }
-        if (i + 2 >= bytes.size())
-            return std::nullopt;
-        const int high = hexValue(bytes[i + 1]), low = hexValue(bytes[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        decoded.append(char(high * 16 + low));
-        i += 2;
-    }
-    return decodeUtf8Piece(decoded);
-}
-
-std::optional<QString> decodeUtf8Piece(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 } // namespace WorkspaceText

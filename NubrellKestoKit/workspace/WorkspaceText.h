@@ -43,10 +43,4 @@ QString deletingLastPathComponent(const QString &path); // "a.md" → ""
 // resolved only in absolute paths. Never asks the file system.
 QString standardizedPath(const QString &path);
 
-// Strict UTF-8 of a piece of a text: a leading U+FEFF is kept as a character.
-std::optional<QString> decodeUtf8Piece(QByteArrayView bytes);
-
-// Percent-decoding that fails on "%" without two hex digits and on bytes that are not UTF-8.
-std::optional<QString> percentDecoded(const QString &text);
-
 } // namespace WorkspaceText

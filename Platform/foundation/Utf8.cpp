@@ -13,4 +13,13 @@ std::optional<QString> decodeUtf8Strict(const QByteArray &bytes) {
     return text;
 }
 
+std::optional<QString> decodeUtf8Piece(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace Platform

@@ -8,7 +8,6 @@ PdfRenderPage::PdfRenderPage(QWebEngineProfile *profile, QObject *parent) : Hard
             m_loadAccepted = true;
             return true;
         }
-        ++m_refused;
         return false;
     });
 }

@@ -13,12 +13,8 @@ class PdfRenderPage : public HardenedPage {
 public:
     explicit PdfRenderPage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
-    // Navigations refused so far.
-    int refusedNavigations() const { return m_refused; }
-
 private:
     bool m_loadAccepted = false;
-    int m_refused = 0;
 };
 
 } // namespace Platform

@@ -26,9 +26,12 @@ public:
     QCoro::Task<QByteArray> capture(double top, double bottom, double captureWidth, double contentHeight);
 
 private:
-    QPointer<PdfOffscreenView> m_view;
-    TallPagePrint::Options m_options;
-    std::shared_ptr<PdfSliceCutter> m_cutter;
+    struct State {
+        QPointer<PdfOffscreenView> view;
+        TallPagePrint::Options options;
+        std::shared_ptr<PdfSliceCutter> cutter;
+    };
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace Platform

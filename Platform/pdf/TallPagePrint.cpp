@@ -1,6 +1,7 @@
 #include "TallPagePrint.h"
 
 #include "PdfCaptureError.h"
+#include "PageDom.h"
 #include "PdfOffscreenView.h"
 
 #include <QPageLayout>
@@ -48,7 +49,8 @@ function __corvaneSwapMedia() {
       if (rule.cssRules) swapRules(rule.cssRules);
     }
   };
-  for (var i = 0; i < document.styleSheets.length; ++i) swapSheet(document.styleSheets[i]);
+  var sheets = dom.styleSheets();
+  for (var i = 0; i < sheets.length; ++i) swapSheet(sheets[i]);
 }
 )JS";
 
@@ -57,9 +59,9 @@ function __corvaneSwapMedia() {
 // layout width it pinned. Run right before printing; kRestoreScript undoes it.
 const char kPrepareScript[] = R"JS(
 (function (shift, strip) {
-  var state = window.__corvaneTallPrint || (window.__corvaneTallPrint = { swapped: false });
-  var de = document.documentElement;
-  var own = document.getElementById('corvane-tall-print');
+  var state = dom.own('__corvaneTallPrint') || (window.__corvaneTallPrint = { swapped: false });
+  var de = dom.root();
+  var own = dom.byId('corvane-tall-print');
   if (own) own.remove();
   var width = de.clientWidth;
   var marginTop = parseFloat(getComputedStyle(de).marginTop) || 0;
@@ -74,19 +76,19 @@ const char kPrepareScript[] = R"JS(
            '*,*::before,*::after{orphans:1!important;widows:1!important;' +
            'break-before:auto!important;break-after:auto!important;break-inside:auto!important}}';
   }
-  var style = document.createElement('style');
+  var style = dom.create('style');
   style.id = 'corvane-tall-print';
   style.textContent = css;
-  (document.head || de).appendChild(style);
+  (dom.head() || de).appendChild(style);
   return JSON.stringify({ width: width });
 })(%1, %2)
 )JS";
 
 const char kRestoreScript[] = R"JS(
 (function () {
-  var own = document.getElementById('corvane-tall-print');
+  var own = dom.byId('corvane-tall-print');
   if (own) own.remove();
-  var state = window.__corvaneTallPrint;
+  var state = dom.own('__corvaneTallPrint');
   if (!state || !state.swapped) return true;
   __corvaneSwapMedia();
   state.swapped = false;
@@ -143,9 +145,9 @@ QCoro::Task<PdfTallPage> TallPagePrint::print(PdfOffscreenView &viewRef, double 
     PdfTallPage result{captureWidth, contentHeight, {}};
     std::optional<PdfCaptureError> failure;
 
-    const QString restoreScript = QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kRestoreScript);
+    const QString restoreScript = PageDom::prelude() + QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kRestoreScript);
     if (singleHeight <= maxHeight) {
-        const QString prepare = QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kPrepareScript).arg(0).arg(QStringLiteral("false"));
+        const QString prepare = PageDom::prelude() + QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kPrepareScript).arg(0).arg(QStringLiteral("false"));
         const QPageLayout layout = pageLayout(pageWidth, singleHeight);
         co_await view->evaluate(prepare);
         QByteArray pdf;
@@ -178,7 +180,7 @@ QCoro::Task<PdfTallPage> TallPagePrint::print(PdfOffscreenView &viewRef, double 
         const double height = last ? remaining : maxHeight;
         if (!view)
             break;
-        const QString prepare = QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kPrepareScript).arg(top, 0, 'f', 4).arg(QStringLiteral("true"));
+        const QString prepare = PageDom::prelude() + QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kPrepareScript).arg(top, 0, 'f', 4).arg(QStringLiteral("true"));
         const QPageLayout layout = pageLayout(pageWidth, height);
         QPageRanges firstPage;
         firstPage.addPage(1);

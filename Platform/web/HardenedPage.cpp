@@ -22,10 +22,16 @@ HardenedPage::HardenedPage(QWebEngineProfile *profile, QObject *parent)
 }
 
 bool HardenedPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
-    if (m_policy)
-        return m_policy(url, type, isMainFrame);
-    return type != NavigationTypeLinkClicked &&
-           m_loader->mapping().classify(url).kind == PageTarget::Kind::thisPage;
+    const bool started = type != NavigationTypeLinkClicked && isMainFrame && m_loader->takeStartedNavigation(url);
+    bool accepted = false;
+    if (type == NavigationTypeLinkClicked || started) {
+        accepted = m_policy ? m_policy(url, type, isMainFrame)
+                            : type != NavigationTypeLinkClicked &&
+                                  m_loader->mapping().classify(url).kind == PageTarget::Kind::thisPage;
+    }
+    if (!accepted)
+        ++m_refused;
+    return accepted;
 }
 
 QWebEnginePage *HardenedPage::createWindow(WebWindowType) { return nullptr; }

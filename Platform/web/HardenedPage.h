@@ -12,7 +12,10 @@ class PageLoader;
 // unknown schemes are never handed to the desktop, no PDF viewer, no file or remote access from
 // local content, no clipboard access. Link activations come from the click-capture bridge as
 // linkActivated(href); acceptNavigationRequest stays as the backstop through the navigation
-// policy, which by default admits only the loader's current page and never a link click.
+// policy, which by default admits only the loader's current page and never a link click. Only
+// the loader starts pages: any other navigation that is not a link click (a refresh, a script's
+// location change, a form, a frame) is refused before the policy is asked, also to the page
+// itself.
 class HardenedPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -24,6 +27,9 @@ public:
     using NavigationPolicy = std::function<bool(const QUrl &url, NavigationType type, bool isMainFrame)>;
     // Decides every navigation the engine asks about; it must not start a load itself.
     void setNavigationPolicy(NavigationPolicy policy) { m_policy = std::move(policy); }
+
+    // Navigations refused so far.
+    int refusedNavigations() const { return m_refused; }
 
 signals:
     // A link was activated (click or Enter) and stopped; href as the page reports it.
@@ -38,6 +44,7 @@ protected:
 private:
     PageLoader *m_loader;
     NavigationPolicy m_policy;
+    int m_refused = 0;
 };
 
 } // namespace Platform

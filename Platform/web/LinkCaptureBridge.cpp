@@ -1,5 +1,7 @@
 #include "LinkCaptureBridge.h"
 
+#include "PageDom.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -20,6 +22,7 @@ const QString &token() {
 // jumps; every other activation of a link is stopped and reported. Middle clicks are stopped.
 constexpr char kScript[] = R"JS((function () {
   'use strict';
+  %2
   var token = '%1';
   var XLINK = 'http://www.w3.org/1999/xlink';
   function linkOf(event) {
@@ -36,11 +39,11 @@ constexpr char kScript[] = R"JS((function () {
     if (typeof link.href === 'string')
       return link.href;
     var value = link.getAttribute('href') || link.getAttributeNS(XLINK, 'href') || '';
-    try { return new URL(value, document.baseURI).href; } catch (e) { return value; }
+    try { return new URL(value, dom.baseURI()).href; } catch (e) { return value; }
   }
   function isSamePageAnchor(href) {
     try {
-      var target = new URL(href), page = new URL(document.URL);
+      var target = new URL(href), page = new URL(dom.url());
       if (target.hash.length < 2) return false;
       target.hash = ''; page.hash = '';
       return target.href === page.href;
@@ -69,7 +72,7 @@ void LinkCaptureBridge::install(QWebEnginePage *page) {
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setRunsOnSubFrames(true);
-    script.setSourceCode(QString::fromLatin1(kScript).arg(token()));
+    script.setSourceCode(QString::fromLatin1(kScript).arg(token(), PageDom::prelude()));
     page->scripts().insert(script);
 }
 

@@ -41,8 +41,13 @@ public:
     const PageUrlMapping &mapping() const { return m_mapping; }
     QUrl pageUrl() const { return m_mapping.pageUrl(); }
 
+    // True once for the navigation load() started: a page never navigates itself, so a refresh,
+    // a script's location change or a form is refused even when it leads to the page itself.
+    bool takeStartedNavigation(const QUrl &url);
+
 signals:
-    // The current page finished loading; superseded loads are not reported.
+    // The current page finished loading; superseded loads and later ends of the same page (a
+    // refused self-refresh ends as a failed load of the page's URL) are not reported.
     void pageLoadFinished(bool ok);
 
 private:
@@ -51,6 +56,8 @@ private:
     QWebEnginePage *m_page;
     QPointer<PageSchemeHandler> m_handler;
     PageUrlMapping m_mapping;
+    bool m_navigationStarted = false; // load() has started a navigation the engine has not asked about
+    bool m_reported = false;          // the current page's end has been reported
 };
 
 } // namespace Platform

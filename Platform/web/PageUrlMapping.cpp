@@ -1,7 +1,5 @@
 #include "PageUrlMapping.h"
 
-#include "PageSchemeHandler.h"
-
 #include <QDir>
 
 namespace Platform {
@@ -12,6 +10,8 @@ PageUrlMapping::PageUrlMapping(QString viewId, std::optional<QString> folder, qu
         m_folder = QDir::cleanPath(QDir(*folder).absolutePath());
 }
 
+QByteArray PageUrlMapping::scheme() { return QByteArrayLiteral("corvane-page"); }
+
 QString PageUrlMapping::pagePath(const std::optional<QString> &folder) {
     if (!folder || *folder == QLatin1String("/"))
         return QStringLiteral("/");
@@ -20,9 +20,17 @@ QString PageUrlMapping::pagePath(const std::optional<QString> &folder) {
 
 QString PageUrlMapping::generationQuery(quint64 generation) { return QStringLiteral("g=%1").arg(generation); }
 
+QString PageUrlMapping::holdQuery(quint64 generation) { return generationQuery(generation) + QStringLiteral("&hold"); }
+
+QUrl PageUrlMapping::holdScriptUrl() const {
+    QUrl url = pageUrl();
+    url.setQuery(holdQuery(m_generation));
+    return url;
+}
+
 QUrl PageUrlMapping::pageUrl() const {
     QUrl url;
-    url.setScheme(QString::fromLatin1(PageSchemeHandler::scheme()));
+    url.setScheme(QString::fromLatin1(scheme()));
     url.setHost(m_viewId);
     url.setPath(pagePath(m_folder), QUrl::DecodedMode);
     url.setQuery(generationQuery(m_generation));
@@ -36,7 +44,7 @@ PageTarget PageUrlMapping::classify(const QUrl &url) const {
         return target;
     target.kind = PageTarget::Kind::other;
     target.url = url;
-    if (url.scheme().compare(QLatin1String(PageSchemeHandler::scheme()), Qt::CaseInsensitive) != 0 ||
+    if (url.scheme().compare(QLatin1String(scheme()), Qt::CaseInsensitive) != 0 ||
         url.host().compare(m_viewId, Qt::CaseInsensitive) != 0)
         return target;
     const QString path = url.path(QUrl::FullyDecoded);

@@ -2,6 +2,7 @@
 
 #include "PageTarget.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -16,13 +17,19 @@ class PageUrlMapping {
 public:
     PageUrlMapping(QString viewId, std::optional<QString> folder, quint64 generation);
 
+    // "corvane-page": the scheme every published page is served under.
+    static QByteArray scheme();
+
     static QString pagePath(const std::optional<QString> &folder);
     static QString generationQuery(quint64 generation);
+    // The page's hold script (see PageSchemeHandler): the page's path with this query.
+    static QString holdQuery(quint64 generation);
 
     const QString &viewId() const { return m_viewId; }
     const std::optional<QString> &folder() const { return m_folder; }
     quint64 generation() const { return m_generation; }
     QUrl pageUrl() const;
+    QUrl holdScriptUrl() const;
 
     // An empty URL is absent.
     PageTarget classify(const QUrl &url) const;

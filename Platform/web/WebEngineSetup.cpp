@@ -1,9 +1,10 @@
 #include "WebEngineSetup.h"
 
-#include "PageSchemeHandler.h"
+#include "PageUrlMapping.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QWebEngineUrlScheme>
 
 namespace Platform {
@@ -28,11 +29,20 @@ void appendFlag(QByteArray &flags, const char *flag, const char *marker) {
 
 } // namespace
 
+void enableWebEngineAccessibility() {
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+}
+
+void quietWebEngineLogging() { QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false")); }
+
 void prepareWebEngine() {
     static bool prepared = false;
     if (prepared)
         return;
     prepared = true;
+    enableWebEngineAccessibility();
+    quietWebEngineLogging();
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     appendFlag(flags, kPrintFlags, "LayoutNGPrinting");
     // Set last, so a user's own ip-handling choice earlier on the line cannot loosen it.
@@ -44,7 +54,7 @@ void prepareWebEngine() {
     // Pages are served through our own scheme (setHtml refuses pages over 2 MB). Host syntax, so
     // the view id is the origin and relative links resolve inside the document's folder. Never
     // ContentSecurityPolicyIgnored: loads of the scheme must stay under the page's policy.
-    QWebEngineUrlScheme scheme(PageSchemeHandler::scheme());
+    QWebEngineUrlScheme scheme(PageUrlMapping::scheme());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |

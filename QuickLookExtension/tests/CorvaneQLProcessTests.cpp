@@ -34,6 +34,28 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, Usage,
                                          UsageCase{"RemoteFileUri", {"file://server/a.md"}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+struct InformationCase {
+    const char *name;
+    QStringList arguments;
+    QByteArray startsWith;
+};
+void PrintTo(const InformationCase &c, std::ostream *os) { *os << c.name; }
+
+class Information : public testing::TestWithParam<InformationCase> {};
+
+TEST_P(Information, PrintsOnStandardOutputAndExitsWithZero) {
+    const ToolResult result = runTool(corvaneQL, GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.out.startsWith(GetParam().startsWith)) << result.out.toStdString();
+    EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, Information,
+                         testing::Values(InformationCase{"Help", {"--help"}, "usage: CorvaneQL [--] FILE\n"},
+                                         InformationCase{"ShortHelp", {"-h"}, "usage: CorvaneQL [--] FILE\n"},
+                                         InformationCase{"Version", {"--version"}, "CorvaneQL " CORVANE_VERSION "\n"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 QStringList filesBelow(const QString &folder) {
     QStringList found;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -127,6 +149,8 @@ TEST(CorvaneQLRun, ClosesOnSpaceWithExitZeroAndWritesNoFiles) {
     EXPECT_EQ(preview.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(preview.exitCode(), 0);
     EXPECT_EQ(filesBelow(home), QStringList());
+    // The engine's start-up report stays quiet.
+    EXPECT_FALSE(preview.readAllStandardError().contains("Init Parameters"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "PreviewHostWindow.h"
 #include "PreviewViewController.h"
 
+#include "FakeClipboard.h"
 #include "FakeSystemBeep.h"
 #include "HardenedPage.h"
 #include "PageLoader.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -41,8 +43,8 @@ qint64 peakResidentBytes() {
 class PreviewWindowTest : public testing::Test {
 protected:
     // Opens the file in a preview window as CorvaneQL does and waits for its page.
-    void open(const QString &path) {
-        auto controller = std::make_unique<PreviewViewController>(m_beep);
+    void open(const QString &path, Platform::PageAppearance appearance = Platform::PageAppearance::light) {
+        auto controller = std::make_unique<PreviewViewController>(m_beep, appearance, m_clipboard);
         m_controller = controller.get();
         m_window = std::make_unique<Platform::PreviewHostWindow>(std::move(controller));
         m_window->present(QUrl::fromLocalFile(path));
@@ -52,7 +54,7 @@ protected:
     QWebEnginePage *page() const { return m_controller->page(); }
     QVariant js(const QString &script) { return runScript(page(), script); }
     // Clicks the element with a real mouse event on the view.
-    void clickElement(const QString &selector) {
+    void clickElement(const QString &selector, Qt::MouseButton button = Qt::LeftButton) {
         const QVariantList center =
             js(QString("(function(){var r=document.querySelector(%1).getBoundingClientRect();"
                        "return [r.left + r.width / 2, r.top + r.height / 2];})()")
@@ -61,26 +63,30 @@ protected:
         ASSERT_EQ(center.size(), 2) << selector.toStdString();
         QWidget *target = m_controller->webView()->focusProxy();
         ASSERT_NE(target, nullptr);
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(center[0].toInt(), center[1].toInt()));
+        QTest::mouseClick(target, button, {}, QPoint(center[0].toInt(), center[1].toInt()));
     }
     void settle() { waitUntil([] { return false; }, std::chrono::milliseconds(1000)); }
 
     ScratchDir m_dir;
     std::shared_ptr<Platform::FakeSystemBeep> m_beep = std::make_shared<Platform::FakeSystemBeep>();
+    std::shared_ptr<Platform::FakeClipboard> m_clipboard = std::make_shared<Platform::FakeClipboard>();
     std::unique_ptr<Platform::PreviewHostWindow> m_window;
     PreviewViewController *m_controller = nullptr;
 };
 
-TEST_F(PreviewWindowTest, RendersTheDocumentWithItsTitleHeadingAndImage) {
+TEST_F(PreviewWindowTest, RendersTheDocumentWithItsTitleHeadingAndImages) {
     m_dir.write("My Notes/pic.png", kPng);
-    const QString path = m_dir.write("My Notes/Trip.notes.md", "# Heading One\n\nText.\n\n![pic](pic.png)\n");
+    m_dir.write("img/beside.png", kPng);
+    const QString path = m_dir.write("My Notes/Trip.notes.md",
+                                     "# Heading One\n\nText.\n\n![pic](pic.png)\n\n![beside](../img/beside.png)\n");
     open(path);
     EXPECT_EQ(m_window->windowTitle(), "Trip.notes.md");
     EXPECT_EQ(js("document.title").toString(), "Trip.notes");
     EXPECT_EQ(js(kHeadingText).toString(), "Heading One");
-    EXPECT_TRUE(waitForScript(page(), "(function(){var i=document.querySelector('article img');"
-                                      "return i.complete && i.naturalWidth === 2;})()",
-                              std::chrono::seconds(5)));
+    for (int image : {0, 1})
+        EXPECT_TRUE(waitForScript(page(), QString("(function(){var i=document.querySelectorAll('article img')[%1];"
+                                                  "return i.complete && i.naturalWidth === 2;})()").arg(image),
+                                  std::chrono::seconds(5))) << image;
     EXPECT_EQ(m_controller->currentDirectory(), QFileInfo(path).absolutePath());
     EXPECT_EQ(m_controller->webView()->accessibleName(), "Rendered Markdown");
 }
@@ -99,6 +105,59 @@ TEST_F(PreviewWindowTest, ARichDocumentRendersEveryPart) {
     };
     for (const auto &[part, check] : parts)
         EXPECT_TRUE(js(check).toBool()) << part;
+}
+
+TEST_F(PreviewWindowTest, TheViewShowsThePageBackgroundBeforeThePagePaints) {
+    using Platform::PageAppearance;
+    for (const PageAppearance appearance : {PageAppearance::light, PageAppearance::dark}) {
+        open(m_dir.write("a.md", "x"), appearance);
+        const QColor view = page()->backgroundColor();
+        EXPECT_EQ(view, PreviewViewController::pageBackground(appearance));
+        EXPECT_EQ(js("getComputedStyle(document.body).backgroundColor").toString(),
+                  QString("rgb(%1, %2, %3)").arg(view.red()).arg(view.green()).arg(view.blue()));
+    }
+}
+
+TEST_F(PreviewWindowTest, ContextMenuHoldsOnlyWhatWorks) {
+    m_dir.write("notes/Other note.md", "# Other\n");
+    open(m_dir.write("notes/Menu.md", "# Menu\n\nPlain words here.\n\n[other](Other%20note.md) and [web](https://example.org/x)\n"));
+    struct Case {
+        const char *selector;
+        bool selectFirst;
+        QStringList actions;
+        QString copiedLink; // what Copy Link Address puts on the clipboard
+    };
+    const Case cases[] = {
+        {"article p", false, {"selectAllAction"}, {}},
+        {"article p", true, {"copyAction", "selectAllAction"}, {}},
+        {"article a[href^=\"Other\"]", false, {"copyLinkAction", "selectAllAction"},
+         QUrl::fromLocalFile(m_dir.filePath("notes/Other note.md")).toString(QUrl::FullyEncoded)},
+        {"article a[href^=\"https\"]", false, {"copyLinkAction", "selectAllAction"}, "https://example.org/x"},
+    };
+    for (const Case &c : cases) {
+        js(c.selectFirst ? QString("getSelection().selectAllChildren(document.querySelector('%1')), true").arg(c.selector)
+                         : QString("getSelection().removeAllRanges(), true"));
+        clickElement(c.selector, Qt::RightButton);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            menu = m_controller->webView()->findChild<QMenu *>("pageContextMenu");
+            return menu && menu->isVisible();
+        })) << c.selector;
+        QStringList names;
+        for (QAction *action : menu->actions())
+            names << action->objectName();
+        EXPECT_EQ(names, c.actions) << c.selector;
+        if (!c.copiedLink.isEmpty()) {
+            for (QAction *action : menu->actions()) {
+                if (action->objectName() == "copyLinkAction")
+                    action->trigger();
+            }
+            ASSERT_TRUE(m_clipboard->item().has_value());
+            EXPECT_EQ(m_clipboard->item()->text, c.copiedLink);
+        }
+        menu->close();
+        ASSERT_TRUE(waitUntil([&] { return !m_controller->webView()->findChild<QMenu *>("pageContextMenu"); }));
+    }
 }
 
 TEST_F(PreviewWindowTest, FitsTheWindowToTheScreen) {

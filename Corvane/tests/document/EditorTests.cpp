@@ -1,12 +1,15 @@
 #include "CorvaneError.h"
 #include "EditorViewController.h"
 #include "FakeAlerts.h"
+#include "FakeBookmark.h"
 #include "FakeFileDialogs.h"
 #include "FakeSystemBeep.h"
 #include "SourceLineGutter.h"
 #include "SourceTextView.h"
 #include "SplitPaneHeader.h"
+#include "RecentMarkdownStore.h"
 #include "TestSupport.h"
+#include "UserDefaults.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +32,8 @@ protected:
         services.beep = beep;
         services.alerts = alerts;
         services.fileDialogs = dialogs;
-        services.addRecent = [this](const QUrl &url) { recents.append(url); };
+        services.bookmarks = bookmarks;
+        services.recents = &store;
         window.resize(600, 400);
         editor = new EditorViewController(services, &window);
         editor->setGeometry(0, 0, 600, 400);
@@ -54,7 +58,11 @@ protected:
             out.append(shown.request.messageText);
         return out;
     }
-    QList<QUrl> recents;
+    TestSupport::ScratchDir settings;
+    Platform::UserDefaults defaults{settings.filePath("defaults.json")};
+    std::shared_ptr<Platform::FakeBookmark> bookmarks = std::make_shared<Platform::FakeBookmark>();
+    RecentMarkdownStore store{defaults, bookmarks};
+    const QList<QUrl> &recents() const { return store.urls(); }
     QWidget window;
     EditorViewController *editor = nullptr;
     TestSupport::ScratchDir dir;
@@ -201,8 +209,9 @@ TEST(SourceLineGutterLabels, OnlyLinesMeetingTheGutterAreLabelled) {
         {"wholyAbove", {{7, -25, 20}, {8, -5, 20}}, 100, {{"8", -4}}},
         {"belowBottom", {{1000, 90, 20}, {1001, 110, 20}}, 100, {{"1000", 91}}},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(SourceLineGutter::labels(c.lines, c.height), c.labels) << c.name;
+    }
 }
 
 TEST_F(EditorTest, SplitChromeShowsHeaderAndGutterAndMovesTheText) {
@@ -294,7 +303,7 @@ TEST_F(EditorTest, SaveAsWritesTheFileAndRecordsIt) {
 
     EXPECT_FALSE(save(std::nullopt));
     EXPECT_FALSE(editor->currentURL());
-    EXPECT_TRUE(recents.isEmpty());
+    EXPECT_TRUE(recents().isEmpty());
     ASSERT_EQ(dialogs->savePanels().size(), 1);
     EXPECT_EQ(dialogs->savePanels()[0].request.suggestedName, QStringLiteral("Untitled.md"));
     EXPECT_EQ(dialogs->savePanels()[0].request.defaultSuffix, QStringLiteral("md"));
@@ -306,7 +315,7 @@ TEST_F(EditorTest, SaveAsWritesTheFileAndRecordsIt) {
     EXPECT_EQ(editor->currentURL(), QUrl::fromLocalFile(chosenFile));
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_EQ(urls[0], QUrl::fromLocalFile(chosenFile));
-    EXPECT_EQ(recents, QList<QUrl>{QUrl::fromLocalFile(chosenFile)});
+    EXPECT_EQ(recents(), QList<QUrl>{QUrl::fromLocalFile(chosenFile)});
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"New.md"});
 
@@ -315,9 +324,31 @@ TEST_F(EditorTest, SaveAsWritesTheFileAndRecordsIt) {
     QTest::keyClicks(editor->textView(), QStringLiteral("x"));
     ASSERT_TRUE(save());
     EXPECT_EQ(readBack(chosenFile), QByteArray("x# New\n"));
-    EXPECT_EQ(recents.size(), 1);
+    EXPECT_EQ(recents().size(), 1);
     EXPECT_EQ(urls.size(), 1u);
     EXPECT_EQ(dialogs->savePanels().size(), 2);
+}
+
+TEST_F(EditorTest, TheEditorHoldsAccessToItsFileOnly) {
+    const QUrl first = QUrl::fromLocalFile(dir.write("first.md", "1\n"));
+    const QUrl second = QUrl::fromLocalFile(dir.write("second.md", "2\n"));
+    struct Step {
+        std::optional<QUrl> url;
+        int firstStarted, firstStopped, secondStarted, secondStopped;
+    };
+    for (const Step &s : {Step{first, 1, 0, 0, 0}, Step{first, 2, 1, 0, 0}, Step{second, 2, 2, 1, 0},
+                          Step{std::nullopt, 2, 2, 1, 1}, Step{second, 2, 2, 2, 1}}) {
+        editor->setURL(s.url);
+        EXPECT_EQ(editor->securityScopedURL(), s.url);
+        EXPECT_EQ(bookmarks->started(first), s.firstStarted);
+        EXPECT_EQ(bookmarks->stopped(first), s.firstStopped);
+        EXPECT_EQ(bookmarks->started(second), s.secondStarted);
+        EXPECT_EQ(bookmarks->stopped(second), s.secondStopped);
+    }
+    // Releasing the editor ends the access it holds.
+    delete editor;
+    editor = nullptr;
+    EXPECT_TRUE(bookmarks->balanced());
 }
 
 TEST_F(EditorTest, SavingKeepsASymlinkAndTheFilesMode) {
@@ -388,7 +419,7 @@ TEST_F(EditorTest, SavingIntoAReadOnlyFolderReportsAndLosesNothing) {
     EXPECT_EQ(outcome, false);
     EXPECT_EQ(errors().size(), 2);
     EXPECT_EQ(editor->currentURL(), QUrl::fromLocalFile(path));
-    EXPECT_TRUE(recents.isEmpty());
+    EXPECT_TRUE(recents().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(chosenFile));
 }
 

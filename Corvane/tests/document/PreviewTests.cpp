@@ -4,9 +4,11 @@
 #include "HardenedPage.h"
 #include "NubrellExtensionRegistry.h"
 #include "PageLoader.h"
+#include "TestProvider.h"
 #include "PreviewWebViewController.h"
 #include "RenderCustomizationProviding.h"
 #include "WebTestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,24 +22,6 @@ using TestSupport::runScript;
 using TestSupport::waitUntil;
 
 namespace {
-
-class FixedProvider final : public RenderCustomizationProviding {
-public:
-    explicit FixedProvider(bool throws) : m_throws(throws) {}
-    QString identifier() const override { return QStringLiteral("test.provider"); }
-    QString displayName() const override { return QStringLiteral("Test"); }
-    QCoro::Task<RenderCustomization> customization(RenderContext context) override {
-        contexts.push_back(context);
-        if (m_throws)
-            throw CorvaneError(QStringLiteral("The theme's style sheet is missing."));
-        co_return RenderCustomization(QStringLiteral("test.theme"), QStringLiteral(".from-provider{color:red}"),
-                                      {QStringLiteral("theme-test")});
-    }
-    std::vector<RenderContext> contexts;
-
-private:
-    bool m_throws;
-};
 
 class PreviewTest : public ::testing::Test {
 protected:
@@ -98,13 +82,13 @@ TEST_F(PreviewTest, EditsWithinThePauseLoadOnePageFromTheLastText) {
 TEST_F(PreviewTest, TheFirstProviderCustomizesAndAThrowingOneFallsBackToNone) {
     struct Case {
         const char *name;
-        std::vector<std::shared_ptr<FixedProvider>> providers;
+        std::vector<std::shared_ptr<TestProvider>> providers;
         bool themed;
     };
     const Case cases[] = {
         {"none", {}, false},
-        {"working", {std::make_shared<FixedProvider>(false), std::make_shared<FixedProvider>(true)}, true},
-        {"throwing", {std::make_shared<FixedProvider>(true), std::make_shared<FixedProvider>(false)}, false},
+        {"working", {std::make_shared<TestProvider>(false), std::make_shared<TestProvider>(true)}, true},
+        {"throwing", {std::make_shared<TestProvider>(true), std::make_shared<TestProvider>(false)}, false},
     };
     preview->sourceURL = QUrl::fromLocalFile(QStringLiteral("/notes/Plan.md"));
     for (const Case &c : cases) {
@@ -170,25 +154,46 @@ QString longDocument(const QString &tail) {
 }
 
 TEST_F(PreviewTest, ARerenderOfTheSameDocumentKeepsTheReadingPosition) {
-    preview->sourceURL = QUrl::fromLocalFile(QStringLiteral("/notes/Long.md"));
-    renderAndWait(longDocument(QString()));
-    runScript(preview->page(), QStringLiteral("window.scrollTo(0, 1500)"));
-    ASSERT_TRUE(waitUntil([&] { return qAbs(preview->page()->scrollPosition().y() - 1500) < 1; }));
-    // The paragraph at the top of the view before the edit.
-    const QString topBefore = runScript(preview->page(), QStringLiteral(
-        "document.elementFromPoint(20, 5).closest('p') ? document.elementFromPoint(20, 5).closest('p').textContent : ''")).toString();
+    const QString scrollY = QStringLiteral("window.scrollY");
+    const QString topParagraph = QStringLiteral(
+        "document.elementFromPoint(20, 5).closest('p') ? document.elementFromPoint(20, 5).closest('p').textContent : ''");
+    int edit = 0;
+    // At the reading zooms too: the position is kept in the page's own units.
+    for (double zoom : {1.0, 1.5}) {
+        preview->webView()->setZoomFactor(zoom);
+        preview->sourceURL = QUrl::fromLocalFile(QStringLiteral("/notes/Long.md"));
+        renderAndWait(longDocument(QString::number(++edit)));
+        runScript(preview->page(), QStringLiteral("window.scrollTo(0, 1500)"));
+        ASSERT_TRUE(waitUntil([&] { return qAbs(runScript(preview->page(), scrollY).toDouble() - 1500) < 1; }));
+        ASSERT_TRUE(waitUntil([&] { return preview->page()->scrollPosition().y() > 0; }));
+        const QString topBefore = runScript(preview->page(), topParagraph).toString();
 
-    // An edit below the view.
-    renderAndWait(longDocument(QStringLiteral("\nA new last paragraph.\n")));
-    ASSERT_TRUE(waitUntil([&] { return qAbs(runScript(preview->page(), QStringLiteral("window.scrollY")).toDouble() - 1500) < 1; }));
-    const QString topAfter = runScript(preview->page(), QStringLiteral(
-        "document.elementFromPoint(20, 5).closest('p') ? document.elementFromPoint(20, 5).closest('p').textContent : ''")).toString();
-    EXPECT_EQ(topAfter, topBefore);
+        // An edit below the view.
+        renderAndWait(longDocument(QStringLiteral("\nA new last paragraph %1.\n").arg(++edit)));
+        ASSERT_TRUE(waitUntil([&] { return qAbs(runScript(preview->page(), scrollY).toDouble() - 1500) < 1; }))
+            << zoom << ": at " << runScript(preview->page(), scrollY).toDouble();
+        EXPECT_EQ(runScript(preview->page(), topParagraph).toString(), topBefore) << zoom;
 
-    // Another document starts at the top.
-    preview->sourceURL = QUrl::fromLocalFile(QStringLiteral("/notes/Other.md"));
-    renderAndWait(longDocument(QString()));
-    EXPECT_EQ(runScript(preview->page(), QStringLiteral("window.scrollY")).toDouble(), 0.0);
+        // Another document starts at the top.
+        preview->sourceURL = QUrl::fromLocalFile(QStringLiteral("/notes/Other.md"));
+        renderAndWait(longDocument(QString::number(++edit)));
+        EXPECT_EQ(runScript(preview->page(), scrollY).toDouble(), 0.0) << zoom;
+    }
+}
+
+TEST_F(PreviewTest, AnAppearanceChangeRendersThePageAgainInIt) {
+    TestSupport::ForcedAppearance forced(Platform::PageAppearance::light);
+    preview->setAppearance(Platform::PageAppearance::light);
+    renderAndWait(QStringLiteral("Some text\n"));
+    const QString background = QStringLiteral("getComputedStyle(document.body).backgroundColor");
+    const QString light = runScript(preview->page(), background).toString();
+    forced.set(Platform::PageAppearance::dark);
+    // The new page, in the new scheme, with the same text.
+    ASSERT_TRUE(waitUntil([&] {
+        return loads() == 2 && runScript(preview->page(), background).toString() != light &&
+               pageText() == QStringLiteral("Some text");
+    }));
+    EXPECT_EQ(preview->appearance(), Platform::PageAppearance::dark);
 }
 
 TEST_F(PreviewTest, FindSearchesThePageAndBeepsWithoutMatch) {

@@ -1,4 +1,5 @@
 #include "DOCXPackage.h"
+#include "OOXMLEscaping.h"
 #include "TestSupport.h"
 #include "WordDocumentBuilder.h"
 
@@ -119,7 +120,7 @@ TEST(WordDocumentBuilder, TextEscapingAndSpecialCharacters) {
         else
             EXPECT_EQ(body, QStringLiteral("<w:p><w:r><w:rPr></w:rPr>") + c.content + QStringLiteral("</w:r></w:p>"));
     }
-    EXPECT_EQ(WordDocumentBuilder::escapeAttribute(QStringLiteral("R&D <\"x\"> 'y'\u0002")),
+    EXPECT_EQ(OOXMLEscaping::escapeAttribute(QStringLiteral("R&D <\"x\"> 'y'\u0002")),
               QStringLiteral("R&amp;D &lt;&quot;x&quot;&gt; &apos;y&apos;"));
 }
 

@@ -26,6 +26,8 @@ void FakePdfWebPage::load(const QString &html, const std::optional<QUrl> &baseUR
     }
 }
 
+FakePdfWebPage::~FakePdfWebPage() { m_pageGone.resolve({}); }
+
 void FakePdfWebPage::stop() { ++stops; }
 
 void FakePdfWebPage::evaluate(const QString &script, EvaluationCallback done) {
@@ -39,8 +41,12 @@ void FakePdfWebPage::evaluate(const QString &script, EvaluationCallback done) {
             return;
         answer = renderState(poll);
     } else if (script == PDFRenderSession::contentSizeScript()) {
+        if (!answerMeasurement)
+            return;
         answer = contentSize;
     } else if (script == PDFRenderSession::breakpointScript()) {
+        if (!answerMeasurement)
+            return;
         answer = breakpoints;
     }
     QTimer::singleShot(0, this, [done, answer] { done(answer); });
@@ -51,5 +57,10 @@ QCoro::Task<QByteArray> FakePdfWebPage::captureSlice(double top, double bottom, 
     captures.append(Capture{top, bottom, captureWidth, contentHeight});
     if (onCapture)
         onCapture(index);
+    if (!answerCapture) {
+        OneShotCompletion<std::monostate> gone = m_pageGone;
+        co_await gone;
+        co_return QByteArray();
+    }
     co_return capture ? capture(top, bottom, captureWidth) : QByteArray();
 }

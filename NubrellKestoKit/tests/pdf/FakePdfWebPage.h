@@ -7,7 +7,10 @@
 #include <QString>
 #include <QVariant>
 
+#include "OneShotCompletion.h"
+
 #include <functional>
+#include <variant>
 
 // A scripted stand-in for the off-screen page: how its load ends, what each script answers,
 // and what it captured. Answers arrive on a later turn of the event loop, as the engine's do.
@@ -24,6 +27,10 @@ public:
         return QVariant(QStringLiteral(R"({"status":"ready","errors":[]})"));
     };
     bool answerRenderState = true;
+    // False: the measurement and break-point scripts never answer, or the capture never ends
+    // (a page whose print hangs); the capture ends when the page is destroyed.
+    bool answerMeasurement = true;
+    bool answerCapture = true;
     QVariant contentSize = QStringLiteral(R"({"width":595,"height":2000})");
     QVariant breakpoints = QStringLiteral("[]");
     std::function<QByteArray(double top, double bottom, double width)> capture;
@@ -47,9 +54,12 @@ public:
     void evaluate(const QString &script, EvaluationCallback done) override;
     QCoro::Task<QByteArray> captureSlice(double top, double bottom, double captureWidth, double contentHeight) override;
 
+    ~FakePdfWebPage() override;
+
     void crashRenderer() { emit renderProcessTerminated(); }
     void finishLoad(bool ok) { emit loadFinished(ok); }
 
 private:
     QElapsedTimer m_clock;
+    OneShotCompletion<std::monostate> m_pageGone;
 };

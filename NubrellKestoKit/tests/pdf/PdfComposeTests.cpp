@@ -1,12 +1,10 @@
 #include "PdfFixtures.h"
 
 #include "PDFExportError.h"
-#include "PDFExporter.h"
+#include "PDFPageLayout.h"
+#include "PdfReadBack.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
 
 #include <gtest/gtest.h>
 
@@ -14,37 +12,14 @@ namespace {
 
 const PDFExportPreset kA4(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard);
 
-// Page `index` rendered at 1 px per point over white.
-QImage renderPage(const QByteArray &pdf, int index) {
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    EXPECT_EQ(document.status(), QPdfDocument::Status::Ready);
-    const QSizeF points = document.pagePointSize(index);
-    const QImage page = document.render(index, points.toSize());
-    QImage flat(page.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, page);
-    return flat;
-}
-
-// Bounding box of every pixel that is not white.
-QRect inkBounds(const QImage &image) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != qRgb(255, 255, 255))
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
+using PdfTest::inkBounds;
+using PdfTest::pageOverWhite;
 
 } // namespace
 
 TEST(PdfComposeTest, OnePaperPagePerSliceDrawnAtTheTopLeftOfTheContent) {
-    const QRectF paper = PDFExporter::paperRect(kA4);
-    const QRectF content = PDFExporter::contentRect(kA4);
+    const QRectF paper = PDFPageLayout::paperRect(kA4);
+    const QRectF content = PDFPageLayout::contentRect(kA4);
     const struct {
         const char *name;
         QRectF box;
@@ -61,11 +36,11 @@ TEST(PdfComposeTest, OnePaperPagePerSliceDrawnAtTheTopLeftOfTheContent) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray pdf = PDFExporter::composePDF({PdfFixtures::onePage(c.box)}, paper, content);
+        const QByteArray pdf = PDFPageLayout::composePDF({PdfFixtures::onePage(c.box)}, paper, content);
         ASSERT_TRUE(pdf.startsWith("%PDF-"));
         ASSERT_EQ(PdfFixtures::pageCount(pdf), 1);
         EXPECT_EQ(PdfFixtures::mediaBoxes(pdf).front(), (QList<double>{0, 0, 595.28, 841.89}));
-        const QRect ink = inkBounds(renderPage(pdf, 0));
+        const QRect ink = inkBounds(pageOverWhite(pdf, 0));
         EXPECT_NEAR(ink.left(), c.expectedInk.left(), 1.0);
         EXPECT_NEAR(ink.top(), c.expectedInk.top(), 1.0);
         EXPECT_NEAR(ink.right() + 1, c.expectedInk.right(), 1.0);
@@ -78,9 +53,9 @@ TEST(PdfComposeTest, NothingIsDrawnOutsideTheContentRectangle) {
     const QByteArray overflowing = PdfFixtures::rawPage("[0 0 523.28 769.89]", "0 0 1 rg -500 -500 2000 2000 re f");
     for (const PDFExportPreset &preset :
          {kA4, PDFExportPreset(PDFExportPreset::Paper::usLetter, PDFExportPreset::Margins::compact)}) {
-        const QRectF content = PDFExporter::contentRect(preset);
-        const QByteArray pdf = PDFExporter::composePDF({overflowing}, PDFExporter::paperRect(preset), content);
-        const QRect ink = inkBounds(renderPage(pdf, 0));
+        const QRectF content = PDFPageLayout::contentRect(preset);
+        const QByteArray pdf = PDFPageLayout::composePDF({overflowing}, PDFPageLayout::paperRect(preset), content);
+        const QRect ink = inkBounds(pageOverWhite(pdf, 0));
         EXPECT_GE(ink.left(), int(content.left()) - 1);
         EXPECT_GE(ink.top(), int(content.top()) - 1);
         EXPECT_LE(ink.right(), int(content.right()) + 1);
@@ -89,14 +64,14 @@ TEST(PdfComposeTest, NothingIsDrawnOutsideTheContentRectangle) {
 }
 
 TEST(PdfComposeTest, KeepsThePagesInOrder) {
-    const QByteArray pdf = PDFExporter::composePDF(
+    const QByteArray pdf = PDFPageLayout::composePDF(
         {PdfFixtures::onePage(QRectF(0, 0, 100, 50), "1 0 0"), PdfFixtures::onePage(QRectF(0, 0, 100, 50), "0 1 0"),
          PdfFixtures::onePage(QRectF(0, 0, 100, 50), "0 0 1")},
-        PDFExporter::paperRect(kA4), PDFExporter::contentRect(kA4));
+        PDFPageLayout::paperRect(kA4), PDFPageLayout::contentRect(kA4));
     ASSERT_EQ(PdfFixtures::pageCount(pdf), 3);
     const QRgb expected[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(renderPage(pdf, i).pixel(100, 60), expected[i]) << i;
+        EXPECT_EQ(pageOverWhite(pdf, i).pixel(100, 60), expected[i]) << i;
 }
 
 TEST(PdfComposeTest, SliceThatIsNotAOnePagePdfIsInvalid) {
@@ -119,7 +94,7 @@ TEST(PdfComposeTest, SliceThatIsNotAOnePagePdfIsInvalid) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            PDFExporter::composePDF({good, c.slice}, PDFExporter::paperRect(kA4), PDFExporter::contentRect(kA4));
+            PDFPageLayout::composePDF({good, c.slice}, PDFPageLayout::paperRect(kA4), PDFPageLayout::contentRect(kA4));
             ADD_FAILURE() << "no error";
         } catch (const PDFExportError &error) {
             EXPECT_EQ(error, PDFExportError::invalidPDF());

@@ -41,6 +41,7 @@ struct FakeRender {
         timings.navigationTimeout = 2s;
         timings.renderStateTimeout = 2s;
         timings.pollInterval = 5ms;
+        timings.stepTimeout = 300ms;
         return PDFExporter(
             [log = log, configure = configure](const PDFExportPreset &) {
                 auto page = std::make_unique<FakePdfWebPage>();
@@ -128,6 +129,10 @@ TEST(PdfExporterFakeTest, ErrorsOfTheSessionReachTheCallerUnchanged) {
          PDFExportError::invalidPDF()},
         {"capture failed", [](FakePdfWebPage &p) { p.capture = [](double, double, double) -> QByteArray { throw PDFExportError::printFailed(); }; },
          PDFExportError::printFailed()},
+        // Every step after the render state has its deadline too.
+        {"measurement never answers", [](FakePdfWebPage &p) { p.answerMeasurement = false; },
+         PDFExportError::renderTimedOut()},
+        {"print never ends", [](FakePdfWebPage &p) { p.answerCapture = false; }, PDFExportError::renderTimedOut()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,11 +249,18 @@ TEST(PdfExporterFakeTest, UnwritableDestinationFailsAndLeavesNoFile) {
 }
 
 TEST(PdfExporterFakeTest, FailedRenderWritesNothing) {
-    TestSupport::ScratchDir dir;
-    FakeRender render;
-    render.configure = [](FakePdfWebPage &p) { p.contentSize = QStringLiteral(R"({"width":595,"height":0})"); };
-    const ExportRequest request("<p>x</p>", RenderContext(std::nullopt, "n", RenderPurpose::pdfExport),
-                                QUrl::fromLocalFile(dir.filePath("out.pdf")));
-    EXPECT_THROW(await(render.exporter().exportDocument(request)), PDFExportError);
-    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    const std::pair<const char *, std::function<void(FakePdfWebPage &)>> cases[] = {
+        {"zero height", [](FakePdfWebPage &p) { p.contentSize = QStringLiteral(R"({"width":595,"height":0})"); }},
+        {"print never ends", [](FakePdfWebPage &p) { p.answerCapture = false; }},
+    };
+    for (const auto &[name, configure] : cases) {
+        SCOPED_TRACE(name);
+        TestSupport::ScratchDir dir;
+        FakeRender render;
+        render.configure = configure;
+        const ExportRequest request("<p>x</p>", RenderContext(std::nullopt, "n", RenderPurpose::pdfExport),
+                                    QUrl::fromLocalFile(dir.filePath("out.pdf")));
+        EXPECT_THROW(await(render.exporter().exportDocument(request)), PDFExportError);
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    }
 }

@@ -1,4 +1,5 @@
 #include "PDFExporter.h"
+#include "PDFPageLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@ using Margins = PDFExportPreset::Margins;
 
 double pageHeightOf(Paper paper, Margins margins, double captureWidth = -1) {
     const PDFExportPreset preset(paper, margins);
-    return PDFExporter::pageHeight(PDFExporter::contentRect(preset),
-                                   captureWidth > 0 ? captureWidth : PDFExporter::paperRect(preset).width());
+    return PDFPageLayout::pageHeight(PDFPageLayout::contentRect(preset),
+                                   captureWidth > 0 ? captureWidth : PDFPageLayout::paperRect(preset).width());
 }
 
 std::string describe(const std::vector<PDFSlice> &slices) {
@@ -38,12 +39,12 @@ TEST(PdfGeometryTest, ContentRectanglePerPreset) {
     };
     for (const auto &c : cases) {
         const PDFExportPreset preset(c.paper, c.margins);
-        const QRectF content = PDFExporter::contentRect(preset);
+        const QRectF content = PDFPageLayout::contentRect(preset);
         EXPECT_NEAR(content.x(), c.content.x(), 1e-9);
         EXPECT_NEAR(content.y(), c.content.y(), 1e-9);
         EXPECT_NEAR(content.width(), c.content.width(), 1e-9);
         EXPECT_NEAR(content.height(), c.content.height(), 1e-9);
-        EXPECT_EQ(PDFExporter::paperRect(preset).topLeft(), QPointF(0, 0));
+        EXPECT_EQ(PDFPageLayout::paperRect(preset).topLeft(), QPointF(0, 0));
     }
 }
 
@@ -66,6 +67,7 @@ TEST(PdfPaginationTest, SlicesOfTheDesignedExamples) {
         double height;
         double pageHeight;
         std::vector<PDFSlice> expected;
+        PDFInnerBreakpoints inner{};
     } cases[] = {
         {"exactly one page", {}, a4, a4, {{0, a4}}},
         {"one pixel more", {}, a4 + 1, a4, {{0, a4}, {a4, a4 + 1}}},
@@ -88,9 +90,24 @@ TEST(PdfPaginationTest, SlicesOfTheDesignedExamples) {
         {"zero page height", {}, 2000, 0, {{0, 1}}},
         {"negative page height", {}, 2000, -816, {{0, 1}}},
         {"page height under a pixel", {}, 2.5, 0.5, {{0, 1}, {1, 2}, {2, 3}}},
+        // Inside a block taller than the rest of the page: the block breakpoints first, then
+        // nested blocks that fill 55 %, then any line below the page's start; the limit only
+        // when none.
+        {"a block breakpoint wins over inner ones", {700}, 1400, letter, {{0, 700}, {700, 1400}}, {{800}, {810}}},
+        {"a nested block wins over lines", {}, 1400, letter, {{0, 790}, {790, 1400}}, {{500, 790}, {805, 812}}},
+        {"a nested block under the fill gives way to a line", {}, 1400, letter, {{0, 801}, {801, 1400}},
+         {{300}, {640, 801}}},
+        {"lines of a page-long paragraph", {}, 2000, letter, {{0, 810}, {810, 1620}, {1620, 2000}},
+         {{}, {20, 40, 60, 790, 810, 1600, 1620}}},
+        {"a block breakpoint under the fill is no inner one", {100}, 2000, letter,
+         {{0, 50}, {50, 866}, {866, 1682}, {1682, 2000}}, {{}, {50}}},
+        {"a line taller than a page is cut at the limit", {}, 2000, letter,
+         {{0, 5}, {5, 821}, {821, 1637}, {1637, 2000}}, {{}, {5}}},
+        {"inner breakpoints given twice and out of order", {}, 1400, letter, {{0, 790}, {790, 1400}},
+         {{790, 500, 790}, {}}},
     };
     for (const auto &c : cases) {
-        const std::vector<PDFSlice> slices = PDFExporter::paginate(c.breakpoints, c.height, c.pageHeight);
+        const std::vector<PDFSlice> slices = PDFPageLayout::paginate(c.breakpoints, c.height, c.pageHeight, c.inner);
         EXPECT_EQ(slices, c.expected) << c.name << ": " << describe(slices);
     }
 }
@@ -100,7 +117,7 @@ TEST(PdfPaginationTest, SlicesCoverTheDocumentWithoutGaps) {
     QList<double> breakpoints;
     for (double y = 13.7; y < 40000; y += 37.3)
         breakpoints.append(y);
-    const std::vector<PDFSlice> slices = PDFExporter::paginate(breakpoints, 40000, a4);
+    const std::vector<PDFSlice> slices = PDFPageLayout::paginate(breakpoints, 40000, a4);
     ASSERT_FALSE(slices.empty());
     EXPECT_EQ(slices.front().top, 0);
     EXPECT_EQ(slices.back().bottom, 40000);
@@ -119,9 +136,9 @@ TEST(PdfPaginationTest, SlicesCoverTheDocumentWithoutGaps) {
 TEST(PdfPaginationTest, HeightThatIsNotFiniteGivesOneSlice) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(PDFExporter::paginate({}, nan, 816), (std::vector<PDFSlice>{{0, 1}}));
-    EXPECT_EQ(PDFExporter::paginate({}, inf, 816), (std::vector<PDFSlice>{{0, 1}}));
-    EXPECT_EQ(PDFExporter::paginate({}, 2000, nan), (std::vector<PDFSlice>{{0, 1}}));
+    EXPECT_EQ(PDFPageLayout::paginate({}, nan, 816), (std::vector<PDFSlice>{{0, 1}}));
+    EXPECT_EQ(PDFPageLayout::paginate({}, inf, 816), (std::vector<PDFSlice>{{0, 1}}));
+    EXPECT_EQ(PDFPageLayout::paginate({}, 2000, nan), (std::vector<PDFSlice>{{0, 1}}));
 }
 
 TEST(PdfExporterTest, BaseURLIsTheSourceFolder) {

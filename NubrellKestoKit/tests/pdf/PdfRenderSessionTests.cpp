@@ -3,6 +3,7 @@
 #include "CancellationError.h"
 #include "DecodingError.h"
 #include "PDFExportError.h"
+#include "PDFPageLayout.h"
 #include "PDFRenderSession.h"
 #include "TestSupport.h"
 
@@ -83,7 +84,9 @@ TEST(PdfExportErrorTest, EqualWhenSameCaseAndSameErrors) {
 TEST(PrintStyleSheetTest, TextPerPaper) {
     EXPECT_EQ(PDFRenderSession::printStyleSheet(PDFExportPreset::Paper::a4),
               "@page { size: A4; margin: 0; }\n@media print {\n  html, body { background: white !important; }\n"
-              "  .markdown-body { max-width: none; padding: 0; }\n}");
+              "  .markdown-body { max-width: none; padding: 0; }\n}\n"
+              ".markdown-body pre, .markdown-body pre code { white-space: pre-wrap !important; "
+              "overflow-wrap: anywhere !important; }");
     EXPECT_TRUE(PDFRenderSession::printStyleSheet(PDFExportPreset::Paper::usLetter)
                     .startsWith("@page { size: letter; margin: 0; }\n"));
 }
@@ -106,8 +109,8 @@ TEST(PrintStyleSheetTest, InsertedBeforeEveryExactStyleEnd) {
 }
 
 TEST(PdfRenderSessionTest, PaperSizes) {
-    EXPECT_EQ(PDFRenderSession::paperSize(PDFExportPreset::Paper::a4), QSizeF(595.28, 841.89));
-    EXPECT_EQ(PDFRenderSession::paperSize(PDFExportPreset::Paper::usLetter), QSizeF(612, 792));
+    EXPECT_EQ(PDFPageLayout::paperSize(PDFExportPreset::Paper::a4), QSizeF(595.28, 841.89));
+    EXPECT_EQ(PDFPageLayout::paperSize(PDFExportPreset::Paper::usLetter), QSizeF(612, 792));
 }
 
 TEST(PdfRenderSessionNavigationTest, EndsByTheFirstOutcome) {

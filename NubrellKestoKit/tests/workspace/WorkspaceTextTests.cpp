@@ -165,21 +165,6 @@ TEST(WorkspaceText, LinkKeysAreLexicalAndFolded) {
     EXPECT_EQ(WorkspaceLinks::linkKey("~/Notes/a.md"), normalize(QDir::homePath() + "/Notes/a").replace(' ', '-'));
 }
 
-TEST(WorkspaceText, PercentDecodingIsStrict) {
-    const std::vector<std::pair<const char *, std::optional<QString>>> cases{
-        {"Plan%20Q3.md", u8("Plan Q3.md")},
-        {"caf%C3%A9", u8("café")},
-        {"plain", u8("plain")},
-        {"Plan%2.md", std::nullopt},
-        {"end%", std::nullopt},
-        {"end%4", std::nullopt},
-        {"%FF", std::nullopt},
-        {"%C3", std::nullopt},
-    };
-    for (const auto &[text, expected] : cases)
-        EXPECT_EQ(percentDecoded(u8(text)), expected) << text;
-}
-
 TEST(WorkspaceText, QueriesSplitIntoFilteredNormalizedTerms) {
     struct Case {
         const char *query;

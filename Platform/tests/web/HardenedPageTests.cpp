@@ -97,6 +97,32 @@ TEST_F(HardenedPageTest, TheBackstopCancelsEveryOtherNavigation) {
     EXPECT_TRUE(m_desktop.urls.isEmpty());
 }
 
+// The page's own attempts to load itself again (the scripted ones on a page of the test's, with
+// no policy): each is refused, and the page stays the one load the loader started.
+TEST_F(HardenedPageTest, APageNeverNavigatesItself) {
+    const std::pair<const char *, QString> cases[] = {
+        {"refresh", HTMLTemplate::build("<meta http-equiv=\"refresh\" content=\"0\"><p>x</p>", "Start",
+                                        RenderCustomization::none())},
+        {"reload", "<p>x</p><script>setTimeout(function () { location.reload(); }, 0);</script>"},
+        {"location", "<p>x</p><script>setTimeout(function () { location.href = location.href; }, 0);</script>"},
+        {"form", "<form method=post><input name=q value=1></form>"
+                 "<script>setTimeout(function () { document.forms[0].submit(); }, 0);</script>"},
+    };
+    for (const auto &[name, html] : cases) {
+        SCOPED_TRACE(name);
+        QSignalSpy finished(m_page->loader(), &Platform::PageLoader::pageLoadFinished);
+        const int refusedBefore = m_page->refusedNavigations();
+        m_page->loader()->load(html, m_dir.path());
+        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+        EXPECT_TRUE(finished.first().first().toBool());
+        js("window.__firstLoad = true");
+        EXPECT_TRUE(waitUntil([&] { return m_page->refusedNavigations() > refusedBefore; }));
+        EXPECT_EQ(js("window.__firstLoad === true").toBool(), true);
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(m_page->url().adjusted(QUrl::RemoveFragment), m_page->loader()->pageUrl());
+    }
+}
+
 TEST_F(HardenedPageTest, ConsoleMessagesOfThePageAreNotReports) {
     load("<p>x</p>");
     QSignalSpy activated(m_page, &Platform::HardenedPage::linkActivated);

@@ -1,0 +1,67 @@
+#include "SidebarRow.h"
+
+#include "CorvaneAppearance.h"
+#include "RoundedFill.h"
+
+#include <QAccessibleWidget>
+#include <QPainter>
+
+using Role = CorvaneAppearance::Role;
+
+namespace {
+// Reports the row's selection as the selected state, as a list item would.
+class SidebarRowAccessible final : public QAccessibleWidget {
+public:
+    explicit SidebarRowAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::PageTab) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = static_cast<QAbstractButton *>(widget())->isChecked();
+        return s;
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name)
+            return static_cast<QAbstractButton *>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *sidebarRowFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("SidebarRow") && object && object->isWidgetType())
+        return new SidebarRowAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+} // namespace
+
+SidebarRow::SidebarRow(const QString &title, QWidget *parent) : QAbstractButton(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(sidebarRowFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setText(title);
+    setCheckable(true);
+    setFont(CorvaneAppearance::systemFont(14));
+    setFixedHeight(34);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    CorvaneAppearance::repaintOnChange(this);
+}
+
+QSize SidebarRow::sizeHint() const { return QSize(QFontMetrics(font()).horizontalAdvance(text()) + 40, 34); }
+
+void SidebarRow::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isChecked()) {
+        fillRoundedRect(painter, rect(), 7, CorvaneAppearance::color(Role::soft));
+    }
+    painter.setFont(font());
+    painter.setPen(CorvaneAppearance::color(isChecked() ? Role::blue : Role::ink));
+    painter.drawText(rect().adjusted(20, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setPen(QPen(CorvaneAppearance::color(Role::blue), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    }
+}

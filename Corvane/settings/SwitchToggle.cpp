@@ -1,0 +1,53 @@
+#include "SwitchToggle.h"
+
+#include "CorvaneAppearance.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+using Role = CorvaneAppearance::Role;
+
+namespace {
+constexpr int pillWidth = 38;
+constexpr int pillHeight = 22;
+} // namespace
+
+SwitchToggle::SwitchToggle(const QString &label, QWidget *parent) : QAbstractButton(parent) {
+    setText(label);
+    setAccessibleName(label);
+    setCheckable(true);
+    setFont(CorvaneAppearance::systemFont(15));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    CorvaneAppearance::repaintOnChange(this);
+}
+
+QSize SwitchToggle::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(text()) + 16 + pillWidth, std::max(metrics.height(), pillHeight) + 2);
+}
+
+bool SwitchToggle::hitButton(const QPoint &pos) const { return rect().contains(pos); }
+
+void SwitchToggle::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1 : 0.5);
+    painter.setFont(font());
+    painter.setPen(CorvaneAppearance::color(Role::ink));
+    painter.drawText(rect().adjusted(0, 0, -(pillWidth + 16), 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    const QRectF pill(width() - pillWidth - 1, (height() - pillHeight) / 2.0, pillWidth, pillHeight);
+    QPainterPath track;
+    track.addRoundedRect(pill, pillHeight / 2.0, pillHeight / 2.0);
+    painter.fillPath(track, CorvaneAppearance::color(isChecked() ? Role::blue : Role::line));
+    const qreal knob = pillHeight - 4;
+    const qreal knobX = isChecked() ? pill.right() - 2 - knob : pill.left() + 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CorvaneAppearance::color(isChecked() ? Role::accentText : Role::paper));
+    painter.drawEllipse(QRectF(knobX, pill.top() + 2, knob, knob));
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setPen(QPen(CorvaneAppearance::color(Role::blue), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(pill.adjusted(-2, -2, 2, 2), pillHeight / 2.0 + 2, pillHeight / 2.0 + 2);
+    }
+}
