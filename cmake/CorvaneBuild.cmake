@@ -28,8 +28,16 @@ function(corvane_add_test)
     CORVANE_BIN_DIR="${CORVANE_BIN_DIR}")
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CORVANE_BIN_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LC_ALL=C.UTF-8")
+    DISCOVERY_TIMEOUT 60)
+  # The environment of every case, set once the cases are known: a list value passed through
+  # gtest_discover_tests' PROPERTIES keeps only its first entry.
+  set(environment_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
+  file(WRITE ${environment_script} "if(${T_NAME}_TESTS)
+  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT
+    \"QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LC_ALL=C.UTF-8\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_script})
 endfunction()
 
 # corvane_bundle_resources(TARGET <t> BUNDLE <name> FILES src1 dst1 src2 dst2 ...)

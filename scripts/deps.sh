@@ -14,14 +14,14 @@ CORVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev qt6-svg-dev
   libqt6webenginecore6-bin libqt6opengl6-dev libgl-dev libxkbcommon-dev
-  qcoro-qt6-dev libqpdf-dev zlib1g-dev debian-archive-keyring
+  qcoro-qt6-dev libqpdf-dev zlib1g-dev libxcb1-dev debian-archive-keyring
   fonts-dejavu-core shared-mime-info
 )
 
 # Testing: GoogleTest and the outside tools the tests read results back with.
 CORVANE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest
-  qpdf poppler-utils pandoc unzip xvfb xauth xdotool ripgrep python3 libxml2-utils
+  qpdf poppler-utils pandoc unzip xvfb xauth xdotool openssl ripgrep python3 libxml2-utils
   desktop-file-utils appstream
   libreoffice-writer-nogui
 )

@@ -5,9 +5,15 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 corvane_install_deps test
-corvane_build
+# In CI a warning is an error; elsewhere it stays a warning (set each time, since the cache keeps it).
+if [ "${CI:-}" = true ]; then
+  corvane_build -DCORVANE_WARNINGS_AS_ERRORS=ON
+else
+  corvane_build -DCORVANE_WARNINGS_AS_ERRORS=OFF
+fi
 build_dir="${CORVANE_BUILD_DIR:-$CORVANE_ROOT/build}"
 jobs="${CORVANE_TEST_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
+python3 "$CORVANE_ROOT/scripts/check-includes.py" "$CORVANE_ROOT"
 "$CORVANE_ROOT/scripts/check-libraries.sh" "$build_dir/bin"
 cd "$build_dir"
 ctest --output-on-failure --timeout 600 -j "$jobs" "$@"

@@ -52,6 +52,20 @@ QString ScratchDir::makeFifo(const QString &relativePath) const {
     return path;
 }
 
+QMap<QString, QString> desktopEntryKeys(const QString &path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
+    QMap<QString, QString> keys;
+    bool inGroup = false;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+        if (line.startsWith('['))
+            inGroup = line == QLatin1String("[Desktop Entry]");
+        else if (inGroup && line.contains('='))
+            keys.insert(line.section('=', 0, 0), line.section('=', 1));
+    }
+    return keys;
+}
+
 ToolResult runTool(const QString &program, const QStringList &arguments, const QByteArray &input,
                    int timeoutMs) {
     ToolResult result;

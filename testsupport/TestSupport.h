@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QEventLoop>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -83,6 +84,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The keys of a desktop entry's [Desktop Entry] group, as written.
+QMap<QString, QString> desktopEntryKeys(const QString &path);
 
 // Runs an outside tool with arguments (never through a shell), returning its exit code and
 // standard output. Fails the test when the tool is not installed.

@@ -1,12 +1,32 @@
 #include "SpacedText.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
+namespace {
+// Screen readers take it for the static text it is.
+class SpacedTextAccessible final : public QAccessibleWidget {
+public:
+    explicit SpacedTextAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+};
+
+QAccessibleInterface *spacedTextFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("SpacedText") && object && object->isWidgetType())
+        return new SpacedTextAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+} // namespace
+
 SpacedText::SpacedText(const QString &text, const QFont &font, CorvaneAppearance::Role role, qreal extraLineSpacing,
                        QWidget *parent)
     : QWidget(parent), m_text(text), m_role(role), m_extra(extraLineSpacing) {
+    static const bool installed = [] {
+        QAccessible::installFactory(spacedTextFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setFont(font);
     setAccessibleName(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -26,6 +46,11 @@ void SpacedText::setText(const QString &text) {
 
 void SpacedText::setRole(CorvaneAppearance::Role role) {
     m_role = role;
+    update();
+}
+
+void SpacedText::setColorProvider(std::function<QColor()> provider) {
+    m_colorProvider = std::move(provider);
     update();
 }
 
@@ -76,7 +101,7 @@ QSize SpacedText::minimumSizeHint() const { return QSize(0, int(std::ceil(QFontM
 
 void SpacedText::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setPen(CorvaneAppearance::color(m_role));
+    painter.setPen(m_colorProvider ? m_colorProvider() : CorvaneAppearance::color(m_role));
     painter.setFont(font());
     layOut(width(), &painter);
 }

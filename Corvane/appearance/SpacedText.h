@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 // Text in one font and role with extra space between its lines (negative draws them closer), as
 // QLabel cannot: breaks at "\n", wraps at the widget's width, each baseline the previous one plus
 // the font's line spacing plus the extra. Its height follows its width.
@@ -20,6 +22,9 @@ public:
     QString text() const { return m_text; }
     void setRole(CorvaneAppearance::Role role);
     CorvaneAppearance::Role role() const { return m_role; }
+    // A colour that is no role (the stand-in for the system red), asked at every paint; an empty
+    // function goes back to the role.
+    void setColorProvider(std::function<QColor()> provider);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -37,5 +42,6 @@ private:
 
     QString m_text;
     CorvaneAppearance::Role m_role;
+    std::function<QColor()> m_colorProvider;
     qreal m_extra;
 };

@@ -1,9 +1,9 @@
 #include "SettingsButton.h"
 
 #include "CorvaneAppearance.h"
+#include "RoundedFill.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 using Role = CorvaneAppearance::Role;
 
@@ -23,11 +23,9 @@ QSize SettingsButton::sizeHint() const {
 void SettingsButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath fill;
-    fill.addRoundedRect(QRectF(rect()), 7, 7);
     painter.setOpacity(isDown() ? 0.7 : 1);
-    // "Control background" is the palette's base colour.
-    painter.fillPath(fill, m_prominent ? CorvaneAppearance::color(Role::blue) : CorvaneAppearance::controlBackground());
+    fillRoundedRect(painter, rect(), 7,
+                    m_prominent ? CorvaneAppearance::color(Role::blue) : CorvaneAppearance::controlBackground());
     painter.setOpacity(1);
     painter.setFont(font());
     painter.setPen(CorvaneAppearance::color(m_prominent ? Role::accentText : Role::ink));

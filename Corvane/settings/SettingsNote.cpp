@@ -1,9 +1,9 @@
 #include "SettingsNote.h"
 
 #include "CorvaneAppearance.h"
+#include "RoundedFill.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 SettingsNote::SettingsNote(QWidget *content, QWidget *parent) : QWidget(parent) {
@@ -17,7 +17,5 @@ SettingsNote::SettingsNote(QWidget *content, QWidget *parent) : QWidget(parent) 
 void SettingsNote::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(box, CorvaneAppearance::color(CorvaneAppearance::Role::paper));
+    fillRoundedRect(painter, rect(), 8, CorvaneAppearance::color(CorvaneAppearance::Role::paper));
 }

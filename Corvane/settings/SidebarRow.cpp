@@ -1,10 +1,10 @@
 #include "SidebarRow.h"
 
 #include "CorvaneAppearance.h"
+#include "RoundedFill.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
-#include <QPainterPath>
 
 using Role = CorvaneAppearance::Role;
 
@@ -54,9 +54,7 @@ void SidebarRow::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (isChecked()) {
-        QPainterPath fill;
-        fill.addRoundedRect(QRectF(rect()), 7, 7);
-        painter.fillPath(fill, CorvaneAppearance::color(Role::soft));
+        fillRoundedRect(painter, rect(), 7, CorvaneAppearance::color(Role::soft));
     }
     painter.setFont(font());
     painter.setPen(CorvaneAppearance::color(isChecked() ? Role::blue : Role::ink));

@@ -1,5 +1,6 @@
 #include "DemoPanel.h"
 
+#include "RoundedFill.h"
 #include "SystemImage.h"
 
 #include <QCoreApplication>
@@ -36,12 +37,6 @@ qreal text(QPainter &p, const QString &s, const QFont &font, const QColor &color
     return metrics.height();
 }
 
-void fillRounded(QPainter &p, const QRectF &r, qreal radius, const QColor &color) {
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    p.fillPath(path, color);
-}
-
 void strokeRounded(QPainter &p, const QRectF &r, qreal radius) {
     QPainterPath path;
     path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
@@ -54,7 +49,7 @@ void fileRow(QPainter &p, qreal top, const QString &name, bool selected) {
     const qreal width = 333;
     const QRectF row(12, top, width - 24, 38);
     if (selected)
-        fillRounded(p, row, 5, role(Role::blue));
+        fillRoundedRect(p, row, 5, role(Role::blue));
     const QColor color = role(selected ? Role::accentText : Role::ink);
     const QFont font = system(13, selected ? QFont::DemiBold : QFont::Normal);
     const qreal side = 15;
@@ -107,7 +102,7 @@ void finderWindow(QPainter &p) {
 
 void quickLookWindow(QPainter &p) {
     const QRectF frame(0, 0, 334, 392);
-    fillRounded(p, frame, 6, role(Role::paper));
+    fillRoundedRect(p, frame, 6, role(Role::paper));
     const qreal left = 28, right = frame.width() - 28;
     qreal y = 26;
     y += text(p, tr("CORVANE  /  PRODUCT NOTES"), mono(10), role(Role::blue), QPointF(left, y));
@@ -145,7 +140,7 @@ void DemoPanel::paintCanvas(QPainter &p, CorvaneAppearance::Appearance appearanc
     paintedAppearance = appearance;
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    fillRounded(p, QRectF(0, 0, canvasWidth, canvasHeight), 12, role(Role::rail));
+    fillRoundedRect(p, QRectF(0, 0, canvasWidth, canvasHeight), 12, role(Role::rail));
 
     qreal y = 30;
     y += text(p, tr("FINDER QUICK LOOK"), mono(11), role(Role::blue), QPointF(36, y));
@@ -164,7 +159,7 @@ void DemoPanel::paintCanvas(QPainter &p, CorvaneAppearance::Appearance appearanc
     p.restore();
 
     const QRectF cap(173, 530, 101, 35);
-    fillRounded(p, cap, 6, role(Role::paper));
+    fillRoundedRect(p, cap, 6, role(Role::paper));
     p.setFont(mono(11));
     p.setPen(role(Role::ink));
     p.drawText(cap, Qt::AlignCenter, tr("SPACE"));

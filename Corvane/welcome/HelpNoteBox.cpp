@@ -3,10 +3,10 @@
 #include "CorvaneAppearance.h"
 #include "SpacedText.h"
 #include "SystemImage.h"
+#include "RoundedFill.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 
 using Role = CorvaneAppearance::Role;
 
@@ -36,8 +36,6 @@ void HelpNoteBox::resizeEvent(QResizeEvent *event) {
 void HelpNoteBox::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(box, CorvaneAppearance::color(Role::soft));
+    fillRoundedRect(painter, rect(), 6, CorvaneAppearance::color(Role::soft));
     SystemImage::paint(painter, QStringLiteral("info.circle"), m_imageRect, CorvaneAppearance::color(Role::blue));
 }

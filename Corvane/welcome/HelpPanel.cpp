@@ -5,9 +5,9 @@
 #include "HelpStepRow.h"
 #include "Rule.h"
 #include "SpacedText.h"
+#include "RoundedFill.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 using Role = CorvaneAppearance::Role;
@@ -58,7 +58,5 @@ QString HelpPanel::firstStepDetail(const QString &sampleName) { return tr("Choos
 void HelpPanel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 10, 10);
-    painter.fillPath(card, CorvaneAppearance::color(Role::paper));
+    fillRoundedRect(painter, rect(), 10, CorvaneAppearance::color(Role::paper));
 }

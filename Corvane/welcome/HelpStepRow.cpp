@@ -2,10 +2,10 @@
 
 #include "CorvaneAppearance.h"
 #include "SpacedText.h"
+#include "RoundedFill.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -46,9 +46,7 @@ void HelpStepRow::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF cap(m_keyCap->geometry().topLeft(), QSizeF(99, 34));
-    QPainterPath shape;
-    shape.addRoundedRect(cap, 6, 6);
-    painter.fillPath(shape, CorvaneAppearance::color(Role::soft));
+    fillRoundedRect(painter, cap, 6, CorvaneAppearance::color(Role::soft));
     painter.setFont(CorvaneAppearance::monoFont(11));
     painter.setPen(CorvaneAppearance::color(Role::ink));
     painter.drawText(cap, Qt::AlignCenter, tr("SPACE"));

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
+
+#include <utility>
 
 namespace {
 
@@ -16,6 +19,13 @@ QUrl standardizedFolder(const QUrl &url) {
     if (!url.isLocalFile())
         return url;
     return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath()));
+}
+
+// Freeing an index of 10,000 notes takes a fifth of a second: never on the main thread. The
+// caller has dropped its snapshot copy first, so the last reference goes here.
+void releaseInBackground(std::shared_ptr<const WorkspaceIndex> index) {
+    if (index)
+        QThreadPool::globalInstance()->start([index = std::move(index)]() mutable { index.reset(); });
 }
 
 } // namespace
@@ -66,6 +76,7 @@ QCoro::Task<void> WorkspaceManager::openWorkspace(QUrl folderURL) {
     Q_ASSERT(QThread::currentThread() == thread());
     const QUrl folder = standardizedFolder(folderURL);
     const quint64 ticket = ++m_lastTicket;
+    m_folderRequest = ticket;
     cancelBuilds(); // a newer open supersedes every build still running
     const CancellationToken token = beginBuild();
     const std::shared_ptr<Platform::Bookmark> bookmarks = m_bookmarks; // outlives the manager if need be
@@ -90,16 +101,17 @@ QCoro::Task<void> WorkspaceManager::openWorkspace(QUrl folderURL) {
         throw CancellationError();
     }
     endBuild(token);
-    if (ticket <= m_folderTicket) {
-        giveBack(); // a later open, or a close, took effect first
+    if (ticket != m_folderRequest) {
+        giveBack(); // a later open, or a close, began meanwhile
         throw CancellationError();
     }
     stopAccess();
     if (started)
         m_securityScopedURL = folder;
-    m_index = index;
-    m_folderTicket = m_indexTicket = ticket;
+    auto previous = std::exchange(m_index, index);
+    m_indexTicket = ticket;
     publish(index->snapshot());
+    releaseInBackground(std::move(previous));
     if (!self || m_indexTicket != ticket)
         co_return; // a subscriber closed or replaced it on seeing it
     if (const auto bookmark = m_bookmarks->create(index->rootURL()))
@@ -129,24 +141,27 @@ QCoro::Task<void> WorkspaceManager::refresh() {
         throw CancellationError();
     endBuild(token);
     // Dropped when the folder was closed or replaced meanwhile, or a newer re-index is in place.
-    if (ticket <= m_folderTicket || ticket <= m_indexTicket || !m_index || m_index->rootURL() != folder)
+    if (ticket < m_folderRequest || ticket <= m_indexTicket || !m_index || m_index->rootURL() != folder)
         throw CancellationError();
-    m_index = index;
+    auto previous = std::exchange(m_index, index);
     m_indexTicket = ticket;
     publish(index->snapshot());
+    releaseInBackground(std::move(previous));
     if (!self || m_indexTicket != ticket)
         co_return;
     restartWatcher(*index);
 }
 
 void WorkspaceManager::suspendWorkspace() {
-    m_folderTicket = m_indexTicket = ++m_lastTicket;
+    m_folderRequest = m_indexTicket = ++m_lastTicket;
     m_refreshTimer.stop();
     cancelBuilds();
     m_watcher.reset();
     stopAccess();
+    auto previous = std::move(m_index);
     m_index.reset();
     publish(WorkspaceSnapshot());
+    releaseInBackground(std::move(previous));
 }
 
 void WorkspaceManager::closeWorkspace() {

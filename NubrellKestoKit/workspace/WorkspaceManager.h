@@ -27,9 +27,9 @@ class UserDefaults;
 // Indexes are built off the main thread; every state change publishes one snapshot. A change in
 // the folder re-indexes it once, 650 ms after the last change.
 //
-// Builds are never applied out of turn: a build that ends after the folder was closed, suspended
-// or replaced by a later open is dropped (its caller gets CancellationError), and so is a
-// re-index older than the index in place. Close, suspend and every open cancel the builds still
+// Builds are never applied out of turn: an open is dropped when a later open, a close or a
+// suspend began before its build ended, a re-index when any of them began after it or a newer
+// re-index is in place (the caller gets CancellationError). Close, suspend and every open cancel the builds still
 // running; a re-index that is building when a change arrives completes, and the next follows.
 //
 // Main thread only.
@@ -90,6 +90,6 @@ private:
     QTimer m_refreshTimer;
     QList<CancellationToken> m_builds; // running builds, cancelled by close, suspend and open
     quint64 m_lastTicket = 0;          // every open, refresh, close and suspend takes the next
-    quint64 m_folderTicket = 0;        // of the open, close or suspend that set the folder last
+    quint64 m_folderRequest = 0;       // of the open, close or suspend that began last
     quint64 m_indexTicket = 0;         // of the operation whose state is in place
 };

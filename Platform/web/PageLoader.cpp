@@ -1,8 +1,10 @@
 #include "PageLoader.h"
 
+#include "PageRequestInterceptor.h"
 #include "PageRewrite.h"
 #include "PageSchemeHandler.h"
 
+#include <QUrlQuery>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -13,6 +15,7 @@ namespace Platform {
 PageLoader::PageLoader(QWebEnginePage *page)
     : QObject(page), m_page(page), m_handler(PageSchemeHandler::forProfile(page->profile())),
       m_mapping(PageSchemeHandler::newViewId(), std::nullopt, 0) {
+    PageRequestInterceptor::forProfile(page->profile());
     connect(page, &QWebEnginePage::loadingChanged, this, &PageLoader::onLoadingChanged);
 }
 
@@ -24,8 +27,19 @@ PageLoader::~PageLoader() {
 QUrl PageLoader::load(const QString &html, const std::optional<QString> &folder,
                       std::optional<PageAppearance> appearance) {
     m_mapping = PageUrlMapping(viewId(), folder, m_mapping.generation() + 1);
-    if (m_handler)
-        m_handler->publish(viewId(), {m_mapping.folder(), m_mapping.generation(), PageRewrite::forEngine(html, appearance)});
+    if (m_handler) {
+        PageSchemeHandler::Publication publication{m_mapping.folder(), m_mapping.generation(), {}, {}};
+        PageRewrite::ForEngine edits;
+        edits.appearance = appearance;
+        edits.holdScript = m_mapping.holdScriptUrl().toString(QUrl::FullyEncoded);
+        edits.externalScript = [&](QStringView text) -> std::optional<QString> {
+            const QString url = m_handler->scriptUrl(viewId(), m_mapping.folder(), text);
+            publication.scripts.append(QUrlQuery(QUrl(url)).queryItemValue(QStringLiteral("script")).toULongLong());
+            return url;
+        };
+        publication.html = PageRewrite::forEngine(html, edits);
+        m_handler->publish(viewId(), std::move(publication));
+    }
     const QUrl url = m_mapping.pageUrl();
     m_navigationStarted = true;
     m_reported = false;

@@ -50,8 +50,9 @@ struct Edit {
 // style elements searched for the dark-scheme conditions, the head's meta elements read.
 class Rewriter {
 public:
-    Rewriter(const QString &html, bool admitScheme, std::optional<PageAppearance> appearance)
-        : m_html(html), m_admitScheme(admitScheme), m_appearance(appearance) {}
+    Rewriter(const QString &html, bool admitScheme, const PageRewrite::ForEngine &options)
+        : m_html(html), m_admitScheme(admitScheme), m_appearance(options.appearance), m_holdScript(options.holdScript),
+          m_externalScript(options.externalScript) {}
 
     std::vector<Edit> edits() {
         bool inHead = true;
@@ -63,6 +64,8 @@ public:
                 next = close < 0 ? m_html.size() : close + 3;
             } else if (startsTag(at, QLatin1String("<script"))) {
                 next = endTag(at + 7, QLatin1String("</script"));
+                if (m_externalScript)
+                    externalize(at, next);
             } else if (startsTag(at, QLatin1String("<style"))) {
                 const qsizetype open = m_html.indexOf(QLatin1Char('>'), at);
                 if (open < 0)
@@ -116,6 +119,32 @@ private:
         std::sort(m_edits.begin(), m_edits.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
     }
 
+    // A large inline script with a nonce becomes the same element loading its text from the URL
+    // the loader gives.
+    void externalize(qsizetype start, qsizetype closeTag) {
+        const qsizetype open = m_html.indexOf(QLatin1Char('>'), start);
+        if (open < 0 || open >= closeTag || closeTag - open - 1 < PageRewrite::kExternalScriptLength)
+            return;
+        static const QRegularExpression nonceOrSource(QStringLiteral("\\b(nonce|src)\\s*="), QRegularExpression::CaseInsensitiveOption);
+        const QString openTag = m_html.mid(start, open + 1 - start);
+        bool hasNonce = false;
+        for (auto it = nonceOrSource.globalMatch(openTag); it.hasNext();) {
+            if (it.next().captured(1).compare(QLatin1String("src"), Qt::CaseInsensitive) == 0)
+                return;
+            hasNonce = true;
+        }
+        const qsizetype closeEnd = m_html.indexOf(QLatin1Char('>'), closeTag);
+        if (!hasNonce || closeEnd < 0)
+            return;
+        const std::optional<QString> url = m_externalScript(QStringView(m_html).sliced(open + 1, closeTag - open - 1));
+        if (!url)
+            return;
+        QString replacement = openTag;
+        replacement.insert(replacement.size() - 1, QStringLiteral(" src=\"%1\"").arg(url->toHtmlEscaped()));
+        replacement += QStringLiteral("</script>");
+        m_edits.push_back({start, closeEnd + 1, replacement});
+    }
+
     void meta(qsizetype start, qsizetype end) {
         static const QRegularExpression policyEquiv(
             QStringLiteral("\\bhttp-equiv\\s*=\\s*([\"']?)content-security-policy\\1"), QRegularExpression::CaseInsensitiveOption);
@@ -136,11 +165,23 @@ private:
         const QString value = isPolicy ? admitInPolicy(content.captured(group))
                                        : (*m_appearance == PageAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light"));
         m_edits.push_back({valueStart, valueStart + content.capturedLength(group), value});
+        if (isPolicy && m_holdScript) {
+            static const QRegularExpression nonce(QStringLiteral("'nonce-([A-Za-z0-9+/=_-]+)'"));
+            const auto found = nonce.match(content.captured(group));
+            if (found.hasMatch()) {
+                m_edits.push_back({end, end,
+                                   QStringLiteral("<script nonce=\"%1\" src=\"%2\"></script>")
+                                       .arg(found.captured(1), m_holdScript->toHtmlEscaped())});
+                m_holdScript.reset();
+            }
+        }
     }
 
     const QString &m_html;
     const bool m_admitScheme;
     const std::optional<PageAppearance> m_appearance;
+    std::optional<QString> m_holdScript;
+    const std::function<std::optional<QString>(QStringView)> &m_externalScript;
     std::vector<Edit> m_edits;
 };
 
@@ -157,7 +198,9 @@ Out applied(const QString &html, const std::vector<Edit> &edits, Out out, Append
 }
 
 QString rewritten(const QString &html, bool admitScheme, std::optional<PageAppearance> appearance) {
-    const std::vector<Edit> edits = Rewriter(html, admitScheme, appearance).edits();
+    PageRewrite::ForEngine options;
+    options.appearance = appearance;
+    const std::vector<Edit> edits = Rewriter(html, admitScheme, options).edits();
     if (edits.empty())
         return html;
     QString out;
@@ -167,8 +210,8 @@ QString rewritten(const QString &html, bool admitScheme, std::optional<PageAppea
 
 } // namespace
 
-QByteArray PageRewrite::forEngine(const QString &html, std::optional<PageAppearance> appearance) {
-    const std::vector<Edit> edits = Rewriter(html, true, appearance).edits();
+QByteArray PageRewrite::forEngine(const QString &html, const ForEngine &options) {
+    const std::vector<Edit> edits = Rewriter(html, true, options).edits();
     // Straight into UTF-8: the page is copied once.
     qsizetype length = html.size();
     for (const Edit &edit : edits)

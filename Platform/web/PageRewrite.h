@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace Platform {
@@ -14,10 +15,22 @@ class PageRewrite {
 public:
     PageRewrite() = delete;
 
+    // What the loader changes besides the policy.
+    struct ForEngine {
+        std::optional<PageAppearance> appearance;
+        // A script element of the page's nonce loading this URL comes right after the head's
+        // policy (PageSchemeHandler answers it once the whole page has reached the engine).
+        std::optional<QString> holdScript;
+        // Gives the URL under which a large inline script of the page's own (one with a nonce)
+        // is served instead; none keeps it inline.
+        std::function<std::optional<QString>(QStringView scriptText)> externalScript;
+    };
     // The page as the engine receives it (UTF-8): the page scheme admitted in the head's policy
-    // (see admitPageSchemeResources) and, with an appearance, that appearance written in (see
-    // applyAppearance).
-    static QByteArray forEngine(const QString &html, std::optional<PageAppearance> appearance);
+    // (see admitPageSchemeResources), the appearance written in (see applyAppearance), and the
+    // edits above, in one pass over the page.
+    static QByteArray forEngine(const QString &html, const ForEngine &edits);
+    // Inline scripts at least this long are served apart when the loader asks for it.
+    static constexpr qsizetype kExternalScriptLength = 64 * 1024;
 
     // Adds the page scheme to img-src, media-src and font-src in the head's policy, wherever
     // they admit file:, so relative resources of the document's folder load. Nothing else of

@@ -20,6 +20,14 @@ QString PageUrlMapping::pagePath(const std::optional<QString> &folder) {
 
 QString PageUrlMapping::generationQuery(quint64 generation) { return QStringLiteral("g=%1").arg(generation); }
 
+QString PageUrlMapping::holdQuery(quint64 generation) { return generationQuery(generation) + QStringLiteral("&hold"); }
+
+QUrl PageUrlMapping::holdScriptUrl() const {
+    QUrl url = pageUrl();
+    url.setQuery(holdQuery(m_generation));
+    return url;
+}
+
 QUrl PageUrlMapping::pageUrl() const {
     QUrl url;
     url.setScheme(QString::fromLatin1(scheme()));

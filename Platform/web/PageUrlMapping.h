@@ -22,11 +22,14 @@ public:
 
     static QString pagePath(const std::optional<QString> &folder);
     static QString generationQuery(quint64 generation);
+    // The page's hold script (see PageSchemeHandler): the page's path with this query.
+    static QString holdQuery(quint64 generation);
 
     const QString &viewId() const { return m_viewId; }
     const std::optional<QString> &folder() const { return m_folder; }
     quint64 generation() const { return m_generation; }
     QUrl pageUrl() const;
+    QUrl holdScriptUrl() const;
 
     // An empty URL is absent.
     PageTarget classify(const QUrl &url) const;

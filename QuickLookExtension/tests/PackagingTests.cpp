@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QMap>
 #include <QStandardPaths>
 
 using namespace TestSupport;
@@ -10,23 +9,8 @@ namespace {
 
 const QString packaging = QStringLiteral(CORVANE_SOURCE_DIR "/packaging");
 
-// The keys of the [Desktop Entry] group (QSettings takes ";" for a comment).
-QMap<QString, QString> desktopEntry(const QString &path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    QMap<QString, QString> keys;
-    bool inGroup = false;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
-        if (line.startsWith('['))
-            inGroup = line == "[Desktop Entry]";
-        else if (inGroup && line.contains('='))
-            keys.insert(line.section('=', 0, 0), line.section('=', 1));
-    }
-    return keys;
-}
-
 TEST(DesktopEntry, OffersThePreviewerForMarkdownInOpenWith) {
-    const auto entry = desktopEntry(packaging + "/corvane-quicklook.desktop");
+    const auto entry = desktopEntryKeys(packaging + "/corvane-quicklook.desktop");
     EXPECT_EQ(entry.value("Type"), "Application");
     EXPECT_EQ(entry.value("Name"), "Corvane Quick Look");
     EXPECT_EQ(entry.value("Exec"), "CorvaneQL %f");

@@ -4,6 +4,7 @@
 #include "EditorViewController.h"
 #include "HardenedPage.h"
 #include "PageLoader.h"
+#include "PageReadyMark.h"
 #include "CorvaneTypography.h"
 #include "MarkdownRenderer.h"
 #include "PreviewWebViewController.h"
@@ -25,45 +26,11 @@
 #include <QWebEngineView>
 
 #include <algorithm>
-#include <optional>
-#include <utility>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace {
-
-// The page's own account of its load: when the response had arrived and when the document was
-// parsed, in ms from the navigation's start.
-struct PageTiming {
-    double responseEnd = -1, domContentLoaded = -1;
-};
-
-PageTiming pageTiming(QWebEnginePage *page) {
-    std::optional<QVariant> result;
-    page->runJavaScript(QStringLiteral("(function(){const n=performance.getEntriesByType('navigation')[0];"
-                                       "return n?[n.responseEnd,n.domContentLoadedEventEnd]:[-1,-1];})()"),
-                        QWebEngineScript::ApplicationWorld, [&](const QVariant &v) { result = v; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!result && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const QVariantList values = result ? result->toList() : QVariantList();
-    if (values.size() != 2)
-        return {};
-    return {values[0].toDouble(), values[1].toDouble()};
-}
-
-// Marks the page's title once it reports itself ready, so both sides are timed to the same event.
-void installReadyMark(QWebEnginePage *page) {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("bench-ready-mark"));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setSourceCode(QStringLiteral(
-        "window.addEventListener('nubrell-render-ready',function(e){document.title='ready:'+e.detail.status;});"));
-    page->scripts().insert(script);
-}
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000) {
     QElapsedTimer timer;
@@ -133,17 +100,17 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         m_preview = new PreviewWebViewController(&m_window);
         layout->addWidget(m_preview);
-        installReadyMark(m_preview->page());
+        Bench::installReadyMark(m_preview->page());
         m_bareProfile = new QWebEngineProfile(&m_window);
         m_bareView = new QWebEngineView(&m_window);
         m_bareView->setPage(new QWebEnginePage(m_bareProfile, m_bareView));
         layout->addWidget(m_bareView);
-        installReadyMark(m_bareView->page());
+        Bench::installReadyMark(m_bareView->page());
         m_schemePage = new Platform::HardenedPage(nullptr, &m_window);
         auto *schemeView = new QWebEngineView(&m_window);
         schemeView->setPage(m_schemePage);
         layout->addWidget(schemeView);
-        installReadyMark(m_schemePage);
+        Bench::installReadyMark(m_schemePage);
         countReady(m_schemePage, &m_schemeReady);
         countReady(m_preview->page(), &m_previewReady);
         countReady(m_bareView->page(), &m_bareReady);
@@ -169,7 +136,6 @@ public:
             std::fprintf(stderr, "preview timed out\n");
         const double total = timer.nsecsElapsed() / 1e6;
         m_stages.push_back({startedMs, loadedMs, total});
-        m_previewTimings.push_back(pageTiming(m_preview->page()));
         return total;
     }
 
@@ -191,9 +157,7 @@ public:
         m_bareView->page()->load(QUrl::fromLocalFile(file));
         if (!waitFor([&] { return m_bareReady > before; }))
             std::fprintf(stderr, "bare engine timed out\n");
-        const double total = timer.nsecsElapsed() / 1e6;
-        m_bareTimings.push_back(pageTiming(m_bareView->page()));
-        return total;
+        return timer.nsecsElapsed() / 1e6;
     }
 
     void comparePages(const char *name, const QString &markdown, int runs) {
@@ -210,8 +174,6 @@ public:
         bareOnce(file);
         std::vector<double> ours, bare, scheme;
         m_stages.clear();
-        m_previewTimings.clear();
-        m_bareTimings.clear();
         for (int i = 0; i < runs; ++i) {
             // Each edit changes the text, as typing does.
             ours.push_back(previewOnce(markdown + QStringLiteral("\n\nedit %1\n").arg(i)));
@@ -231,18 +193,6 @@ public:
         }
         std::printf("%-26s            load started %6.1f ms, loaded %6.1f ms, ready %6.1f ms (medians)\n", "",
                     summarize(started).median, summarize(loaded).median, o.median);
-        const auto timingMedians = [](const std::vector<PageTiming> &timings) {
-            std::vector<double> response, parsed;
-            for (const PageTiming &t : timings) {
-                response.push_back(t.responseEnd);
-                parsed.push_back(t.domContentLoaded);
-            }
-            return std::pair{summarize(response).median, summarize(parsed).median};
-        };
-        const auto [ourResponse, ourParsed] = timingMedians(m_previewTimings);
-        const auto [bareResponse, bareParsed] = timingMedians(m_bareTimings);
-        std::printf("%-26s            in the page, from its navigation start: response in %6.1f ms, parsed %6.1f ms"
-                    " (bare engine: %6.1f, %6.1f)\n", "", ourResponse, ourParsed, bareResponse, bareParsed);
         std::printf("%-26s            the same page through the page scheme alone %6.1f ms (ratio to bare %.2f)\n", "",
                     summarize(scheme).median, summarize(scheme).median / b.median);
         const double renderMs = ::Bench::medianMs(5, [&] {
@@ -302,8 +252,6 @@ private:
         double loadStarted, loaded, ready;
     };
     std::vector<Stages> m_stages;
-    std::vector<PageTiming> m_previewTimings;
-    std::vector<PageTiming> m_bareTimings;
     int m_previewReady = 0;
     int m_schemeReady = 0;
     Platform::HardenedPage *m_schemePage;

@@ -32,10 +32,9 @@ QString document(int pages) {
     for (int block = 0; block < pages * 5; ++block) {
         if (block % 9 == 4) {
             body += QStringLiteral("<table>");
-            for (int r = 0; r < 6; ++r)
             for (int r = 0; r < 6; ++r) {
-                const QString first = words[n++ % 15];
-                const QString second = words[n++ % 15];
+                const QString first = QLatin1String(words[n++ % 15]);
+                const QString second = QLatin1String(words[n++ % 15]);
                 body += QStringLiteral("<tr><td>row %1</td><td>%2 %3</td></tr>").arg(r).arg(first, second);
             }
             body += QStringLiteral("</table>");

@@ -8,6 +8,7 @@
 #include "MarkdownHTMLFormatter.h"
 #include "MarkdownRenderer.h"
 #include "MarkdownWikilinkResolver.h"
+#include "ProtectedMath.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,9 +66,11 @@ void compare(const char *label, qsizetype bytes, int runs) {
     AnchoredHTML anchored;
     const double tSplit = medianMs(runs, [&] { split = splitFrontmatter(markdown); });
     const double tWiki = medianMs(runs, [&] { rewritten = rewriteWikilinks(split.body); });
-    const double tParse = medianMs(runs, [&] { MarkdownDocument document(rewritten); });
-    const MarkdownDocument document(rewritten);
-    const double tFormat = medianMs(runs, [&] { formatted = MarkdownHTMLFormatter::format(document); });
+    const double tMath = medianMs(runs, [&] { ProtectedMath math(rewritten); });
+    const ProtectedMath math(rewritten);
+    const double tParse = medianMs(runs, [&] { MarkdownDocument document(math.markdown()); });
+    const MarkdownDocument document(math.markdown());
+    const double tFormat = medianMs(runs, [&] { formatted = MarkdownHTMLFormatter::format(document, math); });
     const double tAnchors = medianMs(runs, [&] { anchored = addHeadingAnchors(formatted); });
     const QString bodyHTML = frontmatterChipsHTML(split.frontmatter) + anchored.tableOfContents + anchored.html;
     const double tTemplate = medianMs(runs, [&] { HTMLTemplate::build(bodyHTML, QStringLiteral("Bench"), RenderCustomization::none()); });
@@ -79,8 +82,9 @@ void compare(const char *label, qsizetype bytes, int runs) {
     const double cmarkRender = cmarkRenderOnlyMs(utf8, runs);
     std::printf("    cmark_render_html alone %.1f ms against our formatter %.1f ms (ratio %.2fx)\n", cmarkRender, tFormat,
                 tFormat / cmarkRender);
-    std::printf("    stages: front matter %.1f, wikilinks %.1f, parse %.1f, format %.1f, anchors+contents %.1f, template %.1f ms\n",
-                tSplit, tWiki, tParse, tFormat, tAnchors, tTemplate);
+    std::printf("    stages: front matter %.1f, wikilinks %.1f, mathematics %.1f, parse %.1f, format %.1f, anchors+contents %.1f, "
+                "template %.1f ms\n",
+                tSplit, tWiki, tMath, tParse, tFormat, tAnchors, tTemplate);
 }
 
 QString repeated(const QString &piece, int count) {
@@ -143,6 +147,42 @@ void pathologicalCases() {
     std::printf("  20,000 unclosed <h2>: pattern <h([1-6])>(.*?)</h\\1> %.1f ms, our heading scanner %.1f ms\n", regex, scanner);
 }
 
+// Crafted inputs of about 300 KB that froze or flooded the older parser: each must give its body
+// in under 0.5 s, and the table one a body under 10 MB.
+void craftedCases() {
+    constexpr int kSize = 300'000;
+    auto fill = [](const QString &piece) { return repeated(piece, kSize / int(piece.size())); };
+    QString table = repeated(QStringLiteral("|a"), 2000) + QStringLiteral("|\n") + repeated(QStringLiteral("|-"), 2000) +
+                    QStringLiteral("|\n");
+    table += repeated(QStringLiteral("x\n"), (kSize - int(table.size())) / 2);
+    const QString wideHeader = repeated(QStringLiteral("|abc"), 40000) + QStringLiteral("|\n") +
+                               repeated(QStringLiteral("|---"), 40000) + QStringLiteral("|\n");
+    struct Case {
+        const char *label;
+        QString markdown;
+        double maxBodyMB;
+    };
+    const Case cases[] = {
+        {"2,000 columns, short rows", table, 10},
+        {"40,000-column header", wideHeader, 1e9},
+        {"repeated \"a <?\"", fill(QStringLiteral("a <?")), 1e9},
+        {"repeated \"![[]()\"", fill(QStringLiteral("![[]()")), 1e9},
+        {"repeated \"\\\"'\"", fill(QStringLiteral("\"'")), 1e9},
+    };
+    std::printf("\nCrafted inputs (about 300 KB each; budget 500 ms, table body under 10 MB)\n");
+    std::printf("  %-28s %8s %12s %14s %10s %6s\n", "input", "KB", "cmark-gfm ms", "pipeline ms", "body MB", "ok");
+    for (const Case &c : cases) {
+        const QByteArray utf8 = c.markdown.toUtf8();
+        const double cmark = medianMs(3, [&] { cmarkParseAndRender(utf8); });
+        QString out;
+        const double body = medianMs(3, [&] { out = MarkdownRenderer::renderBody(c.markdown, std::nullopt); });
+        const double mb = out.toUtf8().size() / 1e6;
+        const bool ok = body < 500 && mb < c.maxBodyMB;
+        std::printf("  %-28s %8lld %12.1f %14.1f %10.2f %6s\n", c.label, (long long)utf8.size() / 1000, cmark, body, mb,
+                    ok ? "yes" : "NO");
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -150,5 +190,6 @@ int main(int argc, char **argv) {
     compare("1 MB", 1'000'000, 9);
     compare("10 MB", 10'000'000, 3);
     pathologicalCases();
+    craftedCases();
     return 0;
 }

@@ -48,6 +48,11 @@ struct CmarkParse {
 // cmark-gfm alone: parse and its HTML renderer.
 inline size_t cmarkParseAndRender(const QByteArray &utf8) { return CmarkParse(utf8).renderedLength(); }
 
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 inline double medianMs(int runs, const std::function<void()> &work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

@@ -155,3 +155,45 @@ TEST_F(CorvaneAppearanceTest, BoundBackgroundFollowsTheAppearance) {
 }
 
 } // namespace
+
+#include "SpacedText.h"
+
+#include <QAccessible>
+
+namespace {
+
+TEST(SpacedTextTest, LinesStandTheExtraSpacingApartAndWrapAtTheWidth) {
+    const QFont font = CorvaneAppearance::systemFont(15);
+    const QFontMetricsF metrics(font);
+    struct Case {
+        const char *text;
+        qreal extra;
+        int width;
+        int lines;
+    };
+    const Case cases[] = {
+        {"one line", 0, 400, 1},
+        {"two\nlines", 5, 400, 2},
+        {"two\nlines", -4, 400, 2},
+        {"a sentence long enough to wrap into more lines", 5, 120, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        SpacedText text(QString::fromUtf8(c.text), font, CorvaneAppearance::Role::ink, c.extra);
+        const int height = text.heightForWidth(c.width);
+        if (c.lines > 0) {
+            const qreal expected = metrics.height() + (c.lines - 1) * (metrics.lineSpacing() + c.extra);
+            EXPECT_NEAR(height, expected, 1.01);
+        } else {
+            EXPECT_GT(height, 2 * metrics.lineSpacing()) << "wrapped";
+            EXPECT_GT(height, text.heightForWidth(2000));
+        }
+    }
+    SpacedText label("Line one\nLine two", font, CorvaneAppearance::Role::muted);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&label);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::StaticText);
+    EXPECT_EQ(face->text(QAccessible::Name), "Line one Line two");
+}
+
+} // namespace

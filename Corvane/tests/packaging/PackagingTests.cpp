@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QMap>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -13,20 +12,6 @@ using namespace TestSupport;
 namespace {
 
 const QString packaging = QStringLiteral(CORVANE_SOURCE_DIR "/packaging");
-
-QMap<QString, QString> desktopEntry(const QString &path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
-    QMap<QString, QString> keys;
-    bool inGroup = false;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
-        if (line.startsWith('['))
-            inGroup = line == "[Desktop Entry]";
-        else if (inGroup && line.contains('='))
-            keys.insert(line.section('=', 0, 0), line.section('=', 1));
-    }
-    return keys;
-}
 
 TEST(ApplicationPackaging, DesktopEntriesOpenMarkdownAndNameTheirWindows) {
     struct Case {
@@ -41,7 +26,7 @@ TEST(ApplicationPackaging, DesktopEntriesOpenMarkdownAndNameTheirWindows) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = packaging + "/" + c.file;
-        const auto entry = desktopEntry(path);
+        const auto entry = desktopEntryKeys(path);
         EXPECT_EQ(entry.value("Exec"), c.exec);
         EXPECT_EQ(entry.value("MimeType"), "text/markdown;text/x-markdown;");
         EXPECT_EQ(entry.value("Icon"), "org.example.Corvane");

@@ -2,6 +2,7 @@
 #include "CorvaneAppearance.h"
 #include "CorvaneWelcomeNavigation.h"
 #include "FakeExternalUrlOpener.h"
+#include "HotKeyStatusRow.h"
 #include "PreviewSettingsView.h"
 #include "SettingsButton.h"
 #include "SettingsWindow.h"
@@ -153,6 +154,139 @@ TEST_F(SettingsPanesTest, PressedButtonDimsOnlyItsFill) {
     const auto mix = [](int a, int b) { return qRound(0.7 * a + 0.3 * b); };
     EXPECT_NEAR(pressed.red(), mix(base.red(), shell.red()), 2);
     EXPECT_NEAR(pressed.blue(), mix(base.blue(), shell.blue()), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HotKeyStatusRowTest, StatusFromSwitchAndStoredValue) {
+    struct Case {
+        bool enabled;
+        const char *stored;
+        const char *text;
+        std::function<QColor()> color;
+    };
+    const auto role = [](CorvaneAppearance::Role r) { return [r] { return CorvaneAppearance::color(r); }; };
+    const Case cases[] = {
+        {false, "registered", "Off", role(Role::muted)},
+        {false, "unavailable", "Off", role(Role::muted)},
+        {true, "unavailable", "Unavailable", &HotKeyStatusRow::systemRed},
+        {true, "registered", "Registered", role(Role::status)},
+        {true, "off", "Registered", role(Role::status)},
+        {true, "", "Registered", role(Role::status)},
+        {true, "Unavailable", "Registered", role(Role::status)},
+    };
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.stored) + (c.enabled ? " on" : " off"));
+            HotKeyStatusRow row;
+            row.setStatus(HotKeyStatusRow::statusFor(c.enabled, c.stored));
+            TestSupport::showOffscreen(row, QSize(200, 20));
+            const QImage image = TestSupport::grab(row, QString(c.text) + TestSupport::appearanceName(appearance));
+            EXPECT_EQ(row.text(), c.text);
+            EXPECT_EQ(TestSupport::pixel(image, QPoint(4, 10)), c.color()) << "the dot";
+            int textPixels = 0;
+            for (int x = 17; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    textPixels += TestSupport::pixel(image, QPoint(x, y)) == c.color();
+            EXPECT_GT(textPixels, 0) << "the label in the same colour";
+        }
+    }
+    TestSupport::ForcedAppearance light(Platform::PageAppearance::light);
+    EXPECT_EQ(HotKeyStatusRow::systemRed().name(), "#ff3b30");
+    light.set(Platform::PageAppearance::dark);
+    EXPECT_EQ(HotKeyStatusRow::systemRed().name(), "#ff453a");
+}
+
+} // namespace
+
+#include "HotKeyStatusRow.h"
+#include "ScratchpadSettingsView.h"
+#include "SpacedText.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class ScratchpadPaneTest : public SettingsPanesTest {
+protected:
+    SwitchToggle *toggle() { return m_window->findChild<SwitchToggle *>("scratchpadShortcutSwitch"); }
+    QComboBox *picker() { return m_window->findChild<QComboBox *>("scratchpadShortcutPicker"); }
+    QString status() { return m_window->findChild<HotKeyStatusRow *>("hotKeyStatusRow")->text(); }
+    // Picks an entry as the user does, through the popup's keyboard.
+    void choose(int index) {
+        picker()->setFocus();
+        while (picker()->currentIndex() < index)
+            QTest::keyClick(picker(), Qt::Key_Down);
+        while (picker()->currentIndex() > index)
+            QTest::keyClick(picker(), Qt::Key_Up);
+    }
+};
+
+TEST_F(ScratchpadPaneTest, EntriesInTheDesktopsNotation) {
+    SettingsWindow &window = make(SettingsPane::scratchpad);
+    QStringList texts, data;
+    for (int i = 0; i < picker()->count(); ++i) {
+        texts.append(picker()->itemText(i));
+        data.append(picker()->itemData(i).toString());
+    }
+    EXPECT_EQ(texts, QStringList({"Ctrl+Shift+M", "Ctrl+Alt+M", "Meta+Alt+M"}));
+    EXPECT_EQ(data, QStringList({"commandShiftM", "commandOptionM", "controlOptionM"}));
+    EXPECT_EQ(window.paneView()->findChild<SpacedText *>("availableShortcuts")->text(),
+              "AVAILABLE:  Ctrl+Shift+M    Ctrl+Alt+M    Meta+Alt+M");
+    EXPECT_EQ(ScratchpadSettingsView::availableLine(), "AVAILABLE:  Ctrl+Shift+M    Ctrl+Alt+M    Meta+Alt+M");
+}
+
+TEST_F(ScratchpadPaneTest, SwitchAndPickerWriteTheirKeysOnlyWhenTheUserActs) {
+    QSignalSpy writes(&m_defaults, &Platform::UserDefaults::changed);
+    make(SettingsPane::scratchpad);
+    EXPECT_TRUE(toggle()->isChecked()) << "on when nothing is stored";
+    EXPECT_EQ(picker()->currentData().toString(), "commandShiftM");
+    EXPECT_EQ(status(), "Registered");
+    EXPECT_EQ(writes.count(), 0) << "showing writes nothing";
+
+    choose(1);
+    EXPECT_EQ(m_defaults.stringForKey("ScratchpadHotKey"), "commandOptionM");
+    toggle()->click();
+    EXPECT_EQ(m_defaults.objectForKey("ScratchpadHotKeyEnabled"), QVariant(false));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return status() == "Off"; }));
+    EXPECT_FALSE(picker()->isEnabled());
+    EXPECT_EQ(picker()->currentData().toString(), "commandOptionM") << "disabled, still the stored choice";
+    QCoreApplication::processEvents();
+    for (const QList<QVariant> &write : std::as_const(writes))
+        EXPECT_NE(write.constFirst().toString(), "ScratchpadHotKeyRegistrationStatus");
+    EXPECT_EQ(writes.count(), 2);
+}
+
+TEST_F(ScratchpadPaneTest, FollowsWhatOthersStore) {
+    m_defaults.setValue("ScratchpadHotKey", "hyperM");
+    make(SettingsPane::scratchpad);
+    EXPECT_EQ(picker()->currentData().toString(), "commandShiftM") << "an unknown value shows the default";
+    EXPECT_EQ(m_defaults.stringForKey("ScratchpadHotKey"), "hyperM") << "and is not written back";
+    struct Step {
+        const char *key;
+        QVariant value;
+        const char *status;
+        const char *picked;
+    };
+    const Step steps[] = {
+        {"ScratchpadHotKeyRegistrationStatus", "unavailable", "Unavailable", "commandShiftM"},
+        {"ScratchpadHotKey", "controlOptionM", "Unavailable", "controlOptionM"},
+        {"ScratchpadHotKeyRegistrationStatus", "registered", "Registered", "controlOptionM"},
+        {"ScratchpadHotKeyRegistrationStatus", "off", "Registered", "controlOptionM"},
+        {"ScratchpadHotKeyEnabled", false, "Off", "controlOptionM"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " " + step.value.toString().toStdString());
+        m_defaults.setValue(step.key, step.value);
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return status() == step.status && picker()->currentData().toString() == step.picked; }));
+    }
+    EXPECT_FALSE(toggle()->isChecked());
 }
 
 } // namespace

@@ -456,6 +456,9 @@ TEST(WorkspaceIndex, AFileSwappedForALinkNeverBringsOutsideTextIn) {
                     ++swaps;
             }
         });
+        // The rounds race the swapper only once it runs (a loaded machine may start it late).
+        while (swaps.load() == 0)
+            std::this_thread::yield();
         int listed = 0;
         for (int round = 0; round < 300; ++round) {
             const auto index = WorkspaceIndex(QUrl::fromLocalFile(dir.filePath("workspace")));

@@ -125,15 +125,56 @@ INSTANTIATE_TEST_SUITE_P(
                        "<head><meta http-equiv=\"Content-Security-Policy\" content=\"img-src file:\"></head>"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(PageForEngine, ServesLargeScriptsOfThePageApartAndHoldsTheParserAfterThePolicy) {
+    const QString big(PageRewrite::kExternalScriptLength, QChar('x'));
+    const QString small = big.chopped(1);
+    struct Case {
+        const char *name;
+        QString script;
+        bool servedApart;
+    };
+    const Case cases[] = {
+        {"LargeWithNonce", "<script nonce=\"N1\">" + big + "</script>", true},
+        {"LargeWithNonceOtherCase", "<SCRIPT NONCE='N1' type=\"text/javascript\">" + big + "</Script >", true},
+        {"SmallWithNonce", "<script nonce=\"N1\">" + small + "</script>", false},
+        {"LargeWithoutNonce", "<script>" + big + "</script>", false},
+        {"AlreadyExternal", "<script nonce=\"N1\" src=\"a.js\">" + big + "</script>", false},
+    };
+    for (const Case &c : cases) {
+        const QString head = "<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'nonce-N1'\">";
+        const QString html = head + "</head><body>" + c.script + "<p>after</p></body></html>";
+        QStringList asked;
+        PageRewrite::ForEngine edits;
+        edits.holdScript = "corvane-page://v/?g=1&hold";
+        edits.externalScript = [&](QStringView text) -> std::optional<QString> {
+            asked << text.toString();
+            return QString("corvane-page://v/?script=7");
+        };
+        const QString out = QString::fromUtf8(PageRewrite::forEngine(html, edits));
+        // The hold comes right after the policy, with the policy's nonce.
+        EXPECT_TRUE(out.startsWith(head + "<script nonce=\"N1\" src=\"corvane-page://v/?g=1&amp;hold\"></script></head>"))
+            << c.name << ": " << out.left(300).toStdString();
+        EXPECT_TRUE(out.endsWith("<p>after</p></body></html>")) << c.name;
+        if (c.servedApart) {
+            EXPECT_EQ(asked, QStringList{big}) << c.name;
+            EXPECT_TRUE(out.contains(" src=\"corvane-page://v/?script=7\"></script><p>after")) << c.name;
+            EXPECT_FALSE(out.contains(big)) << c.name;
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << c.name;
+            EXPECT_TRUE(out.contains(c.script)) << c.name;
+        }
+    }
+}
+
 TEST(PageForEngine, MakesBothEditsInOnePassStraightToUtf8) {
     const QString page = QString(HTMLTemplate::builtInPageTemplate()).replace(
         QStringLiteral("{{CONTENT}}"), QStringLiteral("<p>Caf\u00e9 \U0001F600 <style>@media (prefers-color-scheme: dark){p{}}</style></p>"));
     for (const PageAppearance appearance : {PageAppearance::light, PageAppearance::dark}) {
         const QString expected = PageRewrite::applyAppearance(PageRewrite::admitPageSchemeResources(page), appearance);
         ASSERT_NE(expected, page);
-        EXPECT_EQ(PageRewrite::forEngine(page, appearance), expected.toUtf8());
+        EXPECT_EQ(PageRewrite::forEngine(page, {appearance, {}, {}}), expected.toUtf8());
     }
-    EXPECT_EQ(PageRewrite::forEngine(page, std::nullopt), PageRewrite::admitPageSchemeResources(page).toUtf8());
+    EXPECT_EQ(PageRewrite::forEngine(page, {}), PageRewrite::admitPageSchemeResources(page).toUtf8());
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+#include "MenuBarView.h"
+
+#include "ActionRegistry.h"
+#include "ScratchpadHotKeyOption.h"
+#include "ShellActions.h"
+#include "SystemImage.h"
+#include "UpdaterController.h"
+#include "UserDefaults.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+
+const QString kEnabledKey = QStringLiteral("ScratchpadHotKeyEnabled");
+const QString kHotKeyKey = QStringLiteral("ScratchpadHotKey");
+const QString kStatusKey = QStringLiteral("ScratchpadHotKeyRegistrationStatus");
+
+// The menu's order; an empty id is a divider, "status" the key's status line.
+const QStringList &layout() {
+    static const QStringList ids = {ShellCommands::newDocumentId, ShellCommands::openScratchpadId,
+                                    QStringLiteral("status"), QString(), ShellCommands::openDocumentId, QString(),
+                                    ShellCommands::settingsId, ShellCommands::aboutId,
+                                    ShellCommands::checkForUpdatesId, QString(), ShellCommands::quitId};
+    return ids;
+}
+
+} // namespace
+
+MenuBarView::MenuBarView(ActionRegistry &registry, Platform::UserDefaults &defaults, UpdaterController *updater,
+                         QObject *parent)
+    : QObject(parent), m_registry(registry), m_defaults(defaults), m_updater(updater),
+      m_menu(std::make_unique<QMenu>()) {
+    m_menu->setObjectName(QStringLiteral("trayMenu"));
+    rebuild();
+    // Queued: a change made by one of the menu's own items (the update check disabling itself)
+    // must not delete that item while it is being triggered.
+    connect(&m_registry, &ActionRegistry::revisionChanged, this, &MenuBarView::rebuild, Qt::QueuedConnection);
+    connect(&m_defaults, &Platform::UserDefaults::changed, this, [this](const QString &key) {
+        if ((key == kEnabledKey || key == kHotKeyKey || key == kStatusKey) && m_status)
+            m_status->setText(hotKeyStatusText());
+    });
+    // Menus exported over D-Bus may never say they are about to show: the registry follows the
+    // updater's signal too (see ShellCommands).
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarView::refreshCheckEnabled);
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(this);
+        m_tray->setToolTip(QStringLiteral("Corvane"));
+        m_tray->setIcon(QIcon::fromTheme(QStringLiteral("text-markdown"),
+                                         SystemImage::icon(QStringLiteral("doc.text.magnifyingglass"),
+                                                           CorvaneAppearance::Role::ink)));
+        m_tray->setContextMenu(m_menu.get());
+        // The menu drops down on a plain click too.
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                m_menu->popup(QCursor::pos());
+        });
+        m_tray->show();
+    }
+}
+
+MenuBarView::~MenuBarView() {
+    if (m_tray)
+        m_tray->setContextMenu(nullptr);
+}
+
+QString MenuBarView::hotKeyStatusText() const {
+    if (!m_defaults.boolForKey(kEnabledKey))
+        return tr("Scratchpad Hotkey: Off");
+    if (m_defaults.stringForKey(kStatusKey) == QStringLiteral("unavailable"))
+        return tr("Scratchpad Hotkey: Unavailable");
+    const ScratchpadHotKeyOption option = ScratchpadHotKeyOptions::fromText(m_defaults.stringForKey(kHotKeyKey));
+    return tr("Scratchpad Hotkey: %1")
+        .arg(ScratchpadHotKeyOptions::keySequence(option).toString(QKeySequence::NativeText));
+}
+
+void MenuBarView::refreshCheckEnabled() {
+    if (m_updater)
+        m_registry.setEnabled(ShellCommands::checkForUpdatesId, m_updater->canCheckForUpdates());
+}
+
+void MenuBarView::rebuild() {
+    m_menu->clear();
+    m_status = nullptr;
+    for (const QString &id : layout()) {
+        if (id.isEmpty()) {
+            m_menu->addSeparator();
+        } else if (id == QLatin1String("status")) {
+            // Informational: a disabled item, since exported tray menus cannot style single items.
+            m_status = m_menu->addAction(hotKeyStatusText());
+            m_status->setObjectName(QStringLiteral("hotKeyStatus"));
+            m_status->setEnabled(false);
+        } else if (QAction *item = m_registry.makeMenuAction(id, m_menu.get())) {
+            m_menu->addAction(item);
+        }
+    }
+}

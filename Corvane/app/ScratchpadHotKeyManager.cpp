@@ -1,0 +1,120 @@
+#include "ScratchpadHotKeyManager.h"
+
+#include "ScratchpadHotKeyOption.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+const QString kEnabledKey = QStringLiteral("ScratchpadHotKeyEnabled");
+const QString kHotKeyKey = QStringLiteral("ScratchpadHotKey");
+} // namespace
+
+ScratchpadHotKeyManager::ScratchpadHotKeyManager(Platform::UserDefaults &defaults,
+                                                 std::shared_ptr<Platform::GlobalHotKeyBackend> backend,
+                                                 std::function<void()> openScratchpad, QObject *parent)
+    : QObject(parent), m_defaults(defaults), m_backend(std::move(backend)), m_openScratchpad(std::move(openScratchpad)) {}
+
+ScratchpadHotKeyManager::~ScratchpadHotKeyManager() { unregisterAll(); }
+
+ScratchpadHotKeyManager &ScratchpadHotKeyManager::shared() {
+    // Owned by the application object, so it goes before the connection to the display does.
+    static QPointer<ScratchpadHotKeyManager> instance;
+    if (!instance)
+        instance = new ScratchpadHotKeyManager(Platform::UserDefaults::standard(), Platform::makeDefaultHotKeyBackend(),
+                                               nullptr, QCoreApplication::instance());
+    return *instance;
+}
+
+void ScratchpadHotKeyManager::start() {
+    if (m_defaultsObserver)
+        return;
+    installEventHandlerIfNeeded();
+    registerHotKey();
+    m_defaultsObserver = connect(&m_defaults, &Platform::UserDefaults::changed, this,
+                                 [this](const QString &) { refreshIfNeeded(); }, Qt::QueuedConnection);
+}
+
+void ScratchpadHotKeyManager::installEventHandlerIfNeeded() {
+    if (m_eventHandler)
+        return;
+    QPointer<ScratchpadHotKeyManager> self = this;
+    m_eventHandler = true;
+    m_eventHandlerInstallFailed = !m_backend->installHandler([self](std::uint32_t signature, std::uint32_t id) {
+        if (self)
+            self->handleHotKeyEvent(signature, id);
+    });
+    // A layout change the grab could not follow leaves no key: say so.
+    m_backend->setLostHandler([self] {
+        if (!self)
+            return;
+        self->m_hotKeyRef.reset();
+        self->writeStatus(QStringLiteral("unavailable"));
+    });
+}
+
+std::pair<bool, QString> ScratchpadHotKeyManager::readSettings() const {
+    return {m_defaults.boolForKey(kEnabledKey), m_defaults.stringForKey(kHotKeyKey).value_or(QStringLiteral("commandShiftM"))};
+}
+
+void ScratchpadHotKeyManager::registerHotKey() {
+    if (m_hotKeyRef) {
+        m_backend->unregisterHotKey(*m_hotKeyRef);
+        m_hotKeyRef.reset();
+    }
+    const auto [enabled, hotKey] = readSettings();
+    m_registeredEnabled = enabled;
+    m_registeredHotKey = hotKey;
+    if (!enabled) {
+        writeStatus(QStringLiteral("off"));
+        return;
+    }
+    if (m_eventHandlerInstallFailed) {
+        writeStatus(QStringLiteral("unavailable"));
+        return;
+    }
+    const ScratchpadHotKeyOption option = ScratchpadHotKeyOptions::fromText(hotKey);
+    m_hotKeyRef = m_backend->registerHotKey(ScratchpadHotKeyOptions::kKeyCode,
+                                            ScratchpadHotKeyOptions::carbonModifiers(option), kSignature, kIdentifier);
+    writeStatus(m_hotKeyRef ? QStringLiteral("registered") : QStringLiteral("unavailable"));
+}
+
+void ScratchpadHotKeyManager::refreshIfNeeded() {
+    const auto [enabled, hotKey] = readSettings();
+    if (!m_registeredEnabled || *m_registeredEnabled != enabled)
+        registerHotKey();
+    else if (!m_registeredHotKey || *m_registeredHotKey != hotKey)
+        registerHotKey();
+}
+
+void ScratchpadHotKeyManager::writeStatus(const QString &status) {
+    // Only a change is written: the write's own change notice then finds nothing to redo.
+    if (m_defaults.stringForKey(m_statusKey) == status)
+        return;
+    m_defaults.setValue(m_statusKey, status);
+}
+
+void ScratchpadHotKeyManager::handleHotKeyEvent(std::uint32_t signature, std::uint32_t id) {
+    if (signature != kSignature || id != kIdentifier)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (m_openScratchpad)
+                m_openScratchpad();
+        },
+        Qt::QueuedConnection);
+}
+
+void ScratchpadHotKeyManager::unregisterAll() {
+    if (m_hotKeyRef) {
+        m_backend->unregisterHotKey(*m_hotKeyRef);
+        m_hotKeyRef.reset();
+    }
+    if (m_eventHandler) {
+        m_backend->removeHandler();
+        m_eventHandler = false;
+    }
+    if (m_defaultsObserver)
+        disconnect(m_defaultsObserver);
+}

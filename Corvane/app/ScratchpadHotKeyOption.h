@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The three shortcuts the user can choose for the scratchpad. Raw values are the case names.
+enum class ScratchpadHotKeyOption { commandShiftM, commandOptionM, controlOptionM };
+
+namespace ScratchpadHotKeyOptions {
+
+const QList<ScratchpadHotKeyOption> &allCases();
+QString rawValue(ScratchpadHotKeyOption option);
+// Only the exact raw values.
+std::optional<ScratchpadHotKeyOption> fromRawValue(const QString &raw);
+// Where a text must name an option: any other text (or none) is commandShiftM.
+ScratchpadHotKeyOption fromText(const std::optional<QString> &text);
+// The designed glyphs ("⌘⇧M"); views show keySequence() in the platform's notation instead.
+QString symbols(ScratchpadHotKeyOption option);
+// Carbon's modifier mask: command 0x100, shift 0x200, option 0x800, control 0x1000.
+std::uint32_t carbonModifiers(ScratchpadHotKeyOption option);
+// Command → Ctrl, Option → Alt, Control → Meta (the Super key).
+QKeySequence keySequence(ScratchpadHotKeyOption option);
+// The virtual key code all three use: the M key.
+constexpr std::uint32_t kKeyCode = 46;
+
+} // namespace ScratchpadHotKeyOptions

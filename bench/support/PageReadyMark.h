@@ -1,0 +1,21 @@
+#pragma once
+
+// Marks a page's title once the page reports itself rendered, so page loads of different kinds
+// are timed to the same event (wait for titleChanged with a title starting "ready:").
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+namespace Bench {
+
+inline void installReadyMark(QWebEnginePage *page) {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("bench-ready-mark"));
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setSourceCode(QStringLiteral(
+        "window.addEventListener('nubrell-render-ready',function(e){document.title='ready:'+e.detail.status;});"));
+    page->scripts().insert(script);
+}
+
+} // namespace Bench

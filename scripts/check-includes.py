@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Checks the allowed include directions between the parts of the code.
+
+Each part may include its own headers and those of the parts listed for it below; the foundation
+and the rendering core include from Qt only QtCore. Test and benchmark folders may include
+anything. A header included by name is found by its file name, as the include path finds it.
+
+Usage: scripts/check-includes.py [SOURCE_ROOT]
+"""
+import os
+import re
+import sys
+
+FOUNDATION = "Platform/foundation"
+# Part → the other parts it may include. Parts are folders; a folder's subfolders are parts of
+# their own unless listed here.
+ALLOWED = {
+    FOUNDATION: set(),
+    "Platform/web": {FOUNDATION},
+    "Platform/pdf": {FOUNDATION, "Platform/web"},
+    "Platform/richtext": {FOUNDATION},
+    "Platform/desktop": {FOUNDATION},
+    "Platform/app": {FOUNDATION, "Platform/web", "Platform/desktop"},
+    "NubrellCore": {FOUNDATION},
+    "NubrellKestoKit": {FOUNDATION, "NubrellCore"},
+    # The optional features' settings views live with the themes and read the feature services
+    # of the bootstrap (which installs the themes) and the application's appearance.
+    "NubrellKestoKit/themes": {FOUNDATION, "NubrellCore", "NubrellKestoKit", "NubrellKestoKit/bootstrap",
+                               "Platform/app"},
+    "NubrellKestoKit/workspace": {FOUNDATION, "NubrellCore", "NubrellKestoKit"},
+    "NubrellKestoKit/export": {FOUNDATION, "NubrellCore", "NubrellKestoKit", "Platform/richtext"},
+    "NubrellKestoKit/pdf": {FOUNDATION, "NubrellCore", "NubrellKestoKit", "Platform/web", "Platform/pdf"},
+    "NubrellKestoKit/bootstrap": {FOUNDATION, "NubrellCore", "NubrellKestoKit", "NubrellKestoKit/export",
+                                  "NubrellKestoKit/pdf", "NubrellKestoKit/themes", "NubrellKestoKit/workspace"},
+    "QuickLookExtension": {FOUNDATION, "NubrellCore", "Platform/web", "Platform/app", "Platform/desktop"},
+}
+# The application's feature folders may use everything below them, and each other.
+APP_ROOT = "Corvane"
+APP_BELOW = {FOUNDATION, "Platform/web", "Platform/pdf", "Platform/richtext", "Platform/desktop", "Platform/app",
+             "NubrellCore", "NubrellKestoKit", "NubrellKestoKit/bootstrap", "NubrellKestoKit/export",
+             "NubrellKestoKit/pdf", "NubrellKestoKit/themes", "NubrellKestoKit/workspace"}
+# Only QtCore from Qt: these parts run without a GUI.
+QT_CORE_ONLY = {FOUNDATION, "NubrellCore"}
+QT_INCLUDE_ROOTS = ["/usr/include/x86_64-linux-gnu/qt6", "/usr/include/qt6"]
+SKIPPED_FOLDERS = {"tests", "bench", "testsupport", "build", "node_modules", ".deps", ".git", "Resources"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+
+
+def part_of(relative_dir):
+    """The part a folder belongs to, or None for folders that are not checked."""
+    pieces = relative_dir.split("/")
+    if any(p in SKIPPED_FOLDERS for p in pieces):
+        return None
+    if pieces[0] == APP_ROOT:
+        return "/".join(pieces[:2]) if len(pieces) > 1 else None
+    while pieces:
+        candidate = "/".join(pieces)
+        if candidate in ALLOWED:
+            return candidate
+        pieces.pop()
+    return None
+
+
+def qt_modules():
+    modules = {}
+    for root in QT_INCLUDE_ROOTS:
+        if not os.path.isdir(root):
+            continue
+        for module in os.listdir(root):
+            folder = os.path.join(root, module)
+            if module.startswith("Qt") and os.path.isdir(folder):
+                for header in os.listdir(folder):
+                    modules.setdefault(header, module)
+    return modules
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    owners = {}
+    sources = []
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = [d for d in dirs if d not in SKIPPED_FOLDERS]
+        relative = os.path.relpath(folder, root)
+        part = part_of(relative) if relative != "." else None
+        if part is None:
+            continue
+        for name in files:
+            if name.endswith((".h", ".cpp")):
+                owners.setdefault(name, part)
+                sources.append((part, os.path.join(relative, name)))
+    modules = qt_modules()
+    problems = []
+    for part, path in sorted(sources):
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for match in INCLUDE.finditer(text):
+            quote, name = match.groups()
+            line = text.count("\n", 0, match.start()) + 1
+            header = os.path.basename(name)
+            if quote == '"':
+                owner = owners.get(header)
+                if owner is None or owner == part:
+                    continue
+                if part.startswith(APP_ROOT + "/"):
+                    allowed = owner in APP_BELOW or owner.startswith(APP_ROOT + "/")
+                else:
+                    allowed = owner in ALLOWED[part]
+                if not allowed:
+                    problems.append(f"{path}:{line}: {part} may not include {name} ({owner})")
+            elif part in QT_CORE_ONLY:
+                module = modules.get(name.split("/")[0] if "/" in name else name)
+                if "/" in name and name.split("/")[0].startswith("Qt"):
+                    module = name.split("/")[0]
+                if module and module != "QtCore":
+                    problems.append(f"{path}:{line}: {part} includes only QtCore from Qt, not <{name}> ({module})")
+    if problems:
+        print("check-includes: includes against the allowed directions:", file=sys.stderr)
+        for problem in problems:
+            print("  " + problem, file=sys.stderr)
+        return 1
+    print(f"check-includes: {len(sources)} files include only what their part may use")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
