@@ -89,6 +89,19 @@ QString prose(int bytes, int seed) {
     return QStringLiteral("# Notes\n\n") + text;
 }
 
+// Prose and code blocks only: no diagram, no formulas.
+QString proseAndCode() {
+    QString text = QStringLiteral("# Working notes\n\n");
+    int part = 0;
+    while (text.size() < 20 * 1024) {
+        text += prose(1200, part).mid(9);
+        text += QStringLiteral("```python\ndef total(values):\n    result = 0\n    for value in values:\n"
+                               "        result += value\n    return result\n```\n\n");
+        ++part;
+    }
+    return text;
+}
+
 QString richNote() {
     QString text = QStringLiteral("# Design notes\n\n");
     int part = 0;
@@ -187,24 +200,32 @@ public:
     }
 
     void comparePages(const char *name, const QString &markdown, int runs) {
-        // The page the preview shows (reader typography, no provider), as a file for the bare engine.
-        const QString html = MarkdownRenderer::render(markdown, QStringLiteral("Preview"),
-                                                      CorvaneTypography::readerCustomization(RenderCustomization::none()),
-                                                      std::nullopt);
-        const QString file = m_dir.filePath(QString::fromLatin1(name) + QStringLiteral(".html"));
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write(html.toUtf8());
-        out.close();
+        // Each side shows the same page: the one the preview makes of the edited text (reader
+        // typography, no provider), from a file for the bare engine.
+        const auto pageOf = [](const QString &text) {
+            return MarkdownRenderer::render(text, QStringLiteral("Preview"),
+                                            CorvaneTypography::readerCustomization(RenderCustomization::none()),
+                                            std::nullopt);
+        };
+        const auto fileOf = [&](const QString &html, int i) {
+            const QString file = m_dir.filePath(QStringLiteral("%1-%2.html").arg(QString::fromLatin1(name)).arg(i));
+            QFile out(file);
+            out.open(QIODevice::WriteOnly);
+            out.write(html.toUtf8());
+            return file;
+        };
         previewOnce(markdown);
-        bareOnce(file);
+        bareOnce(fileOf(pageOf(markdown), -1));
         std::vector<double> ours, bare, scheme;
         m_stages.clear();
         m_previewTimings.clear();
         m_bareTimings.clear();
         for (int i = 0; i < runs; ++i) {
             // Each edit changes the text, as typing does.
-            ours.push_back(previewOnce(markdown + QStringLiteral("\n\nedit %1\n").arg(i)));
+            const QString text = markdown + QStringLiteral("\n\nedit %1\n").arg(i);
+            const QString html = pageOf(text);
+            const QString file = fileOf(html, i);
+            ours.push_back(previewOnce(text));
             bare.push_back(bareOnce(file));
             scheme.push_back(schemeOnce(html));
         }
@@ -315,6 +336,7 @@ int main(int argc, char **argv) {
     const int runs = 9;
     std::printf("Live preview: edit -> render state ready, median of %d, pause excluded\n", runs);
     bench.comparePages("1 KB note", prose(1024, 1), runs);
+    bench.comparePages("20 KB prose+code", proseAndCode(), runs);
     bench.comparePages("20 KB code+diagram+maths", richNote(), runs);
     bench.comparePages("200 KB note", prose(200 * 1024, 2), runs);
     std::printf("\nEditor keystroke with the live preview wired in, median of 60\n");
