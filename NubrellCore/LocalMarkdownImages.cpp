@@ -1,14 +1,10 @@
 #include "LocalMarkdownImages.h"
 
-#include "CorvaneError.h"
-#include "FileReader.h"
 #include "HTMLCharacterReferences.h"
+#include "ImageSourceScanner.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMimeDatabase>
-
-#include <vector>
 
 namespace {
 
@@ -32,13 +28,6 @@ std::optional<QString> confinedImagePath(const QString &source, const QString &b
     return candidate;
 }
 
-std::optional<QString> imageMimeType(const QString &path) {
-    const QString name = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
-    if (!name.startsWith(QLatin1String("image/")))
-        return std::nullopt;
-    return name;
-}
-
 } // namespace
 
 const QRegularExpression &localImagePattern() {
@@ -60,56 +49,19 @@ QString inlineLocalImages(const QString &html, const std::optional<QUrl> &source
         return html;
     const QString basePrefix = baseFolder.endsWith(QLatin1Char('/')) ? baseFolder : baseFolder + QLatin1Char('/');
 
-    struct Match {
-        qsizetype start;
-        qsizetype length;
-        QString source;
-    };
-    std::vector<Match> matches;
-    for (auto it = localImagePattern().globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        matches.push_back({m.capturedStart(2), m.capturedLength(2), m.captured(2)});
-    }
-    if (matches.empty())
-        return html;
-
-    // Decided from the last image to the first, so the images nearest the end win the page budget.
-    std::vector<std::optional<QString>> replacements(matches.size());
-    qint64 total = 0;
-    for (auto i = matches.size(); i-- > 0;) {
-        const auto path = confinedImagePath(decodeAttributeEntities(matches[i].source), baseFolder, basePrefix);
+    // The images nearest the end win the page budget; one that cannot be inlined keeps its source.
+    Platform::LocalImageRule::Budget budget;
+    return ImageSourceScanner::rewrite(html, localImagePattern(), 2, [&](const QString &value) -> std::optional<QString> {
+        const auto path = confinedImagePath(decodeAttributeEntities(value), baseFolder, basePrefix);
         if (!path)
-            continue;
-        const auto mime = imageMimeType(*path);
-        if (!mime)
-            continue;
-        const QFileInfo info(*path);
-        const qint64 size = info.size();
-        if (!info.isFile() || size <= 0 || size > maxInlinedImageBytes || total + size > maxInlinedTotalBytes)
-            continue;
-        QByteArray bytes;
-        try {
-            // Regular files only, opened non-blocking: a FIFO swapped in after the check cannot hang.
-            bytes = Platform::FileReader::readBytes(*path, size);
-        } catch (const CorvaneError &) {
-            continue;
-        }
-        if (bytes.size() != size)
-            continue;
-        replacements[i] = QStringLiteral("data:") + *mime + QStringLiteral(";base64,") +
-                          QString::fromLatin1(bytes.toBase64());
-        total += size;
-    }
-
-    QString out;
-    qsizetype from = 0;
-    for (size_t i = 0; i < matches.size(); ++i) {
-        if (!replacements[i])
-            continue;
-        out += QStringView(html).mid(from, matches[i].start - from);
-        out += *replacements[i];
-        from = matches[i].start + matches[i].length;
-    }
-    out += QStringView(html).mid(from);
-    return out;
+            return std::nullopt;
+        const auto image = Platform::LocalImageRule::admit(*path);
+        if (!image || !budget.fits(image->size))
+            return std::nullopt;
+        const auto bytes = Platform::LocalImageRule::read(*image);
+        if (!bytes || !budget.take(image->size))
+            return std::nullopt;
+        return QStringLiteral("data:") + image->mediaType + QStringLiteral(";base64,") +
+               QString::fromLatin1(bytes->toBase64());
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LocalImageRule.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QUrl>
@@ -10,8 +12,8 @@
 // loaded. Only regular image files inside the document's own folder tree are read.
 
 // The largest image file inlined, and the largest sum of inlined image files of one page.
-inline constexpr qint64 maxInlinedImageBytes = 8 * 1024 * 1024;
-inline constexpr qint64 maxInlinedTotalBytes = 24 * 1024 * 1024;
+inline constexpr qint64 maxInlinedImageBytes = Platform::LocalImageRule::maxImageBytes;
+inline constexpr qint64 maxInlinedTotalBytes = Platform::LocalImageRule::maxPageBytes;
 
 // "<img" with a quoted src attribute: group 1 the quote, group 2 the value. Compiled once.
 const QRegularExpression &localImagePattern();

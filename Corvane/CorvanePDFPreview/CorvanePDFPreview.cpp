@@ -2,11 +2,9 @@
 
 #include "FittingPDFView.h"
 #include "PDFDocumentArea.h"
-#include "PDFLinkButton.h"
 #include "PDFOutlineButton.h"
 #include "PDFPrimaryButton.h"
 #include "PDFRoleLabel.h"
-#include "PDFRule.h"
 #include "PDFSymbolButton.h"
 #include "PDFToolbarGroup.h"
 #include "CorvaneAppearance.h"
@@ -14,6 +12,8 @@
 #include "Alerts.h"
 #include "FileDialogs.h"
 #include "RevealInFileManager.h"
+#include "Rule.h"
+#include "TextButton.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -76,9 +76,9 @@ CorvanePDFPreview::CorvanePDFPreview(QString title, Render render, std::function
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeToolbar());
-    column->addWidget(new PDFRule(Qt::Horizontal, this));
+    column->addWidget(new Rule(Qt::Horizontal, this));
     column->addWidget(makePresetBar());
-    column->addWidget(new PDFRule(Qt::Horizontal, this));
+    column->addWidget(new Rule(Qt::Horizontal, this));
     m_content = new QStackedWidget(this);
     m_content->setObjectName(QStringLiteral("pdfPreviewContent"));
     m_loading = makeLoadingView();
@@ -211,7 +211,8 @@ QWidget *CorvanePDFPreview::makePresetBar() {
     row->addSpacing(8);
     row->addStretch(1);
 
-    m_default = new PDFLinkButton(tr("Use as default"), bar);
+    m_default =
+        new TextButton(tr("Use as default"), CorvaneAppearance::systemFont(13), CorvaneAppearance::Role::blue, bar);
     m_default->setObjectName(QStringLiteral("pdfDefaultPresetButton"));
     connect(m_default, &QAbstractButton::clicked, this, &CorvanePDFPreview::storeDefaultPreset);
     row->addWidget(m_default);

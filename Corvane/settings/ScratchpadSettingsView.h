@@ -4,10 +4,33 @@
 
 #include <QWidget>
 
-// Scratchpad: the global shortcut that opens the scratchpad (switch, picker, registration status).
+class HotKeyStatusRow;
+class QComboBox;
+class StoredSetting;
+class SwitchToggle;
+
+// Scratchpad: the global shortcut that opens the scratchpad. The switch and the picker write
+// their keys; the status row follows what the hot-key manager stores and is never written here.
 class ScratchpadSettingsView : public QWidget {
     Q_OBJECT
 
 public:
+    static inline const QString enabledKey = QStringLiteral("ScratchpadHotKeyEnabled");
+    static inline const QString hotKeyKey = QStringLiteral("ScratchpadHotKey");
+    static inline const QString statusKey = QStringLiteral("ScratchpadHotKeyRegistrationStatus");
+
     ScratchpadSettingsView(const QString &number, Platform::UserDefaults &defaults, QWidget *parent = nullptr);
+
+    // "AVAILABLE:", two spaces, then the three shortcuts as the desktop writes them, four apart.
+    static QString availableLine();
+
+private:
+    void refresh();
+
+    StoredSetting *m_enabled;
+    StoredSetting *m_hotKey;
+    StoredSetting *m_status;
+    SwitchToggle *m_switch = nullptr;
+    QComboBox *m_picker = nullptr;
+    HotKeyStatusRow *m_statusRow = nullptr;
 };

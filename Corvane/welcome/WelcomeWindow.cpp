@@ -92,6 +92,16 @@ WelcomeWindow::~WelcomeWindow() = default;
 
 WelcomeWindow *WelcomeWindow::current() { return openWindow; }
 
+WelcomeWindow *WelcomeWindow::showOrRaise(const std::function<WelcomeWindow *()> &make) {
+    WelcomeWindow *window = openWindow ? openWindow.data() : make();
+    if (!window)
+        return nullptr;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
 void WelcomeWindow::buildLeftColumn(QWidget *columnWidget) {
     auto *column = columnOf(columnWidget);
     m_header = new SpacedText(QString(), CorvaneAppearance::monoFont(12), Role::blue, 0, columnWidget);
@@ -194,11 +204,14 @@ void WelcomeWindow::applyState() {
 }
 
 QString WelcomeWindow::headerLabel() const {
-    if (m_showingHelp)
+    return headerLabel(m_showingHelp, Platform::Bundle::main().infoValue(QStringLiteral("CFBundleShortVersionString")));
+}
+
+QString WelcomeWindow::headerLabel(bool showingHelp, const QVariant &shortVersion) {
+    if (showingHelp)
         return QStringLiteral("CORVANE   /   HELP");
-    const QVariant version = Platform::Bundle::main().infoValue(QStringLiteral("CFBundleShortVersionString"));
-    const QString text = version.metaType() == QMetaType::fromType<QString>() ? version.toString() : QStringLiteral("1.2");
-    return tr("CORVANE   /   %1").arg(text);
+    const bool text = shortVersion.metaType() == QMetaType::fromType<QString>();
+    return tr("CORVANE   /   %1").arg(text ? shortVersion.toString() : QStringLiteral("1.2"));
 }
 
 std::optional<QUrl> WelcomeWindow::supportUrl() {

@@ -6,8 +6,10 @@
 
 #include <QPointer>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +50,8 @@ public:
 
     // The open welcome window, if any (there is at most one).
     static WelcomeWindow *current();
+    // Raises the open welcome window, else shows the one make() builds (the owner wires it).
+    static WelcomeWindow *showOrRaise(const std::function<WelcomeWindow *()> &make);
 
     bool showingHelp() const { return m_showingHelp; }
     void setShowingHelp(bool showing);
@@ -55,6 +59,9 @@ public:
     bool usesRowArrangement() const;
 
     QString headerLabel() const;
+    // "CORVANE   /   HELP" in the help state, else "CORVANE   /   " and the version text, "1.2"
+    // when the information dictionary holds none.
+    static QString headerLabel(bool showingHelp, const QVariant &shortVersion);
     // The support link: "mailto:" + the configured address + "?subject=Corvane%20support"; none
     // when the address is missing or gives no valid URL.
     static std::optional<QUrl> supportUrl();

@@ -3,15 +3,14 @@
 #include "AtomicFileWriter.h"
 #include "BackgroundWork.h"
 #include "ExportError.h"
-#include "FileReadError.h"
-#include "FileReader.h"
 #include "FileWriteError.h"
 #include "HTMLCharacterReferences.h"
+#include "ImageSourceScanner.h"
+#include "LocalImageRule.h"
 #include "PercentDecoding.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 
 namespace {
@@ -67,30 +66,21 @@ private:
         return QFileInfo(m_sourceURL->toLocalFile()).absolutePath();
     }
 
-    // Only a regular file (links resolved) whose name has an image type, within the size caps.
+    // Only what the local image rule admits; anything else fails the export, naming the file.
     QString dataURI(const QString &path) {
         const QString name = QFileInfo(path).fileName();
-        const QString target = QFileInfo(path).canonicalFilePath();
-        if (target.isEmpty() || !QFileInfo(target).isFile())
+        const auto image = Platform::LocalImageRule::admit(path);
+        if (!image || !m_budget.fits(image->size))
             throw ExportError::assetReadFailed(name);
-        static const QMimeDatabase mimeDatabase;
-        if (!mimeDatabase.mimeTypeForFile(target, QMimeDatabase::MatchExtension).name().startsWith(QLatin1String("image/")))
+        const auto bytes = Platform::LocalImageRule::read(*image);
+        if (!bytes || !m_budget.take(image->size))
             throw ExportError::assetReadFailed(name);
-        QByteArray bytes;
-        try {
-            bytes = Platform::FileReader::readBytes(target, HTMLExporter::kMaxImageBytes);
-        } catch (const Platform::FileReadError &) {
-            throw ExportError::assetReadFailed(name);
-        }
-        if (m_total + bytes.size() > HTMLExporter::kMaxPageImageBytes)
-            throw ExportError::assetReadFailed(name);
-        m_total += bytes.size();
         return QStringLiteral("data:") + HTMLExporter::mediaType(QFileInfo(path).suffix()) +
-               QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
+               QStringLiteral(";base64,") + QString::fromLatin1(bytes->toBase64());
     }
 
     std::optional<QUrl> m_sourceURL;
-    qint64 m_total = 0;
+    Platform::LocalImageRule::Budget m_budget;
 };
 
 } // namespace
@@ -118,36 +108,18 @@ QString HTMLExporter::inlinedPage(const QString &html, const std::optional<QUrl>
     const auto article = articlePattern().match(html);
     if (!article.hasMatch())
         return html;
-    const QString content = article.captured(2);
 
-    struct Replacement {
-        qsizetype start;
-        qsizetype length;
-        QString text;
-    };
-    QList<Replacement> replacements;
-    for (auto it = imagePattern().globalMatch(content); it.hasNext();) {
-        const auto match = it.next();
-        replacements.append({match.capturedStart(3), match.capturedLength(3), match.captured(3)});
-    }
     // Resolved from the last image to the first: the caps then keep the images nearest the end,
     // and the error reported is the last failing image's.
     ImageEmbedder embedder(sourceURL);
-    for (auto r = replacements.rbegin(); r != replacements.rend(); ++r)
-        r->text = embedder.resolved(r->text);
-
-    // One splice pass over the page: the text before the article's content, the content with its
-    // sources replaced, the rest.
+    const QString content = ImageSourceScanner::rewrite(article.captured(2), imagePattern(), 3,
+                                                        [&](const QString &value) -> std::optional<QString> {
+                                                            return embedder.resolved(value);
+                                                        });
     QString out;
-    out.reserve(html.size());
+    out.reserve(html.size() + content.size() - article.capturedLength(2));
     out += QStringView(html).left(article.capturedStart(2));
-    qsizetype from = 0;
-    for (const Replacement &r : std::as_const(replacements)) {
-        out += QStringView(content).mid(from, r.start - from);
-        out += r.text;
-        from = r.start + r.length;
-    }
-    out += QStringView(content).mid(from);
+    out += content;
     out += QStringView(html).mid(article.capturedEnd(2));
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DocumentExporting.h"
-#include "LocalMarkdownImages.h"
+#include "LocalImageRule.h"
 
 #include <QUrl>
 
@@ -13,9 +13,9 @@
 // fails the whole export before anything is written.
 class HTMLExporter : public DocumentExporting {
 public:
-    // The rendering core's inlining caps.
-    static constexpr qint64 kMaxImageBytes = maxInlinedImageBytes;
-    static constexpr qint64 kMaxPageImageBytes = maxInlinedTotalBytes;
+    // The local image rule's caps, which the rendering core's inliner shares.
+    static constexpr qint64 kMaxImageBytes = Platform::LocalImageRule::maxImageBytes;
+    static constexpr qint64 kMaxPageImageBytes = Platform::LocalImageRule::maxPageBytes;
 
     HTMLExporter();
 

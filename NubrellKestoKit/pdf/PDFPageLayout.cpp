@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 QSizeF PDFPageLayout::paperSize(PDFExportPreset::Paper paper) {
     switch (paper) {
@@ -34,16 +35,30 @@ double PDFPageLayout::pageHeight(const QRectF &contentRect, double captureWidth)
     return contentRect.height() / (contentRect.width() / captureWidth);
 }
 
-std::vector<PDFSlice> PDFPageLayout::paginate(QList<double> breakpoints, double contentHeight, double pageHeight) {
+std::vector<PDFSlice> PDFPageLayout::paginate(QList<double> breakpoints, double contentHeight, double pageHeight,
+                                            const PDFInnerBreakpoints &inner) {
     const double H = contentHeight;
     const double P = pageHeight;
     // A height that is not finite would never be reached by the loop below.
     if (!(H > 0) || !(P > 0) || !std::isfinite(H))
         return {PDFSlice{0, 1}};
-    std::sort(breakpoints.begin(), breakpoints.end());
-    breakpoints.erase(std::unique(breakpoints.begin(), breakpoints.end()), breakpoints.end());
+    const auto sorted = [](QList<double> list) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        return list;
+    };
+    breakpoints = sorted(breakpoints);
     if (!(H > P))
         return {PDFSlice{0, std::max(H, 1.0)}};
+    const QList<double> blocks = sorted(inner.blocks);
+    const QList<double> any = sorted(inner.blocks + inner.lines);
+    // The largest break point in [low, limit], if any.
+    const auto lastIn = [](const QList<double> &list, double low, double limit) -> std::optional<double> {
+        const auto above = std::upper_bound(list.cbegin(), list.cend(), limit);
+        if (above != list.cbegin() && *std::prev(above) >= low)
+            return *std::prev(above);
+        return std::nullopt;
+    };
 
     std::vector<PDFSlice> slices;
     const double minimumFill = 0.55 * P;
@@ -51,10 +66,12 @@ std::vector<PDFSlice> PDFPageLayout::paginate(QList<double> breakpoints, double 
     do {
         const double limit = start + P;
         double cut = limit;
-        // The largest break point not above the limit; taken when it fills enough of the page.
-        const auto above = std::upper_bound(breakpoints.cbegin(), breakpoints.cend(), limit);
-        if (above != breakpoints.cbegin() && *std::prev(above) >= start + minimumFill)
-            cut = *std::prev(above);
+        if (const auto block = lastIn(breakpoints, start + minimumFill, limit))
+            cut = *block;
+        else if (const auto nested = lastIn(blocks, start + minimumFill, limit))
+            cut = *nested;
+        else if (const auto line = lastIn(any, start + 1, limit))
+            cut = *line;
         const double end = std::max(cut, start + 1);
         slices.push_back(PDFSlice{start, end});
         start = end;

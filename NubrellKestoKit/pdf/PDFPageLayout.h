@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PDFExportPreset.h"
+#include "PDFInnerBreakpoints.h"
 #include "PDFSlice.h"
 
 #include <QByteArray>
@@ -28,8 +29,12 @@ public:
     static double pageHeight(const QRectF &contentRect, double captureWidth);
 
     // Slices following each other from 0 to the document's height; each cut moves up to the last
-    // break point that still fills 55 % of the page.
-    static std::vector<PDFSlice> paginate(QList<double> breakpoints, double contentHeight, double pageHeight);
+    // break point that still fills 55 % of the page. Where there is none (a block taller than the
+    // rest of the page), the last inner block breakpoint that fills 55 %, else the last inner
+    // breakpoint of any kind below the page's start: a page then ends between two lines, and
+    // only a line or image taller than a page is cut.
+    static std::vector<PDFSlice> paginate(QList<double> breakpoints, double contentHeight, double pageHeight,
+                                          const PDFInnerBreakpoints &inner = {});
 
     // One paper-sized page per slice page, the slice drawn scaled to the content width at the top
     // left of the content rectangle and clipped to it. invalidPDF for a slice that is not a

@@ -23,7 +23,8 @@ QString withDom(const char *body) {
 }
 
 // Missing state → "null"; a state that is not ready reaches the session as the page set it.
-// Images served by the page scheme count as local: a broken relative image must fail the render.
+// Images served by the page scheme count as local: a broken relative image must fail the render,
+// and the error names each broken image by its source as written.
 const QString kRenderStateScript = withDom(R"JS(
   const state = dom.own("__nubrellRenderState");
   if (state === undefined || state === null) return "null";
@@ -35,9 +36,14 @@ const QString kRenderStateScript = withDom(R"JS(
     return source.startsWith("file:") || source.startsWith("data:image/") || source.startsWith("corvane-page:");
   });
   if (images.some((image) => !image.complete)) return null;
-  if (images.some((image) => image.naturalWidth === 0)) {
+  const broken = images.filter((image) => image.naturalWidth === 0);
+  if (broken.length > 0) {
     const errors = Array.isArray(state.errors) ? state.errors.slice() : [];
-    errors.push("local images");
+    const names = broken.map((image) => {
+      const source = image.getAttribute("src") || "";
+      return source.startsWith("data:") ? "an embedded image" : source;
+    });
+    errors.push("local images: " + Array.from(new Set(names)).join(", "));
     return JSON.stringify({ status: "failed", errors: errors });
   }
   return JSON.stringify(state);)JS");
@@ -46,7 +52,8 @@ const QString kContentSizeScript =
     withDom("const root = dom.root();\nreturn JSON.stringify({width: root.scrollWidth, height: root.scrollHeight});");
 
 // Block tops and table rows first, then the top of every code line: text ranges give line
-// boundaries inside highlighted code without touching the page.
+// boundaries inside highlighted code without touching the page. A code line that wraps on paper
+// gives its first row here; its later rows are inner line breakpoints.
 const QString kBreakpointScript = withDom(R"JS(
   const offsets = [];
   for (const element of dom.all(".markdown-body > *, .markdown-body tr")) {
@@ -61,7 +68,8 @@ const QString kBreakpointScript = withDom(R"JS(
           const range = dom.range();
           range.setStart(node, position);
           range.setEnd(node, position + line.length);
-          for (const rect of range.getClientRects()) offsets.push(rect.top + window.scrollY);
+          const rects = range.getClientRects();
+          if (rects.length > 0) offsets.push(rects[0].top + window.scrollY);
         }
         position += line.length + 1;
       }
@@ -78,6 +86,74 @@ QCoro::Task<void> settleWith(QCoro::Task<QByteArray> work, OneShotCompletion<QBy
         result.fail(std::current_exception());
     }
 }
+
+// Inner breakpoints: the tops of nested blocks and of every line box of text (each text
+// fragment's box reduced to its line height, as the line is laid out) and of images. A candidate
+// that lies inside any line or image (a column beside it, a taller inline box on its line) is
+// dropped, so a cut never goes through a line. (The root's own querySelectorAll is taken from
+// the prototype: a form's named controls shadow its methods.)
+const QString kInnerBreakpointScript = withDom(R"JS(
+  const root = dom.all(".markdown-body")[0];
+  if (!root) return JSON.stringify({ blocks: [], lines: [] });
+  const sy = window.scrollY;
+  const boxes = [];
+  const lineTops = [];
+  const lineHeights = new Map();
+  const lineHeightOf = (element) => {
+    if (!lineHeights.has(element)) lineHeights.set(element, parseFloat(getComputedStyle(element).lineHeight));
+    return lineHeights.get(element);
+  };
+  const range = dom.range();
+  const walker = dom.walker(root, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!/\S/.test(node.data) || !node.parentElement) continue;
+    const lineHeight = lineHeightOf(node.parentElement);
+    range.selectNodeContents(node);
+    for (const rect of range.getClientRects()) {
+      if (!(rect.height > 0) || !(rect.width > 0)) continue;
+      const inset = Number.isFinite(lineHeight) && rect.height > lineHeight ? (rect.height - lineHeight) / 2 : 0;
+      const top = rect.top + sy + inset;
+      boxes.push([top, rect.bottom + sy - inset]);
+      lineTops.push(top);
+    }
+  }
+  for (const element of Element.prototype.querySelectorAll.call(root, "img, svg, video, canvas, iframe, object, embed, mjx-container")) {
+    const rect = dom.rect(element);
+    if (!(rect.height > 0)) continue;
+    boxes.push([rect.top + sy, rect.bottom + sy]);
+    lineTops.push(rect.top + sy);
+  }
+  const blockTops = [];
+  for (const element of Element.prototype.querySelectorAll.call(root, "*")) {
+    const display = getComputedStyle(element).display;
+    if (display === "none" || display === "contents" || display.startsWith("inline")) continue;
+    const rect = dom.rect(element);
+    if (rect.height > 0) blockTops.push(rect.top + sy);
+  }
+  // Inside a box means strictly inside, by more than a rounding error.
+  const slack = 0.5;
+  const inner = boxes.filter((box) => box[1] - box[0] > 2 * slack)
+                     .map((box) => [box[0] + slack, box[1] - slack])
+                     .sort((a, b) => a[0] - b[0]);
+  const merged = [];
+  for (const box of inner) {
+    const last = merged[merged.length - 1];
+    if (last && box[0] <= last[1]) last[1] = Math.max(last[1], box[1]);
+    else merged.push(box.slice());
+  }
+  const free = (offset) => {
+    let low = 0, high = merged.length - 1;
+    while (low <= high) {
+      const middle = (low + high) >> 1;
+      if (merged[middle][1] <= offset) low = middle + 1;
+      else if (merged[middle][0] >= offset) high = middle - 1;
+      else return false;
+    }
+    return true;
+  };
+  const keep = (offsets) => offsets.filter((offset) => Number.isFinite(offset) && offset > 0 && free(offset));
+  return JSON.stringify({ blocks: keep(blockTops), lines: keep(lineTops) });
+)JS");
 
 DecodingError missingValue(const QString &detail) { return DecodingError::missing(detail); }
 
@@ -144,9 +220,14 @@ PDFRenderSession::~PDFRenderSession() {
 
 QString PDFRenderSession::printStyleSheet(PDFExportPreset::Paper paper) {
     const QString keyword = paper == PDFExportPreset::Paper::a4 ? QStringLiteral("A4") : QStringLiteral("letter");
+    // Code lines wrap on paper, which cannot scroll: every character stays on the page, and the
+    // source's own line breaks stay where they are. Outside the print rules, since the page is
+    // measured and printed with its screen rules.
     return QStringLiteral("@page { size: ") + keyword +
            QStringLiteral("; margin: 0; }\n@media print {\n  html, body { background: white !important; }\n"
-                          "  .markdown-body { max-width: none; padding: 0; }\n}");
+                          "  .markdown-body { max-width: none; padding: 0; }\n}\n"
+                          ".markdown-body pre, .markdown-body pre code { white-space: pre-wrap !important; "
+                          "overflow-wrap: anywhere !important; }");
 }
 
 QString PDFRenderSession::insertPrintStyleSheet(const QString &html, PDFExportPreset::Paper paper) {
@@ -159,6 +240,7 @@ QString PDFRenderSession::insertPrintStyleSheet(const QString &html, PDFExportPr
 const QString &PDFRenderSession::renderStateScript() { return kRenderStateScript; }
 const QString &PDFRenderSession::contentSizeScript() { return kContentSizeScript; }
 const QString &PDFRenderSession::breakpointScript() { return kBreakpointScript; }
+const QString &PDFRenderSession::innerBreakpointScript() { return kInnerBreakpointScript; }
 
 QCoro::Task<void> PDFRenderSession::loadHTML(QString html, std::optional<QUrl> baseURL, CancellationToken token) {
     token.checkCancelled();
@@ -275,6 +357,27 @@ QCoro::Task<QList<double>> PDFRenderSession::paginationBreakpoints() {
     co_return offsets;
 }
 
+QCoro::Task<PDFInnerBreakpoints> PDFRenderSession::innerBreakpoints() {
+    QCoro::Task<QVariant> evaluation = evaluate(kInnerBreakpointScript);
+    const QVariant value = co_await evaluation;
+    PDFInnerBreakpoints inner;
+    if (value.typeId() != QMetaType::QString)
+        co_return inner;
+    const QJsonObject object = QJsonDocument::fromJson(value.toString().toUtf8()).object();
+    const auto offsets = [&object](const char *key) {
+        QList<double> list;
+        for (const QJsonValue &offset : object.value(QLatin1String(key)).toArray()) {
+            if (!offset.isDouble())
+                return QList<double>{};
+            list.append(offset.toDouble());
+        }
+        return list;
+    };
+    inner.blocks = offsets("blocks");
+    inner.lines = offsets("lines");
+    co_return inner;
+}
+
 QCoro::Task<QByteArray> PDFRenderSession::captureSlice(PDFSlice slice, double captureWidth) {
     if (!m_contentSize) {
         QCoro::Task<ContentSize> measuring = contentSize();
@@ -305,9 +408,11 @@ QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken tok
     const double viewWidth = paperRect.width();
     QCoro::Task<QList<double>> collecting = paginationBreakpoints();
     const QList<double> breakpoints = co_await collecting;
+    QCoro::Task<PDFInnerBreakpoints> collectingInner = innerBreakpoints();
+    const PDFInnerBreakpoints inner = co_await collectingInner;
     const double captureWidth = std::max(viewWidth, size.width);
     const double pageHeight = PDFPageLayout::pageHeight(contentRect, captureWidth);
-    const std::vector<PDFSlice> slices = PDFPageLayout::paginate(breakpoints, size.height, pageHeight);
+    const std::vector<PDFSlice> slices = PDFPageLayout::paginate(breakpoints, size.height, pageHeight, inner);
     QList<QByteArray> pages;
     pages.reserve(qsizetype(slices.size()));
     for (const PDFSlice &slice : slices) {

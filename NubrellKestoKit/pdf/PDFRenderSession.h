@@ -4,6 +4,7 @@
 #include "IPdfWebPage.h"
 #include "OneShotCompletion.h"
 #include "PDFExportPreset.h"
+#include "PDFInnerBreakpoints.h"
 #include "PDFSlice.h"
 
 #include <QByteArray>
@@ -66,6 +67,7 @@ public:
     static const QString &renderStateScript();
     static const QString &contentSizeScript();
     static const QString &breakpointScript();
+    static const QString &innerBreakpointScript();
 
     // Returns when the page's navigation has finished. The first of completion, failure
     // (navigationFailed), the navigation timeout (renderTimedOut) and cancellation ends it;
@@ -80,6 +82,9 @@ public:
     QCoro::Task<ContentSize> contentSize();
     // Offsets at which a page may end, in document order; empty when the page gives none.
     QCoro::Task<QList<double>> paginationBreakpoints();
+    // Where a page may end inside a block taller than the rest of the page; empty lists when the
+    // page gives none.
+    QCoro::Task<PDFInnerBreakpoints> innerBreakpoints();
     // Measures the page first when contentSize() has not.
     QCoro::Task<QByteArray> captureSlice(PDFSlice slice, double captureWidth);
     // Cuts the measured page into paper-sized pages and composes the document.

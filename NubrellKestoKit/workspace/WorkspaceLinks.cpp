@@ -195,19 +195,26 @@ WorkspaceGraph graph(const QList<WorkspaceDocument> &documents, const QList<Reso
         ++counts[firstWithID[link.sourceIndex]];
         ++counts[link.targetIndex];
     }
-    QList<WorkspaceGraphNode> nodes;
-    nodes.reserve(documents.size());
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        const WorkspaceDocument &document = documents[i];
-        nodes.append(WorkspaceGraphNode(document.id(), document.title(), document.url(), counts[firstWithID[i]]));
-    }
-    QList<WorkspaceGraphEdge> edges;
-    edges.reserve(links.size());
-    for (const auto &link : links) {
-        const WorkspaceDocument &source = documents[link.sourceIndex];
-        const WorkspaceDocument &target = documents[link.targetIndex];
-        edges.append(WorkspaceGraphEdge(link.id, source.id(), target.id()));
-    }
+    // Nodes and edges are made in place, in slices on the thread pool: each element is written
+    // by one worker, into lists detached once beforehand.
+    QList<WorkspaceGraphNode> nodes(documents.size());
+    QList<WorkspaceGraphEdge> edges(links.size());
+    WorkspaceGraphNode *const node = nodes.data();
+    WorkspaceGraphEdge *const edge = edges.data();
+    constexpr qsizetype slice = 2048;
+    std::vector<qsizetype> starts;
+    for (qsizetype at = 0; at < std::max(nodes.size(), edges.size()); at += slice)
+        starts.push_back(at);
+    QtConcurrent::blockingMap(starts, [&](qsizetype start) {
+        for (qsizetype i = start; i < std::min(start + slice, nodes.size()); ++i) {
+            const WorkspaceDocument &document = documents[i];
+            node[i] = WorkspaceGraphNode(document.id(), document.title(), document.url(), counts[firstWithID[i]]);
+        }
+        for (qsizetype i = start; i < std::min(start + slice, edges.size()); ++i) {
+            const ResolvedLink &link = links[i];
+            edge[i] = WorkspaceGraphEdge(link.id, documents[link.sourceIndex].id(), documents[link.targetIndex].id());
+        }
+    });
     return WorkspaceGraph(std::move(nodes), std::move(edges));
 }
 

@@ -1,5 +1,6 @@
 #include "PageLoader.h"
 
+#include "PageRequestInterceptor.h"
 #include "PageRewrite.h"
 #include "PageSchemeHandler.h"
 
@@ -14,6 +15,7 @@ namespace Platform {
 PageLoader::PageLoader(QWebEnginePage *page)
     : QObject(page), m_page(page), m_handler(PageSchemeHandler::forProfile(page->profile())),
       m_mapping(PageSchemeHandler::newViewId(), std::nullopt, 0) {
+    PageRequestInterceptor::forProfile(page->profile());
     connect(page, &QWebEnginePage::loadingChanged, this, &PageLoader::onLoadingChanged);
 }
 

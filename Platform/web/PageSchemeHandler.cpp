@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QSet>
 #include <QUrl>
 #include <QWebEngineProfile>
@@ -22,21 +21,6 @@
 namespace Platform {
 
 namespace {
-
-bool isMediaType(const QString &mimeName) {
-    return mimeName.startsWith(QLatin1String("image/")) || mimeName.startsWith(QLatin1String("audio/")) ||
-           mimeName.startsWith(QLatin1String("video/")) || mimeName.startsWith(QLatin1String("font/"));
-}
-
-// The media type of a file by its name; several globs may claim one extension (".otf").
-std::optional<QString> mediaTypeOf(const QString &path) {
-    static const QMimeDatabase database;
-    for (const QMimeType &type : database.mimeTypesForFileName(QFileInfo(path).fileName())) {
-        if (isMediaType(type.name()))
-            return type.name();
-    }
-    return std::nullopt;
-}
 
 // The page's bytes; tells the handler (on its own thread) once the engine has read them all. The
 // engine reads the device on its IO thread.
@@ -109,6 +93,7 @@ void PageSchemeHandler::publish(const QString &viewId, Publication publication) 
     hold.generation = publication.generation;
     hold.pageRead = false;
     m_pages.insert(viewId, std::move(publication));
+    m_imagesBeside.remove(viewId); // a new page, a new budget
     // Scripts no page uses any more are let go.
     QSet<quint64> used;
     for (const Publication &page : std::as_const(m_pages))
@@ -139,6 +124,7 @@ void PageSchemeHandler::serveScript(QWebEngineUrlRequestJob *job, const Publicat
 
 void PageSchemeHandler::withdraw(const QString &viewId) {
     m_pages.remove(viewId);
+    m_imagesBeside.remove(viewId);
     for (const QPointer<QWebEngineUrlRequestJob> &job : m_holds.take(viewId).waiting)
         release(job);
 }
@@ -204,13 +190,21 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    serveFile(job, publication, path);
+    serveFile(job, url.host(), publication, path);
 }
 
-void PageSchemeHandler::serveFile(QWebEngineUrlRequestJob *job, const Publication &publication, const QString &path) {
-    const auto type = mediaTypeOf(path);
-    if (!publication.folder || !type || path.contains(QChar(0)) ||
-        !isInside(QFileInfo(QDir::cleanPath(path)).canonicalFilePath(), QDir(*publication.folder).canonicalPath())) {
+void PageSchemeHandler::serveFile(QWebEngineUrlRequestJob *job, const QString &viewId, const Publication &publication,
+                                  const QString &path) {
+    if (!publication.folder || path.contains(QChar(0))) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    if (!isInside(QFileInfo(QDir::cleanPath(path)).canonicalFilePath(), QDir(*publication.folder).canonicalPath())) {
+        serveImageOutsideFolder(job, viewId, QDir::cleanPath(path));
+        return;
+    }
+    const auto type = LocalImageRule::pageResourceType(path);
+    if (!type) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
@@ -232,6 +226,29 @@ void PageSchemeHandler::serveFile(QWebEngineUrlRequestJob *job, const Publicatio
         return;
     }
     job->reply(type->toUtf8(), file);
+}
+
+void PageSchemeHandler::serveImageOutsideFolder(QWebEngineUrlRequestJob *job, const QString &viewId,
+                                                const QString &path) {
+    ImagesBeside &beside = m_imagesBeside[viewId];
+    const auto image = LocalImageRule::admit(path);
+    if (!image || (!beside.counted.contains(image->path) && !beside.budget.fits(image->size))) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    const auto bytes = LocalImageRule::read(*image);
+    if (!bytes) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    if (!beside.counted.contains(image->path)) {
+        beside.budget.take(image->size);
+        beside.counted.insert(image->path);
+    }
+    auto *buffer = new QBuffer(job);
+    buffer->setData(*bytes);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(image->mediaType.toUtf8(), buffer);
 }
 
 } // namespace Platform

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "LocalImageRule.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
@@ -16,9 +19,10 @@ namespace Platform {
 
 // Serves the pages of the "corvane-page" scheme on one profile. A view publishes its page under
 // its view id (the URL's host); the handler answers only the current generation's page, and for
-// other paths only regular image, audio, video and font files inside the document's folder.
-// Everything else fails, so Back to an old generation or a raw-HTML reference to another file
-// type finds nothing.
+// other paths regular image, audio, video and font files inside the document's folder and,
+// outside it, what the local image rule admits (within one page budget). Everything else fails,
+// so Back to an old generation or a raw-HTML reference to another file type finds nothing.
+// (PageRequestInterceptor keeps each page to its own view's host.)
 //
 // The engine takes a scheme's reply in 64 KB pieces (its loader's data pipe), and runs a style,
 // layout and paint pass for many of them, where a file arrives in a few large ones. So the
@@ -57,7 +61,9 @@ private:
     };
 
     explicit PageSchemeHandler(QObject *parent);
-    void serveFile(QWebEngineUrlRequestJob *job, const Publication &publication, const QString &path);
+    void serveFile(QWebEngineUrlRequestJob *job, const QString &viewId, const Publication &publication,
+                   const QString &path);
+    void serveImageOutsideFolder(QWebEngineUrlRequestJob *job, const QString &viewId, const QString &path);
     void servePage(QWebEngineUrlRequestJob *job, const QString &viewId, const Publication &publication);
     void serveHold(QWebEngineUrlRequestJob *job, const QString &viewId, quint64 generation);
     void pageRead(const QString &viewId, quint64 generation);
@@ -71,6 +77,12 @@ private:
     };
     QHash<QString, Publication> m_pages;
     QHash<QString, Hold> m_holds;
+    // Images from outside a page's folder: the page's budget, each image counted once.
+    struct ImagesBeside {
+        LocalImageRule::Budget budget;
+        QSet<QString> counted; // canonical paths
+    };
+    QHash<QString, ImagesBeside> m_imagesBeside;
     QHash<QString, Script> m_scripts;          // by text
     QHash<quint64, QString> m_scriptTexts;     // text by id
     quint64 m_nextScript = 1;

@@ -74,16 +74,19 @@ protected:
     PreviewViewController *m_controller = nullptr;
 };
 
-TEST_F(PreviewWindowTest, RendersTheDocumentWithItsTitleHeadingAndImage) {
+TEST_F(PreviewWindowTest, RendersTheDocumentWithItsTitleHeadingAndImages) {
     m_dir.write("My Notes/pic.png", kPng);
-    const QString path = m_dir.write("My Notes/Trip.notes.md", "# Heading One\n\nText.\n\n![pic](pic.png)\n");
+    m_dir.write("img/beside.png", kPng);
+    const QString path = m_dir.write("My Notes/Trip.notes.md",
+                                     "# Heading One\n\nText.\n\n![pic](pic.png)\n\n![beside](../img/beside.png)\n");
     open(path);
     EXPECT_EQ(m_window->windowTitle(), "Trip.notes.md");
     EXPECT_EQ(js("document.title").toString(), "Trip.notes");
     EXPECT_EQ(js(kHeadingText).toString(), "Heading One");
-    EXPECT_TRUE(waitForScript(page(), "(function(){var i=document.querySelector('article img');"
-                                      "return i.complete && i.naturalWidth === 2;})()",
-                              std::chrono::seconds(5)));
+    for (int image : {0, 1})
+        EXPECT_TRUE(waitForScript(page(), QString("(function(){var i=document.querySelectorAll('article img')[%1];"
+                                                  "return i.complete && i.naturalWidth === 2;})()").arg(image),
+                                  std::chrono::seconds(5))) << image;
     EXPECT_EQ(m_controller->currentDirectory(), QFileInfo(path).absolutePath());
     EXPECT_EQ(m_controller->webView()->accessibleName(), "Rendered Markdown");
 }

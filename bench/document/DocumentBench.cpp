@@ -26,11 +26,34 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace {
+
+// The page's own account of its load: when the response had arrived and when the document was
+// parsed, in ms from the navigation's start.
+struct PageTiming {
+    double responseEnd = -1, domContentLoaded = -1;
+};
+
+PageTiming pageTiming(QWebEnginePage *page) {
+    std::optional<QVariant> result;
+    page->runJavaScript(QStringLiteral("(function(){const n=performance.getEntriesByType('navigation')[0];"
+                                       "return n?[n.responseEnd,n.domContentLoadedEventEnd]:[-1,-1];})()"),
+                        QWebEngineScript::ApplicationWorld, [&](const QVariant &v) { result = v; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const QVariantList values = result ? result->toList() : QVariantList();
+    if (values.size() != 2)
+        return {};
+    return {values[0].toDouble(), values[1].toDouble()};
+}
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000) {
     QElapsedTimer timer;
@@ -136,6 +159,7 @@ public:
             std::fprintf(stderr, "preview timed out\n");
         const double total = timer.nsecsElapsed() / 1e6;
         m_stages.push_back({startedMs, loadedMs, total});
+        m_previewTimings.push_back(pageTiming(m_preview->page()));
         return total;
     }
 
@@ -157,7 +181,9 @@ public:
         m_bareView->page()->load(QUrl::fromLocalFile(file));
         if (!waitFor([&] { return m_bareReady > before; }))
             std::fprintf(stderr, "bare engine timed out\n");
-        return timer.nsecsElapsed() / 1e6;
+        const double total = timer.nsecsElapsed() / 1e6;
+        m_bareTimings.push_back(pageTiming(m_bareView->page()));
+        return total;
     }
 
     void comparePages(const char *name, const QString &markdown, int runs) {
@@ -174,6 +200,8 @@ public:
         bareOnce(file);
         std::vector<double> ours, bare, scheme;
         m_stages.clear();
+        m_previewTimings.clear();
+        m_bareTimings.clear();
         for (int i = 0; i < runs; ++i) {
             // Each edit changes the text, as typing does.
             ours.push_back(previewOnce(markdown + QStringLiteral("\n\nedit %1\n").arg(i)));
@@ -193,6 +221,18 @@ public:
         }
         std::printf("%-26s            load started %6.1f ms, loaded %6.1f ms, ready %6.1f ms (medians)\n", "",
                     summarize(started).median, summarize(loaded).median, o.median);
+        const auto timingMedians = [](const std::vector<PageTiming> &timings) {
+            std::vector<double> response, parsed;
+            for (const PageTiming &t : timings) {
+                response.push_back(t.responseEnd);
+                parsed.push_back(t.domContentLoaded);
+            }
+            return std::pair{summarize(response).median, summarize(parsed).median};
+        };
+        const auto [ourResponse, ourParsed] = timingMedians(m_previewTimings);
+        const auto [bareResponse, bareParsed] = timingMedians(m_bareTimings);
+        std::printf("%-26s            in the page, from its navigation start: response in %6.1f ms, parsed %6.1f ms"
+                    " (bare engine: %6.1f, %6.1f)\n", "", ourResponse, ourParsed, bareResponse, bareParsed);
         std::printf("%-26s            the same page through the page scheme alone %6.1f ms (ratio to bare %.2f)\n", "",
                     summarize(scheme).median, summarize(scheme).median / b.median);
         const double renderMs = ::Bench::medianMs(5, [&] {
@@ -252,6 +292,8 @@ private:
         double loadStarted, loaded, ready;
     };
     std::vector<Stages> m_stages;
+    std::vector<PageTiming> m_previewTimings;
+    std::vector<PageTiming> m_bareTimings;
     int m_previewReady = 0;
     int m_schemeReady = 0;
     Platform::HardenedPage *m_schemePage;

@@ -2,17 +2,14 @@
 // cut at block, row and code-line boundaries, composed) side by side with the engine's own
 // paginated printToPdf of the same page, loaded the same way, in the same run.
 #include "BenchDocuments.h"
+#include "BenchPdf.h"
 #include "BenchSupport.h"
 #include "BenchTask.h"
 #include "HTMLTemplate.h"
-#include "PDFExporter.h"
 #include "PdfOffscreenView.h"
 #include "RenderCustomization.h"
 #include "WebEngineSetup.h"
 
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -30,42 +27,6 @@
 namespace {
 
 
-int pageCount(const QByteArray &pdf) {
-    QPDF document;
-    document.processMemoryFile("pdf", pdf.constData(), size_t(pdf.size()));
-    return int(QPDFPageDocumentHelper(document).getAllPages().size());
-}
-
-// The peer: the same page loaded into the same kind of off-screen view through the page scheme,
-// waited for until it reports ready, then printed by the engine onto A4 with 36 pt margins.
-QCoro::Task<QByteArray> enginePrint(QString html) {
-    Platform::PdfOffscreenView view(QSize(595, 842));
-    auto loading = qCoro(&view, &Platform::PdfOffscreenView::loadFinished);
-    view.loadPage(html, std::nullopt);
-    co_await loading;
-    for (;;) {
-        QCoro::Task<QVariant> polling = view.evaluate(
-            QStringLiteral("window.__nubrellRenderState && window.__nubrellRenderState.status"));
-        const QVariant status = co_await polling;
-        if (status.toString() == QLatin1String("ready"))
-            break;
-        QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(50));
-        co_await pause;
-    }
-    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
-                             QPageLayout::Point);
-    QCoro::Task<QByteArray> printing = view.printToPdf(layout);
-    QByteArray pdf = co_await printing;
-    co_return pdf;
-}
-
-QCoro::Task<QByteArray> exporterRender(QString html) {
-    PDFExporter exporter;
-    QCoro::Task<QByteArray> rendering =
-        exporter.renderPDF(html, std::nullopt, PDFExportPreset(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard));
-    QByteArray pdf = co_await rendering;
-    co_return pdf;
-}
 
 struct Timing {
     double ms;
@@ -77,7 +38,7 @@ Timing timeOnce(F &&render, const QString &html) {
     QElapsedTimer clock;
     clock.start();
     const QByteArray pdf = Bench::run(render(html));
-    return Timing{double(clock.nsecsElapsed()) / 1e6, pageCount(pdf)};
+    return Timing{double(clock.nsecsElapsed()) / 1e6, Bench::pageCount(pdf)};
 }
 
 } // namespace
@@ -88,8 +49,8 @@ int main(int argc, char **argv) {
     constexpr int kRuns = 3;
 
     // Warm-up: the first page of the process starts the engine's processes.
-    timeOnce(exporterRender, Bench::paginatedDocument(1));
-    timeOnce(enginePrint, Bench::paginatedDocument(1));
+    timeOnce(Bench::exporterRender, Bench::paginatedDocument(1));
+    timeOnce(Bench::enginePrint, Bench::paginatedDocument(1));
 
     std::printf("%-9s %12s %8s %12s %8s %8s\n", "sections", "exporter ms", "pages", "engine ms", "pages", "ratio");
     for (const int sections : {1, 15, 90}) {
@@ -97,8 +58,8 @@ int main(int argc, char **argv) {
         std::vector<double> ours, theirs;
         int ourPages = 0, theirPages = 0;
         for (int i = 0; i < kRuns; ++i) {
-            const Timing a = timeOnce(exporterRender, html);
-            const Timing b = timeOnce(enginePrint, html);
+            const Timing a = timeOnce(Bench::exporterRender, html);
+            const Timing b = timeOnce(Bench::enginePrint, html);
             ours.push_back(a.ms);
             theirs.push_back(b.ms);
             ourPages = a.pages;

@@ -6,12 +6,12 @@
 #include "PDFDocumentArea.h"
 #include "PDFDocumentView.h"
 #include "PDFExportDetailsPanel.h"
-#include "PDFLinkButton.h"
 #include "PDFOutlineButton.h"
 #include "PDFPagesRailModel.h"
 #include "PDFPrimaryButton.h"
 #include "PDFRoleLabel.h"
 #include "PreviewFixtures.h"
+#include "TextButton.h"
 
 #include "MarkdownRenderer.h"
 #include "PDFExporter.h"

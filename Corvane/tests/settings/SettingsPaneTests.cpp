@@ -201,3 +201,92 @@ TEST(HotKeyStatusRowTest, StatusFromSwitchAndStoredValue) {
 }
 
 } // namespace
+
+#include "HotKeyStatusRow.h"
+#include "ScratchpadSettingsView.h"
+#include "SpacedText.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class ScratchpadPaneTest : public SettingsPanesTest {
+protected:
+    SwitchToggle *toggle() { return m_window->findChild<SwitchToggle *>("scratchpadShortcutSwitch"); }
+    QComboBox *picker() { return m_window->findChild<QComboBox *>("scratchpadShortcutPicker"); }
+    QString status() { return m_window->findChild<HotKeyStatusRow *>("hotKeyStatusRow")->text(); }
+    // Picks an entry as the user does, through the popup's keyboard.
+    void choose(int index) {
+        picker()->setFocus();
+        while (picker()->currentIndex() < index)
+            QTest::keyClick(picker(), Qt::Key_Down);
+        while (picker()->currentIndex() > index)
+            QTest::keyClick(picker(), Qt::Key_Up);
+    }
+};
+
+TEST_F(ScratchpadPaneTest, EntriesInTheDesktopsNotation) {
+    SettingsWindow &window = make(SettingsPane::scratchpad);
+    QStringList texts, data;
+    for (int i = 0; i < picker()->count(); ++i) {
+        texts.append(picker()->itemText(i));
+        data.append(picker()->itemData(i).toString());
+    }
+    EXPECT_EQ(texts, QStringList({"Ctrl+Shift+M", "Ctrl+Alt+M", "Meta+Alt+M"}));
+    EXPECT_EQ(data, QStringList({"commandShiftM", "commandOptionM", "controlOptionM"}));
+    EXPECT_EQ(window.paneView()->findChild<SpacedText *>("availableShortcuts")->text(),
+              "AVAILABLE:  Ctrl+Shift+M    Ctrl+Alt+M    Meta+Alt+M");
+    EXPECT_EQ(ScratchpadSettingsView::availableLine(), "AVAILABLE:  Ctrl+Shift+M    Ctrl+Alt+M    Meta+Alt+M");
+}
+
+TEST_F(ScratchpadPaneTest, SwitchAndPickerWriteTheirKeysOnlyWhenTheUserActs) {
+    QSignalSpy writes(&m_defaults, &Platform::UserDefaults::changed);
+    make(SettingsPane::scratchpad);
+    EXPECT_TRUE(toggle()->isChecked()) << "on when nothing is stored";
+    EXPECT_EQ(picker()->currentData().toString(), "commandShiftM");
+    EXPECT_EQ(status(), "Registered");
+    EXPECT_EQ(writes.count(), 0) << "showing writes nothing";
+
+    choose(1);
+    EXPECT_EQ(m_defaults.stringForKey("ScratchpadHotKey"), "commandOptionM");
+    toggle()->click();
+    EXPECT_EQ(m_defaults.objectForKey("ScratchpadHotKeyEnabled"), QVariant(false));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return status() == "Off"; }));
+    EXPECT_FALSE(picker()->isEnabled());
+    EXPECT_EQ(picker()->currentData().toString(), "commandOptionM") << "disabled, still the stored choice";
+    QCoreApplication::processEvents();
+    for (const QList<QVariant> &write : std::as_const(writes))
+        EXPECT_NE(write.constFirst().toString(), "ScratchpadHotKeyRegistrationStatus");
+    EXPECT_EQ(writes.count(), 2);
+}
+
+TEST_F(ScratchpadPaneTest, FollowsWhatOthersStore) {
+    m_defaults.setValue("ScratchpadHotKey", "hyperM");
+    make(SettingsPane::scratchpad);
+    EXPECT_EQ(picker()->currentData().toString(), "commandShiftM") << "an unknown value shows the default";
+    EXPECT_EQ(m_defaults.stringForKey("ScratchpadHotKey"), "hyperM") << "and is not written back";
+    struct Step {
+        const char *key;
+        QVariant value;
+        const char *status;
+        const char *picked;
+    };
+    const Step steps[] = {
+        {"ScratchpadHotKeyRegistrationStatus", "unavailable", "Unavailable", "commandShiftM"},
+        {"ScratchpadHotKey", "controlOptionM", "Unavailable", "controlOptionM"},
+        {"ScratchpadHotKeyRegistrationStatus", "registered", "Registered", "controlOptionM"},
+        {"ScratchpadHotKeyRegistrationStatus", "off", "Registered", "controlOptionM"},
+        {"ScratchpadHotKeyEnabled", false, "Off", "controlOptionM"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " " + step.value.toString().toStdString());
+        m_defaults.setValue(step.key, step.value);
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return status() == step.status && picker()->currentData().toString() == step.picked; }));
+    }
+    EXPECT_FALSE(toggle()->isChecked());
+}
+
+} // namespace

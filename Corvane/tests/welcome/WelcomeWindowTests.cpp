@@ -122,6 +122,37 @@ TEST_F(WelcomeWindowTest, HelpRequestsFromOutsideAreTakenOnce) {
     EXPECT_EQ(WelcomeWindow::current(), &window);
 }
 
+TEST(WelcomeHeaderTest, VersionOrItsFallback) {
+    struct Case {
+        bool help;
+        QVariant version;
+        const char *label;
+    };
+    const Case cases[] = {
+        {false, QVariant("1.4"), "CORVANE   /   1.4"}, {false, QVariant(), "CORVANE   /   1.2"},
+        {false, QVariant(14), "CORVANE   /   1.2"},   {true, QVariant("1.4"), "CORVANE   /   HELP"},
+        {true, QVariant(), "CORVANE   /   HELP"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WelcomeWindow::headerLabel(c.help, c.version), c.label);
+}
+
+TEST_F(WelcomeWindowTest, ShowOrRaiseKeepsOneWindow) {
+    int made = 0;
+    const auto make = [&] {
+        ++made;
+        return new WelcomeWindow(CorvaneWelcomeNavigation::shared(), WelcomeServices{m_reveal, m_alerts, m_opener, m_data.path()});
+    };
+    m_window = WelcomeWindow::showOrRaise(make);
+    EXPECT_EQ(WelcomeWindow::showOrRaise(make), m_window.data());
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(m_window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_window) << "a closed welcome window is gone";
+    m_window = WelcomeWindow::showOrRaise(make);
+    EXPECT_EQ(made, 2);
+}
+
 TEST_F(WelcomeWindowTest, BodyIsARowFrom960Wide) {
     struct Case {
         int width;

@@ -2,11 +2,9 @@
 
 #include "PDFExportError.h"
 #include "PDFPageLayout.h"
+#include "PdfReadBack.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
 
 #include <gtest/gtest.h>
 
@@ -14,31 +12,8 @@ namespace {
 
 const PDFExportPreset kA4(PDFExportPreset::Paper::a4, PDFExportPreset::Margins::standard);
 
-// Page `index` rendered at 1 px per point over white.
-QImage renderPage(const QByteArray &pdf, int index) {
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    EXPECT_EQ(document.status(), QPdfDocument::Status::Ready);
-    const QSizeF points = document.pagePointSize(index);
-    const QImage page = document.render(index, points.toSize());
-    QImage flat(page.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, page);
-    return flat;
-}
-
-// Bounding box of every pixel that is not white.
-QRect inkBounds(const QImage &image) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != qRgb(255, 255, 255))
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
+using PdfTest::inkBounds;
+using PdfTest::pageOverWhite;
 
 } // namespace
 
@@ -65,7 +40,7 @@ TEST(PdfComposeTest, OnePaperPagePerSliceDrawnAtTheTopLeftOfTheContent) {
         ASSERT_TRUE(pdf.startsWith("%PDF-"));
         ASSERT_EQ(PdfFixtures::pageCount(pdf), 1);
         EXPECT_EQ(PdfFixtures::mediaBoxes(pdf).front(), (QList<double>{0, 0, 595.28, 841.89}));
-        const QRect ink = inkBounds(renderPage(pdf, 0));
+        const QRect ink = inkBounds(pageOverWhite(pdf, 0));
         EXPECT_NEAR(ink.left(), c.expectedInk.left(), 1.0);
         EXPECT_NEAR(ink.top(), c.expectedInk.top(), 1.0);
         EXPECT_NEAR(ink.right() + 1, c.expectedInk.right(), 1.0);
@@ -80,7 +55,7 @@ TEST(PdfComposeTest, NothingIsDrawnOutsideTheContentRectangle) {
          {kA4, PDFExportPreset(PDFExportPreset::Paper::usLetter, PDFExportPreset::Margins::compact)}) {
         const QRectF content = PDFPageLayout::contentRect(preset);
         const QByteArray pdf = PDFPageLayout::composePDF({overflowing}, PDFPageLayout::paperRect(preset), content);
-        const QRect ink = inkBounds(renderPage(pdf, 0));
+        const QRect ink = inkBounds(pageOverWhite(pdf, 0));
         EXPECT_GE(ink.left(), int(content.left()) - 1);
         EXPECT_GE(ink.top(), int(content.top()) - 1);
         EXPECT_LE(ink.right(), int(content.right()) + 1);
@@ -96,7 +71,7 @@ TEST(PdfComposeTest, KeepsThePagesInOrder) {
     ASSERT_EQ(PdfFixtures::pageCount(pdf), 3);
     const QRgb expected[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(renderPage(pdf, i).pixel(100, 60), expected[i]) << i;
+        EXPECT_EQ(pageOverWhite(pdf, i).pixel(100, 60), expected[i]) << i;
 }
 
 TEST(PdfComposeTest, SliceThatIsNotAOnePagePdfIsInvalid) {

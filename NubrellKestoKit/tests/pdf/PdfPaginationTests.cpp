@@ -67,6 +67,7 @@ TEST(PdfPaginationTest, SlicesOfTheDesignedExamples) {
         double height;
         double pageHeight;
         std::vector<PDFSlice> expected;
+        PDFInnerBreakpoints inner{};
     } cases[] = {
         {"exactly one page", {}, a4, a4, {{0, a4}}},
         {"one pixel more", {}, a4 + 1, a4, {{0, a4}, {a4, a4 + 1}}},
@@ -89,9 +90,24 @@ TEST(PdfPaginationTest, SlicesOfTheDesignedExamples) {
         {"zero page height", {}, 2000, 0, {{0, 1}}},
         {"negative page height", {}, 2000, -816, {{0, 1}}},
         {"page height under a pixel", {}, 2.5, 0.5, {{0, 1}, {1, 2}, {2, 3}}},
+        // Inside a block taller than the rest of the page: the block breakpoints first, then
+        // nested blocks that fill 55 %, then any line below the page's start; the limit only
+        // when none.
+        {"a block breakpoint wins over inner ones", {700}, 1400, letter, {{0, 700}, {700, 1400}}, {{800}, {810}}},
+        {"a nested block wins over lines", {}, 1400, letter, {{0, 790}, {790, 1400}}, {{500, 790}, {805, 812}}},
+        {"a nested block under the fill gives way to a line", {}, 1400, letter, {{0, 801}, {801, 1400}},
+         {{300}, {640, 801}}},
+        {"lines of a page-long paragraph", {}, 2000, letter, {{0, 810}, {810, 1620}, {1620, 2000}},
+         {{}, {20, 40, 60, 790, 810, 1600, 1620}}},
+        {"a block breakpoint under the fill is no inner one", {100}, 2000, letter,
+         {{0, 50}, {50, 866}, {866, 1682}, {1682, 2000}}, {{}, {50}}},
+        {"a line taller than a page is cut at the limit", {}, 2000, letter,
+         {{0, 5}, {5, 821}, {821, 1637}, {1637, 2000}}, {{}, {5}}},
+        {"inner breakpoints given twice and out of order", {}, 1400, letter, {{0, 790}, {790, 1400}},
+         {{790, 500, 790}, {}}},
     };
     for (const auto &c : cases) {
-        const std::vector<PDFSlice> slices = PDFPageLayout::paginate(c.breakpoints, c.height, c.pageHeight);
+        const std::vector<PDFSlice> slices = PDFPageLayout::paginate(c.breakpoints, c.height, c.pageHeight, c.inner);
         EXPECT_EQ(slices, c.expected) << c.name << ": " << describe(slices);
     }
 }

@@ -84,7 +84,9 @@ TEST(PdfExportErrorTest, EqualWhenSameCaseAndSameErrors) {
 TEST(PrintStyleSheetTest, TextPerPaper) {
     EXPECT_EQ(PDFRenderSession::printStyleSheet(PDFExportPreset::Paper::a4),
               "@page { size: A4; margin: 0; }\n@media print {\n  html, body { background: white !important; }\n"
-              "  .markdown-body { max-width: none; padding: 0; }\n}");
+              "  .markdown-body { max-width: none; padding: 0; }\n}\n"
+              ".markdown-body pre, .markdown-body pre code { white-space: pre-wrap !important; "
+              "overflow-wrap: anywhere !important; }");
     EXPECT_TRUE(PDFRenderSession::printStyleSheet(PDFExportPreset::Paper::usLetter)
                     .startsWith("@page { size: letter; margin: 0; }\n"));
 }

@@ -1,6 +1,7 @@
 // Real renders in the off-screen engine: fixture pages through PDFExporter, read back with
 // pdftotext, qpdf and QtPdf.
 #include "PdfFixtures.h"
+#include "PdfReadBack.h"
 
 #include "HTMLTemplate.h"
 #include "PDFExportError.h"
@@ -8,13 +9,13 @@
 #include "PDFPageLayout.h"
 #include "RenderCustomization.h"
 #include "TestSupport.h"
+#include "PdfOffscreenView.h"
 #include "WebEnginePdfPage.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
+#include <QPageLayout>
+#include <QSignalSpy>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -44,73 +45,11 @@ PDFExporter quickExporter() {
     return PDFExporter([](const PDFExportPreset &preset) { return WebEnginePdfPage::create(preset); }, timings);
 }
 
-struct Word {
-    int page; // from 0
-    QString text;
-    double xMin, yMin, xMax, yMax; // points from the page's top left
-};
-
-// Every word of the document with its box, through `pdftotext -bbox`.
-QList<Word> words(const QByteArray &pdf) {
-    TestSupport::ScratchDir dir;
-    const QString path = dir.write("in.pdf", pdf);
-    const TestSupport::ToolResult result =
-        TestSupport::runTool("pdftotext", {"-bbox", path, dir.filePath("out.html")});
-    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    QFile out(dir.filePath("out.html"));
-    EXPECT_TRUE(out.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(out.readAll());
-    static const QRegularExpression token(
-        R"RE(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)RE");
-    QList<Word> all;
-    int pageIndex = -1;
-    for (auto it = token.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.captured(0) == QLatin1String("<page ")) {
-            ++pageIndex;
-            continue;
-        }
-        all.append(Word{pageIndex, m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                        m.captured(3).toDouble(), m.captured(4).toDouble()});
-    }
-    return all;
-}
-
-QStringList pageTexts(const QList<Word> &all, int pages) {
-    QStringList texts(pages);
-    for (const Word &w : all)
-        texts[w.page] += (texts[w.page].isEmpty() ? "" : " ") + w.text;
-    return texts;
-}
-
-// Pages rendered at 1 px per point over white.
-QList<QImage> renderPages(const QByteArray &pdf) {
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    EXPECT_EQ(document.status(), QPdfDocument::Status::Ready);
-    QList<QImage> images;
-    for (int i = 0; i < document.pageCount(); ++i) {
-        const QImage page = document.render(i, document.pagePointSize(i).toSize());
-        QImage flat(page.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter(&flat).drawImage(0, 0, page);
-        images.append(flat);
-    }
-    return images;
-}
-
-QRect inkBounds(const QImage &image, const QRect &area = QRect()) {
-    const QRect scan = area.isNull() ? image.rect() : area & image.rect();
-    QRect bounds;
-    for (int y = scan.top(); y <= scan.bottom(); ++y)
-        for (int x = scan.left(); x <= scan.right(); ++x)
-            if (image.pixel(x, y) != qRgb(255, 255, 255))
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
+using PdfTest::inkBounds;
+using PdfTest::pageTexts;
+using PdfTest::Word;
+using PdfTest::pagesOverWhite;
+using PdfTest::pdfWords;
 
 // Ten blocks of 500 px under the article's 32 px padding: every block starts a page.
 QString blocksPage() {
@@ -120,35 +59,19 @@ QString blocksPage() {
     return page(body);
 }
 
-void expectEveryWordInside(const QList<Word> &all, const QRectF &content) {
+void expectEveryWordInside(const std::vector<Word> &all, const QRectF &content) {
     for (const Word &w : all) {
-        EXPECT_GE(w.yMin, content.top() - 0.5) << w.text.toStdString() << " on page " << w.page + 1;
-        EXPECT_LE(w.yMax, content.bottom() + 0.5) << w.text.toStdString() << " on page " << w.page + 1;
-        EXPECT_GE(w.xMin, content.left() - 0.5) << w.text.toStdString();
-        EXPECT_LE(w.xMax, content.right() + 0.5) << w.text.toStdString();
+        EXPECT_GE(w.box.top(), content.top() - 0.5) << w.text.toStdString() << " on page " << w.page + 1;
+        EXPECT_LE(w.box.bottom(), content.bottom() + 0.5) << w.text.toStdString() << " on page " << w.page + 1;
+        EXPECT_GE(w.box.left(), content.left() - 0.5) << w.text.toStdString();
+        EXPECT_LE(w.box.right(), content.right() + 0.5) << w.text.toStdString();
     }
 }
 
-// The words that show: text outside a slice's own box may stay in its page content (the cut
-// keeps what it cannot place exactly) but is clipped away, so only words with dark pixels count.
-QList<Word> visibleWords(const QByteArray &pdf) {
-    const QList<QImage> images = renderPages(pdf);
-    QList<Word> visible;
-    for (const Word &w : words(pdf)) {
-        const QImage &image = images[w.page];
-        bool ink = false;
-        for (int y = int(std::ceil(w.yMin)); y < int(w.yMax) && !ink; ++y)
-            for (int x = int(std::ceil(w.xMin)); x < int(w.xMax) && !ink; ++x)
-                ink = qGray(image.pixel(x, y)) < 170;
-        if (ink)
-            visible.append(w);
-    }
-    return visible;
-}
-
-// Every labelled line shows on exactly one page, whole and inside the content area, in order.
+// Every labelled line is on exactly one page, whole and inside the content area, in order: text
+// outside a slice's rectangle is not in its page's content, not even clipped away.
 void expectWholeLinesInOrder(const QByteArray &pdf, const QString &prefix, int count, int digits) {
-    const QList<Word> shown = visibleWords(pdf);
+    const std::vector<Word> shown = pdfWords(pdf);
     expectEveryWordInside(shown, PDFPageLayout::contentRect(kA4));
     QStringList labels;
     QList<int> pages;
@@ -185,20 +108,20 @@ TEST(PdfRenderTest, PagesOfEveryPresetHoldTheirBlocksInOrder) {
             for (const QList<double> &box : PdfFixtures::mediaBoxes(pdf))
                 EXPECT_EQ(box, (QList<double>{0, 0, paperRect.width(), paperRect.height()}));
 
-            const QList<Word> all = words(pdf);
+            const std::vector<Word> all = pdfWords(pdf);
             const QStringList texts = pageTexts(all, 10);
             for (int i = 0; i < 10; ++i)
                 EXPECT_EQ(texts[i], QStringLiteral("Block%1 text").arg(i + 1, 2, 10, QLatin1Char('0'))) << i;
             // Each block's first line sits at the top of its page's content area.
             for (const Word &w : all)
                 if (w.page > 0) {
-                    EXPECT_GE(w.yMin, content.top());
-                    EXPECT_LT(w.yMin, content.top() + 12);
+                    EXPECT_GE(w.box.top(), content.top());
+                    EXPECT_LT(w.box.top(), content.top() + 12);
                 }
             expectEveryWordInside(all, content);
 
             const QRect inner = content.toAlignedRect().adjusted(-1, -1, 1, 1);
-            for (const QImage &image : renderPages(pdf)) {
+            for (const QImage &image : pagesOverWhite(pdf)) {
                 const QRect ink = inkBounds(image);
                 EXPECT_TRUE(inner.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
                                                  << ink.height();
@@ -216,16 +139,13 @@ TEST(PdfRenderTest, LongCodeBlockIsCutBetweenLines) {
     const int pages = PdfFixtures::pageCount(pdf);
     ASSERT_GE(pages, 3);
     expectWholeLinesInOrder(pdf, QStringLiteral("line"), 160, 3);
-    const QStringList texts = pageTexts(visibleWords(pdf), pages);
+    const QStringList texts = pageTexts(pdfWords(pdf), pages);
     EXPECT_TRUE(texts.front().startsWith("Intro"));
     EXPECT_TRUE(texts.back().contains("Outro"));
 
     // Extracted without looking at pixels, each page holds only its own lines: a line just above
     // a cut is not carried, clipped, into the page below.
-    TestSupport::ScratchDir dir;
-    const TestSupport::ToolResult text = TestSupport::runTool("pdftotext", {dir.write("code.pdf", pdf), "-"});
-    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-    const QStringList extracted = QString::fromUtf8(text.out).split(QLatin1Char('\f'));
+    const QStringList extracted = PdfTest::plainTexts(pdf);
     ASSERT_GE(extracted.size(), pages);
     static const QRegularExpression lineLabel(QStringLiteral("\\bline(\\d{3})\\b"));
     QMap<QString, QStringList> pagesOfLine;
@@ -236,6 +156,122 @@ TEST(PdfRenderTest, LongCodeBlockIsCutBetweenLines) {
     for (auto it = pagesOfLine.cbegin(); it != pagesOfLine.cend(); ++it)
         EXPECT_EQ(it.value().size(), 1) << "line" << it.key().toStdString() << " on pages "
                                         << it.value().join(' ').toStdString();
+}
+
+// Code lines wider than the page wrap on paper: every character of every line is in the PDF,
+// on one page, and nothing lies outside the content area.
+TEST(PdfRenderTest, LongCodeLinesWrapAndKeepEveryCharacter) {
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i) {
+        QString line = QStringLiteral("L%1 | key_%1 = ").arg(i, 3, 10, QLatin1Char('0'));
+        // Every other line has no blank to break at, like a long URL.
+        const QString filler = i % 2 ? QStringLiteral("word%1 ").arg(i, 3, 10, QLatin1Char('0'))
+                                     : QStringLiteral("x%1").arg(i, 3, 10, QLatin1Char('0'));
+        while (line.size() + filler.size() <= 126)
+            line += filler;
+        line += QStringLiteral("END%1").arg(i % 10);
+        ASSERT_GE(line.size(), 125);
+        lines.append(line);
+    }
+    const QString html = page("<pre><code class=\"language-text\">" + lines.join('\n').toHtmlEscaped() +
+                              "</code></pre>");
+    for (const Paper paper : PDFExportPreset::allPapers) {
+        const PDFExportPreset preset(paper, Margins::standard);
+        SCOPED_TRACE(PDFExportPreset::rawValue(paper).toStdString());
+        const QByteArray pdf = render(html, preset);
+        expectEveryWordInside(pdfWords(pdf), PDFPageLayout::contentRect(preset));
+        QStringList pages = PdfTest::plainTexts(pdf);
+        for (QString &pageText : pages)
+            pageText.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const QString &line : std::as_const(lines)) {
+            const QString whole = QString(line).remove(QLatin1Char(' '));
+            EXPECT_TRUE(std::any_of(pages.cbegin(), pages.cend(), [&](const QString &t) { return t.contains(whole); }))
+                << line.toStdString();
+        }
+    }
+}
+
+// The themes' own print rules wrap long code lines too, for an exported page that a browser
+// prints: every character of each line is in the printed PDF.
+TEST(PdfRenderTest, ThemePrintRulesWrapLongCodeLines) {
+    QString line = QStringLiteral("config | ");
+    for (int i = 0; line.size() < 150; ++i)
+        line += QStringLiteral("k%1=v%1 ").arg(i, 2, 10, QLatin1Char('0'));
+    line += QStringLiteral("TAILEND");
+    for (const char *theme : {"print-clean", "focus-dark", "blog-preview"}) {
+        SCOPED_TRACE(theme);
+        QFile css(QStringLiteral(CORVANE_SOURCE_DIR "/NubrellKestoKit/Resources/%1.css").arg(theme));
+        ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+        const RenderCustomization customization(QString::fromLatin1(theme), QString::fromUtf8(css.readAll()),
+                                                {QStringLiteral("theme-") + theme});
+        const QString html = HTMLTemplate::build("<pre><code class=\"hljs\">" + line.toHtmlEscaped() + "</code></pre>",
+                                                 "Theme", customization);
+        Platform::PdfOffscreenView view(QSize(595, 842));
+        QSignalSpy loaded(&view, &Platform::PdfOffscreenView::loadFinished);
+        view.loadPage(html, std::nullopt);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded.count() > 0; }));
+        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36));
+        const QByteArray pdf = await(view.printToPdf(a4));
+        QString text = pageTexts(pdfWords(pdf), PdfFixtures::pageCount(pdf)).join(QString());
+        text.remove(QLatin1Char(' '));
+        EXPECT_TRUE(text.contains(QString(line).remove(QLatin1Char(' ')))) << text.toStdString();
+    }
+}
+
+// A block taller than a page ends its pages between two lines: its own children, and inside
+// text its line boxes, give the cuts. No word crosses a page edge, so each shows once, inside.
+TEST(PdfRenderTest, BlocksTallerThanAPageAreCutBetweenLines) {
+    QString list = "<ul>";
+    for (int i = 1; i <= 300; ++i)
+        list += QStringLiteral("<li>item%1 of the long list</li>").arg(i, 3, 10, QLatin1Char('0'));
+    list += "</ul>";
+    QString paragraph = "<p>";
+    for (int i = 1; i <= 900; ++i)
+        paragraph += QStringLiteral("word%1 ").arg(i, 3, 10, QLatin1Char('0'));
+    paragraph += "</p>";
+    QString wrapped = "<div dir=\"auto\">";
+    for (int i = 1; i <= 90; ++i)
+        wrapped += QStringLiteral("<p>para%1 holds a sentence that runs over one line of the page, "
+                                  "so that its lines can be cut between.</p>").arg(i, 3, 10, QLatin1Char('0'));
+    wrapped += "</div>";
+    QString arabic = "<div dir=\"rtl\">";
+    for (int i = 1; i <= 70; ++i)
+        arabic += QStringLiteral("<p>ar%1 هذه فقرة عربية طويلة تمتد على أكثر من سطر واحد في الصفحة حتى يمكن قطعها بين "
+                                 "سطورها دون أن تقطع كلمة في نصفها عند حافة الصفحة</p>").arg(i, 3, 10, QLatin1Char('0'));
+    arabic += "</div>";
+    const struct {
+        const char *name;
+        QString body;
+        QString prefix;
+        int count;
+    } cases[] = {
+        {"300-item list", list, "item", 300},
+        {"page-long paragraph", "<p>Intro text.</p>" + paragraph, "word", 900},
+        {"body wrapped in one div", wrapped, "para", 90},
+        {"right-to-left body in one div", arabic, "ar", 70},
+        // Named elements that would shadow what the breakpoint scan calls.
+        {"names that shadow the page's methods",
+         "<div><img name=\"querySelector\"><img name=\"createRange\"><img name=\"createTreeWalker\">"
+         "<form><input name=\"getBoundingClientRect\"></form>" + wrapped + "</div>",
+         "para", 90},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Margins margins : PDFExportPreset::allMargins) {
+            const PDFExportPreset preset(Paper::a4, margins);
+            const QByteArray pdf = render(page(c.body), preset);
+            ASSERT_GE(PdfFixtures::pageCount(pdf), 2);
+            const std::vector<Word> all = pdfWords(pdf);
+            expectEveryWordInside(all, PDFPageLayout::contentRect(preset));
+            QMap<QString, int> seen;
+            for (const Word &w : all)
+                if (w.text.startsWith(c.prefix))
+                    ++seen[w.text];
+            EXPECT_EQ(seen.size(), c.count);
+            for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+                EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+        }
+    }
 }
 
 TEST(PdfRenderTest, LongTableIsCutBetweenRows) {
@@ -254,7 +290,7 @@ TEST(PdfRenderTest, DiagramAndFormulaAreDrawn) {
         "<p>BEFOREMATH</p>\n<p>$$\\frac{a}{b} + \\sqrt{x^2 + y^2}$$</p>\n<p>AFTERMATH</p>");
     const QByteArray pdf = render(html);
     ASSERT_EQ(PdfFixtures::pageCount(pdf), 1);
-    const QList<Word> all = words(pdf);
+    const std::vector<Word> all = pdfWords(pdf);
     const QString text = pageTexts(all, 1).front();
     EXPECT_TRUE(text.contains("Start Node")) << text.toStdString();
     EXPECT_TRUE(text.contains("Finish Node")) << text.toStdString();
@@ -265,34 +301,56 @@ TEST(PdfRenderTest, DiagramAndFormulaAreDrawn) {
     double mathTop = 0, mathBottom = 0;
     for (const Word &w : all) {
         if (w.text == "BEFOREMATH")
-            mathTop = w.yMax;
+            mathTop = w.box.bottom();
         if (w.text == "AFTERMATH")
-            mathBottom = w.yMin;
+            mathBottom = w.box.top();
     }
     ASSERT_GT(mathBottom - mathTop, 20) << "room for the formula between the markers";
-    const QImage image = renderPages(pdf).front();
+    const QImage image = pagesOverWhite(pdf).front();
     const QRect band(36, int(mathTop) + 2, 523, int(mathBottom - mathTop) - 4);
     EXPECT_FALSE(inkBounds(image, band).isNull()) << "the formula is drawn between its markers";
 }
 
-TEST(PdfRenderTest, RelativeImagesLoadFromTheDocumentFolder) {
+// Images load by the local image rule, inside the document's folder and beside it, relative or
+// as file: URLs; a render with an image the rule refuses fails, naming it.
+TEST(PdfRenderTest, LocalImagesLoadByTheRuleAndBrokenOnesAreNamed) {
     TestSupport::ScratchDir dir;
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(dir.filePath("img.png")));
-    const QUrl source = QUrl::fromLocalFile(dir.filePath("note.md"));
-    const QByteArray pdf = render(page("<p>Picture</p>\n<p><img src=\"img.png\" alt=\"x\"></p>"), kA4, source);
-    const TestSupport::ToolResult images =
-        TestSupport::runTool("pdfimages", {"-list", dir.write("out.pdf", pdf)});
-    EXPECT_EQ(images.exitCode, 0);
-    EXPECT_GE(images.out.count("\n"), 3) << images.out.toStdString(); // two header lines and an image
-
-    try {
-        render(page("<p>Picture</p>\n<p><img src=\"missing.png\" alt=\"x\"></p>"), kA4, source);
-        ADD_FAILURE() << "no error";
-    } catch (const PDFExportError &error) {
-        EXPECT_EQ(error, PDFExportError::asyncContentFailed({"local images"}));
-        EXPECT_EQ(error.errorDescription(), "PDF export stopped because rendering failed: local images.");
+    QDir().mkpath(dir.filePath("docs"));
+    QDir().mkpath(dir.filePath("img"));
+    ASSERT_TRUE(picture.save(dir.filePath("docs/img.png")));
+    ASSERT_TRUE(picture.save(dir.filePath("img/x.png")));
+    dir.write("secret.txt", "not an image");
+    const QUrl source = QUrl::fromLocalFile(dir.filePath("docs/note.md"));
+    const QString secret = QUrl::fromLocalFile(dir.filePath("secret.txt")).toString();
+    const struct {
+        QString sources;
+        std::optional<QString> error;
+    } cases[] = {
+        {"img.png", std::nullopt},
+        {"../img/x.png", std::nullopt},
+        {QUrl::fromLocalFile(dir.filePath("img/x.png")).toString(), std::nullopt},
+        {"missing.png", "local images: missing.png"},
+        {"img.png ../img/gone.png " + secret, "local images: ../img/gone.png, " + secret},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sources.toStdString());
+        QString body = "<p>Picture</p>\n";
+        for (const QString &image : c.sources.split(' '))
+            body += QString("<p><img src=\"%1\" alt=\"x\"></p>").arg(image);
+        try {
+            const QByteArray pdf = render(page(body), kA4, source);
+            EXPECT_FALSE(c.error) << "no error";
+            const TestSupport::ToolResult images =
+                TestSupport::runTool("pdfimages", {"-list", dir.write("out.pdf", pdf)});
+            EXPECT_EQ(images.exitCode, 0);
+            EXPECT_GE(images.out.count("\n"), 3) << images.out.toStdString(); // two header lines and an image
+        } catch (const PDFExportError &error) {
+            ASSERT_TRUE(c.error) << error.errorDescription().toStdString();
+            EXPECT_EQ(error, PDFExportError::asyncContentFailed({*c.error}));
+            EXPECT_EQ(error.errorDescription(), "PDF export stopped because rendering failed: " + *c.error + ".");
+        }
     }
 }
 
@@ -321,8 +379,8 @@ TEST(PdfRenderTest, FailurePathsOfThePage) {
         {"broken data image",
          "<!DOCTYPE html><html><body><img src=\"data:image/png;base64,AAAA\">"
          "<script>window.__nubrellRenderState={status:'ready',errors:['x']};</script></body></html>",
-         PDFExportError::asyncContentFailed({"x", "local images"}),
-         "PDF export stopped because rendering failed: x, local images."},
+         PDFExportError::asyncContentFailed({"x", "local images: an embedded image"}),
+         "PDF export stopped because rendering failed: x, local images: an embedded image."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,7 +401,7 @@ TEST(PdfRenderTest, PageCannotNavigateToALocalFile) {
     const QString html =
         page("<p>Document text</p>\n<meta http-equiv=\"refresh\" content=\"0;url=" + QUrl::fromLocalFile(secret).toString() + "\">");
     const QByteArray pdf = render(html);
-    const QString text = pageTexts(words(pdf), PdfFixtures::pageCount(pdf)).join(' ');
+    const QString text = pageTexts(pdfWords(pdf), PdfFixtures::pageCount(pdf)).join(' ');
     EXPECT_TRUE(text.contains("Document text"));
     EXPECT_FALSE(text.contains("SECRETFILETEXT"));
 }
@@ -366,7 +424,7 @@ TEST(PdfRenderTest, ExportWritesAReadablePdf) {
 TEST(PdfRenderTest, WideDocumentIsScaledIntoTheContentWidth) {
     const QString html = page("<p>Start of the document</p>\n<div style=\"width:1200px\">WIDELEFT<span style=\"float:right\">WIDERIGHT</span></div>");
     const QByteArray pdf = render(html);
-    const QList<Word> shown = visibleWords(pdf);
+    const std::vector<Word> shown = pdfWords(pdf);
     expectEveryWordInside(shown, PDFPageLayout::contentRect(kA4));
     const QString text = pageTexts(shown, PdfFixtures::pageCount(pdf)).join(' ');
     EXPECT_TRUE(text.contains("WIDELEFT"));

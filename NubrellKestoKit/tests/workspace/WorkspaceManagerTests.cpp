@@ -175,7 +175,12 @@ TEST_F(WorkspaceManagerTest, ABurstOfChangesGivesOneReindexAfterTheLast) {
 }
 
 TEST_F(WorkspaceManagerTest, ABuildThatEndsAfterACloseOrALaterOpenIsDropped) {
-    other.write("o.md", "# Other\n");
+    // Folders big enough that no build can end before the next call begins (a build that has
+    // ended by the time it is awaited resumes its caller at once).
+    for (int i = 0; i < 400; ++i) {
+        folder.write(QStringLiteral("many/n%1.md").arg(i), QByteArray("# N\n").repeated(50));
+        other.write(QStringLiteral("many/n%1.md").arg(i), QByteArray("# N\n").repeated(50));
+    }
     open(folder.path());
     const qsizetype opened = published.size();
 

@@ -42,7 +42,7 @@ TEST(PdfComposer, PlacesEachPageAtTheTopLeftOfTheContentRectangleAndClipsToIt) {
     const QList<QByteArray> pages = {blackPage({100, 50, 1146.56, 350}), blackPage({0, 0, 261.64, 2000})};
     const QByteArray pdf = PdfComposer::compose(pages, QRectF(0, 0, 595.28, 841.89), QRectF(36, 36, 523.28, 769.89));
     ASSERT_TRUE(pdf.startsWith("%PDF-"));
-    const auto images = PdfTest::renderPages(pdf, 72);
+    const auto images = PdfTest::popplerPages(pdf, 72);
     ASSERT_EQ(images.size(), 2u);
     for (const QImage &image : images) {
         ASSERT_EQ(image.height(), 842);

@@ -131,8 +131,8 @@ TEST_P(SliceCulling, CulledSlicesRenderExactlyLikeUnculledOnes) {
         const QByteArray culled = cutter.cut(top, bottom);
         const QByteArray whole = cutter.cut(top, bottom, false);
         EXPECT_LT(culled.size(), whole.size());
-        const auto a = PdfTest::renderPages(culled, 150);
-        const auto b = PdfTest::renderPages(whole, 150);
+        const auto a = PdfTest::popplerPages(culled, 150);
+        const auto b = PdfTest::popplerPages(whole, 150);
         ASSERT_EQ(a.size(), 1u);
         ASSERT_EQ(b.size(), 1u);
         EXPECT_EQ(a.front().size(), b.front().size());
@@ -181,7 +181,7 @@ TEST_P(SliceText, EachSliceAndComposedPageHoldsOnlyItsOwnText) {
         EXPECT_EQ(rowKeysOf(document.text(i), key), expected) << "page " << i + 1;
         // Each slice is clipped on its page, where pdftotext extracts clipped text too.
         std::set<QString> words;
-        for (const auto &w : PdfTest::pdfWords(composed, i + 1)) {
+        for (const auto &w : PdfTest::pageWords(composed, i + 1)) {
             if (key.match(w.text).captured(0) == w.text)
                 words.insert(w.text);
         }
@@ -265,8 +265,8 @@ TEST(SliceCutter, StateSetByDroppedOperationsStillReachesKeptOnes) {
     for (double top : {0.0, 1234.0, 4000.0, 7000.0}) {
         const double bottom = top + 800;
         const QByteArray culled = cutter.cut(top, bottom);
-        const auto a = PdfTest::renderPages(culled, 150);
-        const auto b = PdfTest::renderPages(cutter.cut(top, bottom, false), 150);
+        const auto a = PdfTest::popplerPages(culled, 150);
+        const auto b = PdfTest::popplerPages(cutter.cut(top, bottom, false), 150);
         ASSERT_EQ(a.size(), 1u);
         ASSERT_EQ(b.size(), 1u);
         EXPECT_TRUE(a.front() == b.front()) << "slice at " << top;

@@ -1,4 +1,5 @@
 #include "HardenedPage.h"
+#include "LocalImageRule.h"
 #include "PageLoader.h"
 #include "PageProfile.h"
 
@@ -67,26 +68,97 @@ TEST_F(PageLoaderTest, LoadsALargePageUnderItsFolderUrl) {
               QUrl::fromLocalFile(folder + "/other note.md"));
 }
 
-TEST_F(PageLoaderTest, ServesMediaFilesOfTheFolderOnly) {
+// Inside the document's folder its media files; beside it the images the local image rule
+// admits; absolute file: sources by the same rule; nothing else.
+TEST_F(PageLoaderTest, ServesTheFolderAndImagesByTheRule) {
     const QString folder = m_dir.filePath("doc");
     m_dir.write("doc/pic.png", kPng);
     m_dir.write("doc/sub/deep.png", kPng);
     m_dir.write("doc/not-an-image.txt", kPng); // right bytes, wrong type
     m_dir.write("outside.png", kPng);
+    m_dir.write("img/beside.png", kPng);
+    m_dir.write("secret.txt", kPng);
     m_dir.makeFifo("doc/fifo.png");
+    m_dir.makeFifo("outside-fifo.png");
+    QFile big(m_dir.filePath("big.png"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(kPng);
+    ASSERT_TRUE(big.resize(Platform::LocalImageRule::maxImageBytes + 1));
+    big.close();
     QFile::link(m_dir.filePath("outside.png"), m_dir.filePath("doc/escape.png"));
-    ASSERT_TRUE(loadAndWait(page("<img id=a src=\"pic.png\"><img id=b src=\"sub/deep.png\">"
-                                 "<img id=c src=\"not-an-image.txt\"><img id=d src=\"../outside.png\">"
-                                 "<img id=e src=\"fifo.png\"><img id=f src=\"escape.png\">"
-                                 "<img id=g src=\"missing.png\">"),
-                            folder));
-    EXPECT_TRUE(imageLoaded("a"));
-    EXPECT_TRUE(imageLoaded("b"));
-    EXPECT_TRUE(imageFailed("c"));
-    EXPECT_TRUE(imageFailed("d"));
-    EXPECT_TRUE(imageFailed("e"));
-    EXPECT_TRUE(imageFailed("f"));
-    EXPECT_TRUE(imageFailed("g"));
+    QFile::link(m_dir.filePath("secret.txt"), m_dir.filePath("doc/disguised.png"));
+    const auto file = [&](const QString &name) { return QUrl::fromLocalFile(m_dir.filePath(name)).toString(); };
+    struct Case {
+        QString source;
+        bool loads;
+    };
+    const std::vector<Case> cases{
+        {"pic.png", true},
+        {"sub/deep.png", true},
+        {"not-an-image.txt", false},
+        {"../outside.png", true},
+        {"../img/beside.png", true},
+        {"escape.png", true},
+        {"disguised.png", false},
+        {"fifo.png", false},
+        {"missing.png", false},
+        {"../secret.txt", false},
+        {"../outside-fifo.png", false},
+        {"../big.png", false},
+        {file("doc/pic.png"), true},
+        {file("img/beside.png"), true},
+        {file("secret.txt"), false},
+        {file("outside-fifo.png"), false},
+        {file("big.png"), false},
+        {file("doc/missing.png"), false},
+        {"file://elsewhere" + QUrl::fromLocalFile(m_dir.filePath("doc/pic.png")).path(), false},
+    };
+    QString body;
+    for (size_t i = 0; i < cases.size(); ++i)
+        body += QString("<img id=i%1 src=\"%2\">").arg(i).arg(cases[i].source.toHtmlEscaped());
+    ASSERT_TRUE(loadAndWait(page(body), folder));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QString id = QString("i%1").arg(i);
+        EXPECT_TRUE(cases[i].loads ? imageLoaded(id) : imageFailed(id)) << cases[i].source.toStdString();
+    }
+}
+
+// Images beside the folder share one page budget of the rule.
+TEST_F(PageLoaderTest, ImagesBesideTheFolderShareOnePageBudget) {
+    QString body;
+    for (int i = 0; i < 4; ++i) {
+        QFile image(m_dir.filePath(QString("img/%1.png").arg(i)));
+        QDir().mkpath(m_dir.filePath("img"));
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+        image.write(kPng);
+        ASSERT_TRUE(image.resize(7'000'000));
+        body += QString("<img id=i%1 src=\"../img/%1.png\">").arg(i);
+    }
+    // The same image twice counts once.
+    body += "<img id=again src=\"../img/0.png\">";
+    QDir().mkpath(m_dir.filePath("doc"));
+    ASSERT_TRUE(loadAndWait(page(body), m_dir.filePath("doc")));
+    ASSERT_TRUE(waitForScript(m_page.get(), "Array.from(document.images).every(function(i){return i.complete;})"));
+    const int loaded = js("Array.from(document.images).filter(function(i){return i.id[0]==='i' && i.naturalWidth>0;}).length").toInt();
+    EXPECT_EQ(loaded, 3);
+    EXPECT_TRUE(imageLoaded("again") == imageLoaded("i0"));
+}
+
+// A page never reaches another view's files, by their page URL or through a link.
+TEST_F(PageLoaderTest, AnotherViewsFilesStayBroken) {
+    m_dir.write("b/pic.png", kPng);
+    std::unique_ptr<QWebEnginePage> other(new QWebEnginePage(Platform::PageProfile::shared()));
+    auto *otherLoader = new PageLoader(other.get());
+    QSignalSpy otherFinished(otherLoader, &PageLoader::pageLoadFinished);
+    otherLoader->load(page("<img id=own src=\"pic.png\">", "B"), m_dir.filePath("b"));
+    ASSERT_TRUE(waitUntil([&] { return otherFinished.count() > 0; }));
+    ASSERT_TRUE(waitForScript(other.get(), "(function(){var i=document.getElementById('own');"
+                                           "return i.complete && i.naturalWidth > 0;})()"));
+    const QString foreign = runScript(other.get(), "document.getElementById('own').src").toString();
+    ASSERT_TRUE(foreign.startsWith("corvane-page://" + otherLoader->viewId() + "/"));
+    QDir().mkpath(m_dir.filePath("a"));
+    ASSERT_TRUE(loadAndWait(page(QString("<img id=x src=\"%1\">").arg(foreign)), m_dir.filePath("a")));
+    EXPECT_TRUE(imageFailed("x"));
 }
 
 TEST_F(PageLoaderTest, APageWithoutFolderServesNoFiles) {

@@ -1,0 +1,70 @@
+#include "LocalImageRule.h"
+
+#include "CorvaneError.h"
+#include "FileReader.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+namespace Platform {
+
+namespace {
+
+// Several globs may claim one extension (".otf"): the first type with a wanted prefix counts.
+template <typename Wanted>
+std::optional<QString> typeByName(const QString &path, Wanted wanted) {
+    static const QMimeDatabase database;
+    for (const QMimeType &type : database.mimeTypesForFileName(QFileInfo(path).fileName())) {
+        if (wanted(type.name()))
+            return type.name();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> LocalImageRule::imageType(const QString &path) {
+    return typeByName(path, [](const QString &name) { return name.startsWith(QLatin1String("image/")); });
+}
+
+std::optional<QString> LocalImageRule::pageResourceType(const QString &path) {
+    return typeByName(path, [](const QString &name) {
+        return name.startsWith(QLatin1String("image/")) || name.startsWith(QLatin1String("audio/")) ||
+               name.startsWith(QLatin1String("video/")) || name.startsWith(QLatin1String("font/"));
+    });
+}
+
+std::optional<LocalImageRule::Image> LocalImageRule::admit(const QString &path) {
+    // A decoded NUL would cut the path short in the C API and name another file.
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return std::nullopt;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(target);
+    const auto type = imageType(target);
+    if (!type || !info.isFile() || info.size() <= 0 || info.size() > maxImageBytes)
+        return std::nullopt;
+    return Image{target, *type, info.size()};
+}
+
+std::optional<QByteArray> LocalImageRule::read(const Image &image) {
+    try {
+        // Regular files only, opened non-blocking: a FIFO swapped in after the check cannot hang.
+        QByteArray bytes = FileReader::readBytes(image.path, maxImageBytes);
+        if (bytes.size() != image.size)
+            return std::nullopt;
+        return bytes;
+    } catch (const CorvaneError &) {
+        return std::nullopt;
+    }
+}
+
+bool LocalImageRule::Budget::take(qint64 size) {
+    if (!fits(size))
+        return false;
+    m_used += size;
+    return true;
+}
+
+} // namespace Platform
