@@ -35,5 +35,7 @@ int main(int argc, char **argv) {
     QTimer::singleShot(0, &corvane, [&corvane, files] { corvane.finishLaunching(files); });
     const int status = QApplication::exec();
     instance.onOpen = nullptr;
+    // Windows closed on the way out go now, before the web engine's profile does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
 }

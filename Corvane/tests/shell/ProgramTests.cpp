@@ -110,6 +110,40 @@ TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndEnds) {
     EXPECT_TRUE(TestSupport::waitUntil([&] { return recentPaths().contains(second); }));
 }
 
+TEST_F(ProgramTest, ASecondStartWithoutFilesShowsTheWelcomeWindowOfTheFirst) {
+    ASSERT_TRUE(bus.isRunning());
+    files.write("first.md", "# First\n");
+    QProcess *first = start({"first.md"}, bus.address());
+    ASSERT_TRUE(windowShown("first"));
+    QProcess *again = start({}, bus.address());
+    ASSERT_TRUE(again->waitForFinished(30000));
+    EXPECT_EQ(again->exitCode(), 0);
+    EXPECT_TRUE(windowShown("Corvane"));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(ProgramTest, QuitFromTheMenuEndsTheProgram) {
+    ASSERT_TRUE(bus.isRunning());
+    files.write("doc.md", "# Doc\n");
+    QProcess *corvane = start({"doc.md"}, bus.address());
+    ASSERT_TRUE(windowShown("doc"));
+    // No window manager runs: give the window the focus directly, then press the keys, again
+    // until the window has taken them (the web view makes the window anew once while it starts).
+    bool ended = false;
+    for (int attempt = 0; attempt < 30 && !ended; ++attempt) {
+        const TestSupport::ToolResult found = TestSupport::runTool("xdotool", {"search", "--onlyvisible", "--name", "^doc$"});
+        const QString window = QString::fromUtf8(found.out).split('\n').value(0).trimmed();
+        if (!window.isEmpty()) {
+            TestSupport::runTool("xdotool", {"windowfocus", "--sync", window});
+            TestSupport::runTool("xdotool", {"key", "ctrl+q"});
+        }
+        ended = corvane->waitForFinished(1000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(corvane->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(corvane->exitCode(), 0);
+}
+
 TEST_F(ProgramTest, WithoutASessionBusTheProgramRunsOnItsOwn) {
     files.write("alone.md", "# Alone\n");
     QProcess *corvane = start({"alone.md"}, "unix:path=" + home.filePath("run/no-bus"));
