@@ -42,13 +42,6 @@ QString marginsLabel(PDFExportPreset::Margins margins) {
 // One text for every count in English; a translation may add plural forms.
 QString pageCountText(int count) { return QCoreApplication::translate("CorvanePDFPreview", "%n pages", nullptr, count); }
 
-QFont systemFont(int px, QFont::Weight weight = QFont::Normal) {
-    QFont font = QApplication::font();
-    font.setPixelSize(px);
-    font.setWeight(weight);
-    return font;
-}
-
 // The symbol above the failure message.
 class FailureSymbol : public QWidget {
 public:
@@ -71,7 +64,7 @@ CorvanePDFPreview::CorvanePDFPreview(QString title, Render render, std::function
       m_model(new CorvanePDFPreviewModel(std::move(title), std::move(render), *m_services.defaults, this)) {
     setObjectName(QStringLiteral("corvanePDFPreview"));
     CorvaneAppearance::repaintOnChange(this);
-    setFont(systemFont(13));
+    setFont(CorvaneAppearance::systemFont(13));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -114,7 +107,7 @@ QWidget *CorvanePDFPreview::makeToolbar() {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pdfPreviewToolbar"));
     bar->setFixedHeight(62);
-    bar->setFont(systemFont(13, QFont::Medium));
+    bar->setFont(CorvaneAppearance::systemFont(13, QFont::Medium));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(26, 0, 26, 0);
 
@@ -177,7 +170,7 @@ QWidget *CorvanePDFPreview::makeToolbar() {
 QWidget *CorvanePDFPreview::makePresetBar() {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pdfPresetBar"));
-    bar->setFont(systemFont(13));
+    bar->setFont(CorvaneAppearance::systemFont(13));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(26, 8, 26, 8);
     row->setSpacing(16);
@@ -311,7 +304,6 @@ void CorvanePDFPreview::refresh() {
     const bool isDefault = preset == model.storedDefaultPreset();
     m_default->setText(isDefault ? tr("Default preset") : tr("Use as default"));
     m_default->setEnabled(!isDefault);
-    m_default->updateGeometry();
 
     switch (model.content()) {
     case CorvanePDFPreviewModel::Content::loading:
