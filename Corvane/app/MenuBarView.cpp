@@ -2,7 +2,7 @@
 
 #include "ActionRegistry.h"
 #include "ScratchpadHotKeyOption.h"
-#include "ShellCommands.h"
+#include "ShellActions.h"
 #include "SystemImage.h"
 #include "UpdaterController.h"
 #include "UserDefaults.h"

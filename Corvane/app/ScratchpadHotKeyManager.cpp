@@ -8,7 +8,6 @@
 
 using ScratchpadHotKeyOptions::enabledKey;
 using ScratchpadHotKeyOptions::hotKeyKey;
-using ScratchpadHotKeyOptions::statusKey;
 
 ScratchpadHotKeyManager::ScratchpadHotKeyManager(Platform::UserDefaults &defaults,
                                                  std::shared_ptr<Platform::GlobalHotKeyBackend> backend,
@@ -89,9 +88,9 @@ void ScratchpadHotKeyManager::refreshIfNeeded() {
 
 void ScratchpadHotKeyManager::writeStatus(const QString &status) {
     // Only a change is written: the write's own change notice then finds nothing to redo.
-    if (m_defaults.stringForKey(statusKey) == status)
+    if (m_defaults.stringForKey(statusKey()) == status)
         return;
-    m_defaults.setValue(statusKey, status);
+    m_defaults.setValue(statusKey(), status);
 }
 
 void ScratchpadHotKeyManager::handleHotKeyEvent(std::uint32_t signature, std::uint32_t id) {

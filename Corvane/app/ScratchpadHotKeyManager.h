@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlobalHotKeyBackend.h"
+#include "ScratchpadHotKeyOption.h"
 
 #include <QObject>
 #include <QString>
@@ -39,6 +40,7 @@ public:
     // Called by the backend's handler.
     void handleHotKeyEvent(std::uint32_t signature, std::uint32_t id);
 
+    const QString &statusKey() const { return ScratchpadHotKeyOptions::statusKey; }
     bool isRegistered() const { return m_hotKeyRef.has_value(); }
     // The shortcut text read at the last registration attempt.
     const std::optional<QString> &registeredHotKey() const { return m_registeredHotKey; }

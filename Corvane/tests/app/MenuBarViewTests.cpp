@@ -2,7 +2,7 @@
 #include "FakeAlerts.h"
 #include "FakeExternalUrlOpener.h"
 #include "MenuBarView.h"
-#include "ShellCommands.h"
+#include "ShellActions.h"
 #include "TestSupport.h"
 #include "UpdaterController.h"
 #include "UserDefaults.h"

@@ -1,4 +1,4 @@
-#include "ShellCommands.h"
+#include "ShellActions.h"
 
 #include "ActionRegistry.h"
 #include "UpdaterController.h"
