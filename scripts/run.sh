@@ -10,15 +10,4 @@ bin="${CORVANE_BUILD_DIR:-$CORVANE_ROOT/build}/bin"
 if [ "$(id -u)" -eq 0 ]; then
   export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
-if [ -x "$bin/Corvane" ]; then
-  exec "$bin/Corvane" "$@"
-elif [ -x "$bin/CorvaneQL" ] && [ $# -ge 1 ]; then
-  exec "$bin/CorvaneQL" "$1"
-elif [ -x "$bin/CorvaneQL" ]; then
-  echo "Corvane is built, but the application is not in this build yet." >&2
-  echo "The quick previewer starts with: scripts/run.sh FILE.md" >&2
-  exit 1
-else
-  echo "Corvane is built, but no program to start is in this build yet." >&2
-  exit 1
-fi
+exec "$bin/Corvane" "$@"

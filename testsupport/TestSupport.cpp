@@ -52,6 +52,12 @@ QString ScratchDir::makeFifo(const QString &relativePath) const {
     return path;
 }
 
+QByteArray fileContents(const QString &path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "cannot read " << path.toStdString();
+    return file.readAll();
+}
+
 QMap<QString, QString> desktopEntryKeys(const QString &path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();

@@ -85,6 +85,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The bytes of a file read back; fails the test (and returns nothing) when it cannot be read.
+QByteArray fileContents(const QString &path);
+
 // The keys of a desktop entry's [Desktop Entry] group, as written.
 QMap<QString, QString> desktopEntryKeys(const QString &path);
 

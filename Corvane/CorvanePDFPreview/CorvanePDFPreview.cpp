@@ -2,11 +2,9 @@
 
 #include "FittingPDFView.h"
 #include "PDFDocumentArea.h"
-#include "PDFLinkButton.h"
 #include "PDFOutlineButton.h"
 #include "PDFPrimaryButton.h"
 #include "PDFRoleLabel.h"
-#include "PDFRule.h"
 #include "PDFSymbolButton.h"
 #include "PDFToolbarGroup.h"
 #include "CorvaneAppearance.h"
@@ -14,6 +12,8 @@
 #include "Alerts.h"
 #include "FileDialogs.h"
 #include "RevealInFileManager.h"
+#include "Rule.h"
+#include "TextButton.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -42,13 +42,6 @@ QString marginsLabel(PDFExportPreset::Margins margins) {
 // One text for every count in English; a translation may add plural forms.
 QString pageCountText(int count) { return QCoreApplication::translate("CorvanePDFPreview", "%n pages", nullptr, count); }
 
-QFont systemFont(int px, QFont::Weight weight = QFont::Normal) {
-    QFont font = QApplication::font();
-    font.setPixelSize(px);
-    font.setWeight(weight);
-    return font;
-}
-
 // The symbol above the failure message.
 class FailureSymbol : public QWidget {
 public:
@@ -71,14 +64,14 @@ CorvanePDFPreview::CorvanePDFPreview(QString title, Render render, std::function
       m_model(new CorvanePDFPreviewModel(std::move(title), std::move(render), *m_services.defaults, this)) {
     setObjectName(QStringLiteral("corvanePDFPreview"));
     CorvaneAppearance::repaintOnChange(this);
-    setFont(systemFont(13));
+    setFont(CorvaneAppearance::systemFont(13));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeToolbar());
-    column->addWidget(new PDFRule(Qt::Horizontal, this));
+    column->addWidget(new Rule(Qt::Horizontal, this));
     column->addWidget(makePresetBar());
-    column->addWidget(new PDFRule(Qt::Horizontal, this));
+    column->addWidget(new Rule(Qt::Horizontal, this));
     m_content = new QStackedWidget(this);
     m_content->setObjectName(QStringLiteral("pdfPreviewContent"));
     m_loading = makeLoadingView();
@@ -114,7 +107,7 @@ QWidget *CorvanePDFPreview::makeToolbar() {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pdfPreviewToolbar"));
     bar->setFixedHeight(62);
-    bar->setFont(systemFont(13, QFont::Medium));
+    bar->setFont(CorvaneAppearance::systemFont(13, QFont::Medium));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(26, 0, 26, 0);
 
@@ -177,7 +170,7 @@ QWidget *CorvanePDFPreview::makeToolbar() {
 QWidget *CorvanePDFPreview::makePresetBar() {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pdfPresetBar"));
-    bar->setFont(systemFont(13));
+    bar->setFont(CorvaneAppearance::systemFont(13));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(26, 8, 26, 8);
     row->setSpacing(16);
@@ -211,7 +204,8 @@ QWidget *CorvanePDFPreview::makePresetBar() {
     row->addSpacing(8);
     row->addStretch(1);
 
-    m_default = new PDFLinkButton(tr("Use as default"), bar);
+    m_default =
+        new TextButton(tr("Use as default"), CorvaneAppearance::systemFont(13), CorvaneAppearance::Role::blue, bar);
     m_default->setObjectName(QStringLiteral("pdfDefaultPresetButton"));
     connect(m_default, &QAbstractButton::clicked, this, &CorvanePDFPreview::storeDefaultPreset);
     row->addWidget(m_default);
@@ -310,7 +304,6 @@ void CorvanePDFPreview::refresh() {
     const bool isDefault = preset == model.storedDefaultPreset();
     m_default->setText(isDefault ? tr("Default preset") : tr("Use as default"));
     m_default->setEnabled(!isDefault);
-    m_default->updateGeometry();
 
     switch (model.content()) {
     case CorvanePDFPreviewModel::Content::loading:

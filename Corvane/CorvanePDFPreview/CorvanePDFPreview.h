@@ -11,7 +11,7 @@
 #include <optional>
 
 class PDFDocumentArea;
-class PDFLinkButton;
+class TextButton;
 class PDFOutlineButton;
 class PDFPrimaryButton;
 class PDFRoleLabel;
@@ -88,7 +88,7 @@ private:
     PDFPrimaryButton *m_save = nullptr;
     QComboBox *m_paper = nullptr;
     QComboBox *m_margins = nullptr;
-    PDFLinkButton *m_default = nullptr;
+    TextButton *m_default = nullptr;
     QStackedWidget *m_content = nullptr;
     QWidget *m_loading = nullptr;
     QWidget *m_failure = nullptr;

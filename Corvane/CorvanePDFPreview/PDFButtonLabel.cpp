@@ -3,7 +3,6 @@
 #include "CorvaneAppearance.h"
 #include "SystemImage.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -15,10 +14,7 @@ constexpr double kSymbolGap = 6;
 } // namespace
 
 QFont PDFButtonLabel::font() {
-    QFont font = QApplication::font();
-    font.setPixelSize(13);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return CorvaneAppearance::systemFont(13, QFont::DemiBold);
 }
 
 QSize PDFButtonLabel::size(const QString &text, const QString &symbol) {

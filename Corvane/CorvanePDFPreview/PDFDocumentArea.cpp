@@ -3,13 +3,13 @@
 #include "FittingPDFView.h"
 #include "PDFDocumentView.h"
 #include "PDFExportDetailsPanel.h"
-#include "PDFLinkButton.h"
 #include "PDFOutlineButton.h"
 #include "PDFPagesRailDelegate.h"
 #include "PDFPagesRailModel.h"
 #include "PDFRoleLabel.h"
-#include "PDFRule.h"
 #include "CorvaneAppearance.h"
+#include "Rule.h"
+#include "TextButton.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -43,7 +43,9 @@ PDFDocumentArea::PDFDocumentArea(std::function<void(qint64)> writePage, std::fun
                                  QWidget *parent)
     : QWidget(parent), m_canvas(new QWidget(this)), m_railModel(new PDFPagesRailModel(this)),
       m_rail(new QListView), m_railCount(new PDFRoleLabel({}, CorvaneAppearance::Role::muted, 11)),
-      m_details(new PDFExportDetailsPanel(m_canvas)), m_reveal(new PDFLinkButton(tr("Show in Finder"), m_canvas)),
+      m_details(new PDFExportDetailsPanel(m_canvas)),
+      m_reveal(new TextButton(tr("Show in Finder"), CorvaneAppearance::systemFont(13), CorvaneAppearance::Role::blue,
+                              m_canvas)),
       m_savedFile(new PDFOutlineButton(tr("PDF saved · Show in Finder"), {}, m_canvas)) {
     setObjectName(QStringLiteral("pdfDocumentArea"));
     auto *layout = new QHBoxLayout(this);
@@ -84,7 +86,7 @@ PDFDocumentArea::PDFDocumentArea(std::function<void(qint64)> writePage, std::fun
     connect(m_rail, &QListView::activated, this, [this](const QModelIndex &index) { emit pageChosen(index.row()); });
     layout->addWidget(railColumn);
 
-    layout->addWidget(new PDFRule(Qt::Vertical, this));
+    layout->addWidget(new Rule(Qt::Vertical, this));
 
     m_canvas->setObjectName(QStringLiteral("pdfCanvas"));
     m_canvas->installEventFilter(this);

@@ -7,7 +7,7 @@
 class FittingPDFView;
 class PDFDocumentView;
 class PDFExportDetailsPanel;
-class PDFLinkButton;
+class TextButton;
 class PDFOutlineButton;
 class PDFPagesRailModel;
 class PDFRoleLabel;
@@ -39,7 +39,7 @@ public:
     PDFPagesRailModel *railModel() const { return m_railModel; }
     PDFExportDetailsPanel *details() const { return m_details; }
     PDFOutlineButton *savedFileButton() const { return m_savedFile; }
-    PDFLinkButton *revealButton() const { return m_reveal; }
+    TextButton *revealButton() const { return m_reveal; }
 
 signals:
     void pageChosen(int page);
@@ -59,7 +59,7 @@ private:
     QListView *m_rail;
     PDFRoleLabel *m_railCount;
     PDFExportDetailsPanel *m_details;
-    PDFLinkButton *m_reveal;
+    TextButton *m_reveal;
     PDFOutlineButton *m_savedFile;
     bool m_wide = false;
     bool m_saved = false;

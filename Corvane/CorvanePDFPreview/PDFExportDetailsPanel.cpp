@@ -1,7 +1,7 @@
 #include "PDFExportDetailsPanel.h"
 
 #include "PDFRoleLabel.h"
-#include "PDFRule.h"
+#include "Rule.h"
 #include "CorvaneAppearance.h"
 #include "SystemImage.h"
 
@@ -69,7 +69,7 @@ PDFExportDetailsPanel::PDFExportDetailsPanel(QWidget *parent)
     ready->setWordWrap(true);
     layout->addWidget(ready);
     layout->addSpacing(24);
-    layout->addWidget(new PDFRule(Qt::Horizontal, this));
+    layout->addWidget(new Rule(Qt::Horizontal, this));
     layout->addSpacing(24);
     layout->addWidget(row(tr("Paper"), m_paper, this));
     layout->addSpacing(20);

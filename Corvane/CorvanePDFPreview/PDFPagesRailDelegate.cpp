@@ -3,7 +3,6 @@
 #include "PDFPagesRailModel.h"
 #include "CorvaneAppearance.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,10 +12,7 @@ constexpr int kNumberGap = 8;
 } // namespace
 
 QFont PDFPagesRailDelegate::numberFont(bool current) {
-    QFont font = QApplication::font();
-    font.setPixelSize(12);
-    font.setWeight(current ? QFont::DemiBold : QFont::Normal);
-    return font;
+    return CorvaneAppearance::systemFont(12, current ? QFont::DemiBold : QFont::Normal);
 }
 
 QSize PDFPagesRailDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {

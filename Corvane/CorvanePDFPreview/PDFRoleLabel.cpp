@@ -1,16 +1,15 @@
 #include "PDFRoleLabel.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
 
 PDFRoleLabel::PDFRoleLabel(const QString &text, CorvaneAppearance::Role role, int pixelSize, QFont::Weight weight,
                            QWidget *parent)
     : QLabel(text, parent), m_role(role) {
-    QFont f = QApplication::font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    setFont(f);
+    setFont(CorvaneAppearance::systemFont(pixelSize, weight));
     setTextFormat(Qt::PlainText);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -27,10 +26,58 @@ void PDFRoleLabel::setMaximumLines(int lines) {
     setMaximumHeight(QFontMetrics(font()).lineSpacing() * lines + contentsMargins().top() + contentsMargins().bottom());
 }
 
+QStringList PDFRoleLabel::linesAt(int width) const {
+    QStringList lines;
+    QTextLayout layout(text(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() + 1 == m_maximumLines) {
+            lines << fontMetrics().elidedText(text().mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList PDFRoleLabel::shownLines() const { return linesAt(contentsRect().width()); }
+
+int PDFRoleLabel::heightForWidth(int width) const {
+    if (m_maximumLines <= 0)
+        return QLabel::heightForWidth(width);
+    const QMargins margins = contentsMargins();
+    const qsizetype lines = std::max<qsizetype>(1, linesAt(width - margins.left() - margins.right()).size());
+    return int(lines) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+}
+
+// With a maximum the text wraps anywhere, so no word holds the label wider than its space.
+QSize PDFRoleLabel::minimumSizeHint() const {
+    if (m_maximumLines <= 0)
+        return QLabel::minimumSizeHint();
+    const QMargins margins = contentsMargins();
+    return QSize(margins.left() + margins.right(), fontMetrics().lineSpacing() + margins.top() + margins.bottom());
+}
+
 void PDFRoleLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setPen(CorvaneAppearance::color(m_role));
     painter.setFont(font());
+    if (m_maximumLines > 0) {
+        const QRect box = contentsRect();
+        const int spacing = fontMetrics().lineSpacing();
+        const int horizontal = int(alignment() & Qt::AlignHorizontal_Mask);
+        int top = box.top();
+        for (const QString &line : linesAt(box.width())) {
+            painter.drawText(QRect(box.left(), top, box.width(), spacing), horizontal | Qt::AlignVCenter, line);
+            top += spacing;
+        }
+        return;
+    }
     const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
     painter.drawText(contentsRect(), flags, text());
 }

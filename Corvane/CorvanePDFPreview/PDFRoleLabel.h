@@ -3,6 +3,7 @@
 #include "CorvaneAppearance.h"
 
 #include <QLabel>
+#include <QStringList>
 
 // A label drawn in one of the appearance's roles, resolved each time it paints. Passes mouse
 // events through to whatever lies below it.
@@ -14,13 +15,20 @@ public:
                  QWidget *parent = nullptr);
     void setRole(CorvaneAppearance::Role role);
     CorvaneAppearance::Role role() const { return m_role; }
-    // At most this many lines, the last one elided.
+    // At most this many lines, wrapped at words (or anywhere in a word longer than the width), the
+    // last one elided; the label's height follows the lines its width needs.
     void setMaximumLines(int lines);
+    // The lines painted at the present width while a maximum is set.
+    QStringList shownLines() const;
+    int heightForWidth(int width) const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QStringList linesAt(int width) const;
+
     CorvaneAppearance::Role m_role;
     int m_maximumLines = 0;
 };

@@ -3,7 +3,6 @@
 #include "CorvaneAppearance.h"
 #include "SystemImage.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -12,9 +11,7 @@
 PDFSymbolButton::PDFSymbolButton(QString symbol, const QString &text, QSize size, QWidget *parent)
     : QAbstractButton(parent), m_symbol(std::move(symbol)), m_size(size) {
     setText(text);
-    QFont f = QApplication::font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::Medium);
+    const QFont f = CorvaneAppearance::systemFont(13, QFont::Medium);
     setFont(f);
     if (m_symbol.isEmpty())
         m_size.setWidth(std::max(size.width(), QFontMetrics(f).horizontalAdvance(text) + 8));

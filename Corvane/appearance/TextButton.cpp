@@ -6,7 +6,6 @@ TextButton::TextButton(const QString &text, const QFont &font, CorvaneAppearance
     : QAbstractButton(parent), m_role(role) {
     setText(text);
     setFont(font);
-    setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -21,7 +20,7 @@ QSize TextButton::sizeHint() const {
 void TextButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(CorvaneAppearance::color(m_role));
+    painter.setPen(CorvaneAppearance::color(isEnabled() ? m_role : CorvaneAppearance::Role::muted));
     painter.setOpacity(isDown() ? 0.6 : 1);
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {

@@ -4,7 +4,8 @@
 
 #include <QAbstractButton>
 
-// A plain-style button: only its text, in a role, no bezel.
+// A plain-style (link) button: only its text, in a role (muted while disabled), no bezel. Screen
+// readers take its name from the text, so it follows setText.
 class TextButton : public QAbstractButton {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "CorvaneTypography.h"
 #include "CorvaneAppearance.h"
+#include "DocumentLinkPolicy.h"
 #include "HardenedPage.h"
 #include "MarkdownRenderer.h"
 #include "NubrellExtensionRegistry.h"
@@ -54,6 +55,11 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     // Qt 6.4's engine does not follow the application's appearance: open pages re-render in it.
     connect(&CorvaneAppearance::shared(), &CorvaneAppearance::changed, this,
             [this] { setAppearance(CorvaneAppearance::current()); });
+    // The backstop behind the click bridge: only the page this view loaded, never a link click.
+    m_page->setNavigationPolicy([page = m_page](const QUrl &url, QWebEnginePage::NavigationType type, bool) {
+        return DocumentLinkPolicy::decideNavigation(type == QWebEnginePage::NavigationTypeLinkClicked,
+                                                    page->loader()->mapping().classify(url));
+    });
     connect(m_page, &Platform::HardenedPage::linkActivated, this, [this](const QString &href) {
         if (onLinkActivated)
             onLinkActivated(href);

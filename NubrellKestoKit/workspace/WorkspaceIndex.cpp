@@ -256,13 +256,10 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
     m_firstWithSameID = WorkspaceLinks::firstWithSameID(documents);
     const auto keys = WorkspaceLinks::unambiguousLinkKeys(documents, documentKeys);
     m_links = WorkspaceLinks::references(documents, targets, candidateKeys, keys, m_firstWithSameID);
-    // The graph is made on the pool while this thread files the references by target.
-    QFuture<WorkspaceGraph> graphing =
-        QtConcurrent::run([&] { return WorkspaceLinks::graph(documents, m_links, m_firstWithSameID); });
     m_referencesByTarget.resize(documents.size());
     for (qsizetype i = 0; i < m_links.size(); ++i)
         m_referencesByTarget[m_links[i].targetIndex].append(i);
-    WorkspaceGraph graph = graphing.result();
+    WorkspaceGraph graph = WorkspaceLinks::graph(documents, m_links, m_firstWithSameID);
     m_snapshot = WorkspaceSnapshot(m_rootURL, std::move(documents), std::move(graph), QDateTime::currentDateTimeUtc());
 }
 

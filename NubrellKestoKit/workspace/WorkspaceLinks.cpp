@@ -205,7 +205,9 @@ WorkspaceGraph graph(const QList<WorkspaceDocument> &documents, const QList<Reso
     std::vector<qsizetype> starts;
     for (qsizetype at = 0; at < std::max(nodes.size(), edges.size()); at += slice)
         starts.push_back(at);
-    QtConcurrent::blockingMap(starts, [&](qsizetype start) {
+    // blockingMapped, not blockingMap: it works in the calling thread too, so a build on the
+    // pool's only thread never waits for a slice that no thread is left to run.
+    QtConcurrent::blockingMapped<QList<bool>>(starts, [&](qsizetype start) {
         for (qsizetype i = start; i < std::min(start + slice, nodes.size()); ++i) {
             const WorkspaceDocument &document = documents[i];
             node[i] = WorkspaceGraphNode(document.id(), document.title(), document.url(), counts[firstWithID[i]]);
@@ -214,6 +216,7 @@ WorkspaceGraph graph(const QList<WorkspaceDocument> &documents, const QList<Reso
             const ResolvedLink &link = links[i];
             edge[i] = WorkspaceGraphEdge(link.id, documents[link.sourceIndex].id(), documents[link.targetIndex].id());
         }
+        return true;
     });
     return WorkspaceGraph(std::move(nodes), std::move(edges));
 }

@@ -1,6 +1,8 @@
 #include "FileDialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 
 namespace Platform {
 
@@ -45,6 +47,16 @@ void FileDialogs::chooseToOpen(QWidget *parent, const OpenPanelRequest &request,
         panel->setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     panel->setOption(QFileDialog::ReadOnly, request.readOnly);
+    if (request.message) {
+        // The desktop's own panel has no place for a message; Qt's panel is a grid to add to.
+        panel->setOption(QFileDialog::DontUseNativeDialog);
+        if (auto *grid = qobject_cast<QGridLayout *>(panel->layout())) {
+            auto *label = new QLabel(*request.message, panel);
+            label->setObjectName(QStringLiteral("filePanelMessage"));
+            label->setWordWrap(true);
+            grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
     if (request.selectedFile)
         panel->selectFile(*request.selectedFile);
     QObject::connect(panel, &QDialog::finished, panel, [panel, completion](int result) {

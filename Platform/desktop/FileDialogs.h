@@ -16,6 +16,8 @@ namespace Platform {
 // The open panel: files of the allowed extensions (matched without regard to case), or a folder.
 struct OpenPanelRequest {
     QString title;
+    // A line shown in the panel below its file list ("Choose x.md to open this link.").
+    std::optional<QString> message{};
     // The filter's name shown with the patterns ("Markdown").
     QString filterName;
     // Extensions without the dot; empty allows every file.

@@ -26,11 +26,34 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace {
+
+// The page's own account of its load: when the response had arrived and when the document was
+// parsed, in ms from the navigation's start.
+struct PageTiming {
+    double responseEnd = -1, domContentLoaded = -1;
+};
+
+PageTiming pageTiming(QWebEnginePage *page) {
+    std::optional<QVariant> result;
+    page->runJavaScript(QStringLiteral("(function(){const n=performance.getEntriesByType('navigation')[0];"
+                                       "return n?[n.responseEnd,n.domContentLoadedEventEnd]:[-1,-1];})()"),
+                        QWebEngineScript::ApplicationWorld, [&](const QVariant &v) { result = v; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const QVariantList values = result ? result->toList() : QVariantList();
+    if (values.size() != 2)
+        return {};
+    return {values[0].toDouble(), values[1].toDouble()};
+}
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000) {
     QElapsedTimer timer;
@@ -64,6 +87,19 @@ QString prose(int bytes, int seed) {
         ++block;
     }
     return QStringLiteral("# Notes\n\n") + text;
+}
+
+// Prose and code blocks only: no diagram, no formulas.
+QString proseAndCode() {
+    QString text = QStringLiteral("# Working notes\n\n");
+    int part = 0;
+    while (text.size() < 20 * 1024) {
+        text += prose(1200, part).mid(9);
+        text += QStringLiteral("```python\ndef total(values):\n    result = 0\n    for value in values:\n"
+                               "        result += value\n    return result\n```\n\n");
+        ++part;
+    }
+    return text;
 }
 
 QString richNote() {
@@ -136,6 +172,7 @@ public:
             std::fprintf(stderr, "preview timed out\n");
         const double total = timer.nsecsElapsed() / 1e6;
         m_stages.push_back({startedMs, loadedMs, total});
+        m_previewTimings.push_back(pageTiming(m_preview->page()));
         return total;
     }
 
@@ -157,26 +194,38 @@ public:
         m_bareView->page()->load(QUrl::fromLocalFile(file));
         if (!waitFor([&] { return m_bareReady > before; }))
             std::fprintf(stderr, "bare engine timed out\n");
-        return timer.nsecsElapsed() / 1e6;
+        const double total = timer.nsecsElapsed() / 1e6;
+        m_bareTimings.push_back(pageTiming(m_bareView->page()));
+        return total;
     }
 
     void comparePages(const char *name, const QString &markdown, int runs) {
-        // The page the preview shows (reader typography, no provider), as a file for the bare engine.
-        const QString html = MarkdownRenderer::render(markdown, QStringLiteral("Preview"),
-                                                      CorvaneTypography::readerCustomization(RenderCustomization::none()),
-                                                      std::nullopt);
-        const QString file = m_dir.filePath(QString::fromLatin1(name) + QStringLiteral(".html"));
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write(html.toUtf8());
-        out.close();
+        // Each side shows the same page: the one the preview makes of the edited text (reader
+        // typography, no provider), from a file for the bare engine.
+        const auto pageOf = [](const QString &text) {
+            return MarkdownRenderer::render(text, QStringLiteral("Preview"),
+                                            CorvaneTypography::readerCustomization(RenderCustomization::none()),
+                                            std::nullopt);
+        };
+        const auto fileOf = [&](const QString &html, int i) {
+            const QString file = m_dir.filePath(QStringLiteral("%1-%2.html").arg(QString::fromLatin1(name)).arg(i));
+            QFile out(file);
+            out.open(QIODevice::WriteOnly);
+            out.write(html.toUtf8());
+            return file;
+        };
         previewOnce(markdown);
-        bareOnce(file);
+        bareOnce(fileOf(pageOf(markdown), -1));
         std::vector<double> ours, bare, scheme;
         m_stages.clear();
+        m_previewTimings.clear();
+        m_bareTimings.clear();
         for (int i = 0; i < runs; ++i) {
             // Each edit changes the text, as typing does.
-            ours.push_back(previewOnce(markdown + QStringLiteral("\n\nedit %1\n").arg(i)));
+            const QString text = markdown + QStringLiteral("\n\nedit %1\n").arg(i);
+            const QString html = pageOf(text);
+            const QString file = fileOf(html, i);
+            ours.push_back(previewOnce(text));
             bare.push_back(bareOnce(file));
             scheme.push_back(schemeOnce(html));
         }
@@ -193,6 +242,18 @@ public:
         }
         std::printf("%-26s            load started %6.1f ms, loaded %6.1f ms, ready %6.1f ms (medians)\n", "",
                     summarize(started).median, summarize(loaded).median, o.median);
+        const auto timingMedians = [](const std::vector<PageTiming> &timings) {
+            std::vector<double> response, parsed;
+            for (const PageTiming &t : timings) {
+                response.push_back(t.responseEnd);
+                parsed.push_back(t.domContentLoaded);
+            }
+            return std::pair{summarize(response).median, summarize(parsed).median};
+        };
+        const auto [ourResponse, ourParsed] = timingMedians(m_previewTimings);
+        const auto [bareResponse, bareParsed] = timingMedians(m_bareTimings);
+        std::printf("%-26s            in the page, from its navigation start: response in %6.1f ms, parsed %6.1f ms"
+                    " (bare engine: %6.1f, %6.1f)\n", "", ourResponse, ourParsed, bareResponse, bareParsed);
         std::printf("%-26s            the same page through the page scheme alone %6.1f ms (ratio to bare %.2f)\n", "",
                     summarize(scheme).median, summarize(scheme).median / b.median);
         const double renderMs = ::Bench::medianMs(5, [&] {
@@ -252,6 +313,8 @@ private:
         double loadStarted, loaded, ready;
     };
     std::vector<Stages> m_stages;
+    std::vector<PageTiming> m_previewTimings;
+    std::vector<PageTiming> m_bareTimings;
     int m_previewReady = 0;
     int m_schemeReady = 0;
     Platform::HardenedPage *m_schemePage;
@@ -273,6 +336,7 @@ int main(int argc, char **argv) {
     const int runs = 9;
     std::printf("Live preview: edit -> render state ready, median of %d, pause excluded\n", runs);
     bench.comparePages("1 KB note", prose(1024, 1), runs);
+    bench.comparePages("20 KB prose+code", proseAndCode(), runs);
     bench.comparePages("20 KB code+diagram+maths", richNote(), runs);
     bench.comparePages("200 KB note", prose(200 * 1024, 2), runs);
     std::printf("\nEditor keystroke with the live preview wired in, median of 60\n");

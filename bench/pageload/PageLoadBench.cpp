@@ -65,15 +65,19 @@ QString document(int bytes) {
     return text;
 }
 
-// One view, one page; `show` starts a load, `waitShown` waits for the page's rendered signal.
+// One view, one page; a show starts a load and waits for the page's rendered mark. The page
+// layer's view has the previewer's page; the file's a plain page of the same profile (the
+// previewer's page admits only the loads of its own loader).
 class Viewer {
 public:
-    Viewer() {
+    explicit Viewer(bool pageLayer) {
         m_view = std::make_unique<QWebEngineView>();
-        m_page = new Platform::HardenedPage(Platform::PageProfile::shared(), m_view.get());
-        m_page->setNavigationPolicy([](const QUrl &, QWebEnginePage::NavigationType type, bool) {
-            return type != QWebEnginePage::NavigationTypeLinkClicked;
-        });
+        if (pageLayer) {
+            m_hardened = new Platform::HardenedPage(Platform::PageProfile::shared(), m_view.get());
+            m_page = m_hardened;
+        } else {
+            m_page = new QWebEnginePage(Platform::PageProfile::shared(), m_view.get());
+        }
         Bench::installReadyMark(m_page);
         m_view->setPage(m_page);
         m_view->resize(1000, 800);
@@ -84,7 +88,7 @@ public:
         });
     }
     double showThroughPageLayer(const QString &html, const QString &folder) {
-        return timed([&] { m_page->loader()->load(html, folder, Platform::PageAppearance::light); });
+        return timed([&] { m_hardened->loader()->load(html, folder, Platform::PageAppearance::light); });
     }
     double showFromFile(const QString &path) {
         return timed([&] { m_page->load(QUrl::fromLocalFile(path)); });
@@ -105,7 +109,8 @@ private:
     }
 
     std::unique_ptr<QWebEngineView> m_view;
-    Platform::HardenedPage *m_page;
+    Platform::HardenedPage *m_hardened = nullptr;
+    QWebEnginePage *m_page;
     QEventLoop *m_loop = nullptr;
 };
 
@@ -155,11 +160,11 @@ int main(int argc, char **argv) {
         for (int run = 0; run < size.runs; ++run) {
             // A fresh view for each first show, the two ways taking turns.
             if (run % 2 == 0) {
-                layer.push_back(Viewer().showThroughPageLayer(html, folder));
-                fromFile.push_back(Viewer().showFromFile(path));
+                layer.push_back(Viewer(true).showThroughPageLayer(html, folder));
+                fromFile.push_back(Viewer(false).showFromFile(path));
             } else {
-                fromFile.push_back(Viewer().showFromFile(path));
-                layer.push_back(Viewer().showThroughPageLayer(html, folder));
+                fromFile.push_back(Viewer(false).showFromFile(path));
+                layer.push_back(Viewer(true).showThroughPageLayer(html, folder));
             }
         }
         const double l = Bench::median(layer), f = Bench::median(fromFile);
@@ -168,7 +173,7 @@ int main(int argc, char **argv) {
 
         if (size.bytes == 1000) {
             // Showing the note again in a view that already shows it.
-            Viewer layerView, fileView;
+            Viewer layerView(true), fileView(false);
             layerView.showThroughPageLayer(html, folder);
             fileView.showFromFile(path);
             std::vector<double> again, againFile;

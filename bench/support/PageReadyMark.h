@@ -1,7 +1,9 @@
 #pragma once
 
 // Marks a page's title once the page reports itself rendered, so page loads of different kinds
-// are timed to the same event (wait for titleChanged with a title starting "ready:").
+// are timed to the same event (wait for titleChanged with a title starting "ready:"). The status
+// is read from the page's attribute: the event's detail, an object of the page's own world, is
+// not seen from this script's world.
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -14,7 +16,8 @@ inline void installReadyMark(QWebEnginePage *page) {
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setSourceCode(QStringLiteral(
-        "window.addEventListener('nubrell-render-ready',function(e){document.title='ready:'+e.detail.status;});"));
+        "window.addEventListener('nubrell-render-ready',function(){document.title='ready:'+"
+        "document.documentElement.getAttribute('data-nubrell-render-status');});"));
     page->scripts().insert(script);
 }
 

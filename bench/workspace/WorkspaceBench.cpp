@@ -104,19 +104,23 @@ int main(int argc, char **argv) {
         {"tag:", "tag:project/7", {"-l", "-i", "-F", "-j", j, "#project/7", root}},
         {"path:", "path:area-07", {"--files", "-j", j, "-g", "**/area-07/**", root}},
     };
-    std::printf("  %-10s %-22s %8s %10s %10s %8s\n", "query", "text", "results", "index ms", "rg ms", "ratio");
+    // The first search of a query makes the snippets of the lines it shows; typing the query
+    // key by key shows the same lines again, as the repeated runs do.
+    std::printf("  %-10s %-22s %8s %10s %10s %10s %8s\n", "query", "text", "results", "first ms", "index ms", "rg ms",
+                "ratio");
     for (const auto &q : queries) {
         qsizetype results = 0;
+        const double first = timeMs(1, [&] { results = index->search(q.query).size(); });
         const double ms = timeMs(21, [&] { results = index->search(q.query).size(); });
         const auto [rgMs, rgLines] = ripgrep(q.rg, 5);
-        std::printf("  %-10s %-22s %8lld %10.2f %10.2f %8.3f  (rg: %d files)\n", q.name, qPrintable(q.query),
-                    (long long)results, ms, rgMs, ms / rgMs, rgLines);
+        std::printf("  %-10s %-22s %8lld %10.2f %10.2f %10.2f %8.3f  (rg: %d files)\n", q.name, qPrintable(q.query),
+                    (long long)results, first, ms, rgMs, ms / rgMs, rgLines);
     }
     const QUrl hub = QUrl::fromLocalFile(root + "/Hub.md");
     qsizetype backlinks = 0;
     const double backlinksMs = timeMs(21, [&] { backlinks = index->backlinks(hub).size(); });
     const auto [rgMs, rgLines] = ripgrep({"-l", "-F", "-j", j, "[[Hub]]", root}, 5);
-    std::printf("  %-10s %-22s %8lld %10.2f %10.2f %8.3f  (rg: %d files)\n", "backlinks", "Hub.md",
-                (long long)backlinks, backlinksMs, rgMs, backlinksMs / rgMs, rgLines);
+    std::printf("  %-10s %-22s %8lld %10s %10.2f %10.2f %8.3f  (rg: %d files)\n", "backlinks", "Hub.md",
+                (long long)backlinks, "", backlinksMs, rgMs, backlinksMs / rgMs, rgLines);
     return 0;
 }

@@ -293,10 +293,6 @@ protected:
         renderer.calls[0]->succeed(shown);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return model->content() == Content::showing; }));
     }
-    static QByteArray read(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
 
     std::unique_ptr<CorvanePDFPreviewModel> model;
     QByteArray shown;
@@ -308,7 +304,7 @@ TEST_F(PreviewSaveTest, SavingWritesExactlyTheRenderedBytes) {
     const QString path = scratch.filePath("out/Notes.pdf");
     QDir().mkpath(scratch.filePath("out"));
     model->writeSavedPDF(*taken, path);
-    EXPECT_EQ(read(path), shown);
+    EXPECT_EQ(TestSupport::fileContents(path), shown);
     EXPECT_EQ(model->savedURL(), QUrl::fromLocalFile(path));
     EXPECT_FALSE(model->saveError());
     const auto check = TestSupport::runTool("qpdf", {"--check", path});
@@ -327,7 +323,7 @@ TEST_F(PreviewSaveTest, PresetChangedWhileChoosingTheFileSavesTheEarlierPdf) {
     ASSERT_TRUE(TestSupport::waitUntil([&] { return model->content() == Content::showing; }));
     const QString path = scratch.filePath("Notes.pdf");
     model->writeSavedPDF(*taken, path);
-    EXPECT_EQ(read(path), shown);
+    EXPECT_EQ(TestSupport::fileContents(path), shown);
     EXPECT_FALSE(model->savedURL());
     EXPECT_FALSE(model->saveError());
 }
@@ -376,7 +372,7 @@ TEST_F(PreviewSaveTest, FailedSaveKeepsTheEarlierFileAndTheSavedState) {
         EXPECT_THAT(model->saveError()->toStdString(), ::testing::HasSubstr(QFileInfo(target).fileName().toStdString()));
         model->dismissSaveError();
     }
-    EXPECT_EQ(read(path), earlier);
+    EXPECT_EQ(TestSupport::fileContents(path), earlier);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Notes.pdf"});
     EXPECT_EQ(model->savedURL(), QUrl::fromLocalFile(other)) << "the earlier saved state stays";
     EXPECT_EQ(model->content(), Content::showing);

@@ -6,12 +6,12 @@
 #include "PDFDocumentArea.h"
 #include "PDFDocumentView.h"
 #include "PDFExportDetailsPanel.h"
-#include "PDFLinkButton.h"
 #include "PDFOutlineButton.h"
 #include "PDFPagesRailModel.h"
 #include "PDFPrimaryButton.h"
 #include "PDFRoleLabel.h"
 #include "PreviewFixtures.h"
+#include "TextButton.h"
 
 #include "MarkdownRenderer.h"
 #include "PDFExporter.h"
@@ -409,6 +409,44 @@ TEST_F(PreviewWidgetTest, LooksRightWideAndNarrowInBothAppearances) {
             const QPoint rail = area->rail()->mapTo(preview.get(), QPoint(2, area->rail()->height() - 2));
             EXPECT_EQ(TestSupport::pixel(shot, rail), CorvaneAppearance::color(Role::shell)) << "rail";
         }
+    }
+}
+
+// The details panel as the wide layout places it: 352 wide, whatever its contents ask for.
+TEST(PreviewDetailsTest, FileNameTakesAtMostTwoLinesInsideThePanel) {
+    struct Case {
+        const char *name;
+        int lines;
+        bool elided;
+    };
+    const Case cases[] = {
+        {"Field notes.pdf", 1, false},
+        {"Notes from the long walk along the northern coast in the late autumn of the year.pdf", 2, true},
+        {"Quarterly_report_for_the_northern_region_2026_final_version_with_appendices.pdf", 2, true},
+    };
+    TestSupport::ForcedAppearance forced(Platform::PageAppearance::light);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        QWidget canvas;
+        auto *panel = new PDFExportDetailsPanel(&canvas);
+        panel->setFileName(name);
+        TestSupport::showOffscreen(canvas, QSize(352, 600));
+        panel->setGeometry(0, 0, 352, 600);
+        QCoreApplication::processEvents();
+        PDFRoleLabel *label = panel->fileNameLabel();
+        EXPECT_LE(label->geometry().right(), 352 - 79) << "inside the panel's right margin";
+        const QStringList lines = label->shownLines();
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(label->height(), c.lines * QFontMetrics(label->font()).lineSpacing());
+        for (const QString &line : lines)
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+        EXPECT_EQ(lines.last().endsWith(QStringLiteral("…")), c.elided);
+        QString shown = lines.join(QString());
+        shown.chop(c.elided ? 1 : 0);
+        EXPECT_TRUE(QString(name).remove(QLatin1Char(' ')).startsWith(shown.remove(QLatin1Char(' '))))
+            << shown.toStdString() << ": the name from its start";
+        TestSupport::grab(canvas, QStringLiteral("case-%1").arg(&c - cases));
     }
 }
 

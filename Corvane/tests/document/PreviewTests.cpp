@@ -188,10 +188,11 @@ TEST_F(PreviewTest, AnAppearanceChangeRendersThePageAgainInIt) {
     const QString background = QStringLiteral("getComputedStyle(document.body).backgroundColor");
     const QString light = runScript(preview->page(), background).toString();
     forced.set(Platform::PageAppearance::dark);
-    ASSERT_TRUE(waitUntil([&] { return loads() == 2 && runScript(preview->page(), background).toString() != light; }));
-    // The new page's body may still be arriving when its styles already apply.
-    ASSERT_TRUE(TestSupport::waitForScript(preview->page(), QStringLiteral("window.__nubrellRenderState.status !== 'rendering'")));
-    EXPECT_EQ(pageText(), QStringLiteral("Some text"));
+    // The new page, in the new scheme, with the same text.
+    ASSERT_TRUE(waitUntil([&] {
+        return loads() == 2 && runScript(preview->page(), background).toString() != light &&
+               pageText() == QStringLiteral("Some text");
+    }));
     EXPECT_EQ(preview->appearance(), Platform::PageAppearance::dark);
 }
 

@@ -3,6 +3,7 @@
 #include "PDFDocumentArea.h"
 #include "CorvaneError.h"
 #include "CorvaneTypography.h"
+#include "DocumentLook.h"
 #include "ElidedLabel.h"
 #include "FakeAlerts.h"
 #include "FakeClipboard.h"
@@ -727,5 +728,65 @@ TEST_P(ReaderLookTest, EveryModeIsPaintedInTheAppearancesRoles) {
 INSTANTIATE_TEST_SUITE_P(Appearances, ReaderLookTest,
                          ::testing::Values(Platform::PageAppearance::light, Platform::PageAppearance::dark),
                          [](const auto &info) { return TestSupport::appearanceName(info.param).toStdString(); });
+
+} // namespace
+
+namespace {
+
+TEST(ReaderOutlineRowLook, LevelsSetTheFaceAndIndentAndTitlesStopAfterTwoLines) {
+    struct Case {
+        int level;
+        QString title;
+        int pixelSize;
+        int indent;
+        int lines;
+    };
+    const QString longTitle = QString(QStringLiteral("a rather long heading ")).repeated(12);
+    for (const Case &c : {Case{1, QStringLiteral("Intro"), 14, 15, 1}, Case{2, QStringLiteral("Intro"), 14, 15, 1},
+                          Case{3, QStringLiteral("Deep"), 13, 30, 1}, Case{6, QStringLiteral("Deepest"), 13, 30, 1},
+                          Case{2, longTitle, 14, 15, 2}}) {
+        ReaderOutlineRow row({QStringLiteral("id"), c.title, c.level});
+        EXPECT_EQ(row.titleFont().pixelSize(), c.pixelSize) << c.level;
+        EXPECT_EQ(row.leadingPadding(), c.indent) << c.level;
+        const QStringList lines = row.lines(221);
+        ASSERT_EQ(lines.size(), c.lines) << c.level;
+        if (c.lines == 2) {
+            EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+        }
+        for (const QString &line : lines) {
+            EXPECT_LE(QFontMetrics(row.titleFont()).horizontalAdvance(line), 221 - c.indent - 7) << line.toStdString();
+        }
+        EXPECT_GE(row.heightForWidth(221), 34);
+    }
+    // The selected row is semibold.
+    ReaderOutlineRow selected({QStringLiteral("id"), QStringLiteral("Intro"), 2});
+    selected.setChecked(true);
+    EXPECT_EQ(selected.titleFont().weight(), QFont::DemiBold);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ElidedLabelLook, ALongNameLosesItsMiddle) {
+    ElidedLabel label;
+    label.setLabelFont(DocumentLook::systemFont(14, QFont::DemiBold));
+    label.setText(QStringLiteral("A very long document name that will not fit in the toolbar at all.md"));
+    struct Case {
+        int width;
+        bool elided;
+    };
+    for (const Case &c : {Case{2000, false}, Case{160, true}}) {
+        label.resize(c.width, 20);
+        const QString shown = label.shownText();
+        EXPECT_EQ(shown.contains(QChar(0x2026)), c.elided) << c.width;
+        if (c.elided) {
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("A ")));
+            EXPECT_TRUE(shown.endsWith(QStringLiteral(".md")));
+        }
+    }
+    // It gives way first: nothing of it is needed for the row to fit.
+    EXPECT_EQ(label.minimumSizeHint().width(), 0);
+}
 
 } // namespace

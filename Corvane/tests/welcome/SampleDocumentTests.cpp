@@ -10,11 +10,6 @@
 
 namespace {
 
-QByteArray contentOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(SampleDocumentTest, TextIsTheDesignedBytes) {
     EXPECT_EQ(SampleDocument::markdown.size(), 391);
     EXPECT_EQ(SampleDocument::markdown.count('\n'), 24);
@@ -41,7 +36,7 @@ TEST(SampleDocumentTest, WrittenOnceUnderTheDataFolderNeverOverwritten) {
         SCOPED_TRACE(c.name);
         c.before();
         EXPECT_EQ(SampleDocument::prepare(data.path()), expected);
-        EXPECT_EQ(contentOf(expected), c.content);
+        EXPECT_EQ(TestSupport::fileContents(expected), c.content);
         EXPECT_EQ(SampleDocument::path(data.path()), expected);
     }
 }

@@ -17,12 +17,6 @@ using TestSupport::ScratchDir;
 
 namespace {
 
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
 QString page(const QString &body) { return HTMLTemplate::build(body, QStringLiteral("Note"), RenderCustomization::none()); }
 
 ExportRequest requestTo(const QString &path) {
@@ -111,7 +105,7 @@ TEST_F(FullDiskTest, EveryWriterFailsAndKeepsTheEarlierFile) {
         const QString target = path(QString::fromLatin1(writer.file));
         const std::optional<QString> error = writer.write(target);
         EXPECT_TRUE(error.has_value()) << "the write reported success";
-        const QByteArray now = readFile(target);
+        const QByteArray now = TestSupport::fileContents(target);
         EXPECT_TRUE(now == kEarlier) << now.size() << " bytes: " << now.left(40).toStdString();
         EXPECT_EQ(QDir(m_mount).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), listing);
     }

@@ -46,12 +46,6 @@ std::optional<ExportError> failureOf(const QString &html, const std::optional<QU
     return std::nullopt;
 }
 
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
 // A notes folder with a document, images beside it, below it and above it, and files that must
 // never be embedded.
 class HTMLExporterSources : public ::testing::Test {
@@ -218,7 +212,7 @@ TEST_F(HTMLExporterSources, ExportWritesUTF8AtomicallyOrNothing) {
     const QString html = articleWith(QStringLiteral("<p>Grüße ✓</p><img src=\"img/p.png\">"));
     TestSupport::await(HTMLExporter().exportDocument(
         ExportRequest(html, RenderContext(source, QStringLiteral("doc"), RenderPurpose::htmlExport), QUrl::fromLocalFile(destination))));
-    EXPECT_EQ(readFile(destination), HTMLExporter::inlinedPage(html, source).toUtf8());
+    EXPECT_EQ(TestSupport::fileContents(destination), HTMLExporter::inlinedPage(html, source).toUtf8());
 
     // A failing image leaves the earlier file as it was.
     try {
@@ -229,7 +223,7 @@ TEST_F(HTMLExporterSources, ExportWritesUTF8AtomicallyOrNothing) {
     } catch (const ExportError &error) {
         EXPECT_EQ(error.kind(), Kind::remoteAssetNotAllowed);
     }
-    EXPECT_EQ(readFile(destination), HTMLExporter::inlinedPage(html, source).toUtf8());
+    EXPECT_EQ(TestSupport::fileContents(destination), HTMLExporter::inlinedPage(html, source).toUtf8());
 
     try {
         TestSupport::await(HTMLExporter().exportDocument(

@@ -213,6 +213,24 @@ TEST_F(DesktopDialogTest, OpenPanelOffersTheAllowedTypesAndReturnsTheFiles) {
     EXPECT_TRUE(chosen.isEmpty());
 }
 
+TEST_F(DesktopDialogTest, AnOpenPanelWithAMessageShowsIt) {
+    OpenPanelRequest request;
+    request.title = "Allow Access to Linked Markdown File";
+    request.message = "Choose a.md to open this link.";
+    request.filterName = "Markdown";
+    request.allowedExtensions = {"md"};
+    bool called = false;
+    FileDialogs::standard()->chooseToOpen(&m_window, request, [&](QList<QUrl>) { called = true; });
+    auto *panel = waitForChild<QFileDialog>(m_window, "filePanel");
+    ASSERT_TRUE(panel);
+    auto *message = panel->findChild<QLabel *>("filePanelMessage");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), "Choose a.md to open this link.");
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return message->isVisible(); }));
+    panel->reject();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return called; }));
+}
+
 TEST(ClipboardTest, HtmlGoesWithItsPlainTextTwin) {
     Clipboard::standard()->setHtml("<p><b>Hi</b></p>", "<p><b>Hi</b></p> as text");
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();

@@ -1,0 +1,97 @@
+#include "DocumentCommands.h"
+
+#include "DocumentWindow.h"
+#include "EditorViewController.h"
+#include "MarkdownPreviewWindowController.h"
+#include "NubrellExtensionRegistry.h"
+#include "ReaderWindowViewController.h"
+#include "SplitPreviewViewController.h"
+#include "WelcomeWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+QPointer<QWidget> &commandWindow() {
+    static QPointer<QWidget> window;
+    return window;
+}
+} // namespace
+
+DocumentCommands::CommandWindow::CommandWindow(QWidget *window) : m_previous(commandWindow()) {
+    commandWindow() = window;
+}
+
+DocumentCommands::CommandWindow::~CommandWindow() { commandWindow() = m_previous; }
+
+QWidget *DocumentCommands::keyWindow() {
+    if (QWidget *window = commandWindow())
+        return window;
+    return QApplication::activeWindow();
+}
+
+DocumentWindow *DocumentCommands::keyDocumentWindow() { return qobject_cast<DocumentWindow *>(keyWindow()); }
+
+bool DocumentCommands::isWelcomeWindow(const QWidget *window) { return qobject_cast<const WelcomeWindow *>(window); }
+
+void DocumentCommands::save() {
+    if (DocumentWindow *window = keyDocumentWindow())
+        window->reader()->split()->editorVC()->saveFile();
+}
+
+void DocumentCommands::exportPDF() {
+    if (DocumentWindow *window = keyDocumentWindow())
+        window->reader()->showPDFPreview();
+}
+
+void DocumentCommands::exportUsing(const std::shared_ptr<DocumentExporting> &exporter) {
+    if (DocumentWindow *window = keyDocumentWindow(); window && exporter)
+        window->reader()->split()->exportUsing(exporter);
+}
+
+void DocumentCommands::copyRenderedHTML() {
+    if (DocumentWindow *window = keyDocumentWindow())
+        window->reader()->split()->copyHTML();
+}
+
+void DocumentCommands::find() {
+    if (DocumentWindow *window = keyDocumentWindow())
+        window->reader()->find();
+}
+
+void DocumentCommands::newDocument(MarkdownPreviewWindowController &windows) {
+    const QPointer<QWidget> key = keyWindow();
+    windows.newDocument();
+    if (key && isWelcomeWindow(key))
+        key->close();
+}
+
+void DocumentCommands::openDocument(MarkdownPreviewWindowController &windows) {
+    QWidget *key = keyWindow();
+    windows.openDocument(isWelcomeWindow(key) ? key : nullptr);
+}
+
+void DocumentCommands::quit(MarkdownPreviewWindowController &windows, std::function<void()> quitNow) {
+    const QPointer<MarkdownPreviewWindowController> controller(&windows);
+    windows.confirmCloseAll([controller, quitNow](bool mayQuit) {
+        if (!mayQuit || !controller)
+            return;
+        controller->closeAll();
+        if (quitNow)
+            quitNow();
+    });
+}
+
+QList<std::shared_ptr<DocumentExporting>> DocumentCommands::menuExporters() {
+    QList<std::shared_ptr<DocumentExporting>> offered;
+    for (const auto &exporter : NubrellExtensionRegistry::exporters()) {
+        if (exporter && exporter->format().filenameExtension().toLower() != QLatin1String("pdf"))
+            offered.append(exporter);
+    }
+    return offered;
+}
+
+QString DocumentCommands::exportTitle(const DocumentExporting &exporter) {
+    return QCoreApplication::translate("DocumentCommands", "Export as %1…").arg(exporter.format().displayName());
+}

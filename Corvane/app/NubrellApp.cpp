@@ -1,0 +1,110 @@
+#include "NubrellApp.h"
+
+#include "Alerts.h"
+#include "CorvaneWelcomeNavigation.h"
+#include "DocumentCommands.h"
+#include "ExternalUrlOpener.h"
+#include "MainMenu.h"
+#include "MarkdownPreviewWindowController.h"
+#include "MenuBarView.h"
+#include "RecentMarkdownStore.h"
+#include "ScratchpadHotKeyManager.h"
+#include "SettingsPane.h"
+#include "SettingsWindow.h"
+#include "ShellActions.h"
+#include "UpdaterController.h"
+#include "UserDefaults.h"
+#include "WelcomeWindow.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKeyManager &hotKey,
+                       const std::function<void()> &loadOptionalFeatures, QObject *parent)
+    : QObject(parent), m_windows(windows), m_hotKey(hotKey),
+      m_delegate(windows, [&hotKey] { hotKey.start(); }) {
+    registerDefaults(Platform::UserDefaults::standard());
+    // Without a suitable bootstrap the application runs without its optional features.
+    if (loadOptionalFeatures)
+        loadOptionalFeatures();
+
+    m_updater = new UpdaterController(UpdaterController::feedURLString(), UpdaterController::bundleVersion(),
+                                      Platform::Alerts::standard(), Platform::ExternalUrlOpener::standard(), this);
+    m_settingsServices.openWindow = [this](const QString &scene) { openWindow(scene); };
+
+    MarkdownPreviewWindowController *controller = &m_windows;
+    ShellCommands commands;
+    commands.newDocument = [controller] { DocumentCommands::newDocument(*controller); };
+    commands.openDocument = [controller] { DocumentCommands::openDocument(*controller); };
+    commands.openScratchpad = [controller] { controller->openScratchpad(); };
+    const SettingsServices settings = m_settingsServices;
+    commands.showSettings = [settings] { SettingsWindow::showOrRaise(settings); };
+    commands.showAbout = [settings] { SettingsWindow::showOrRaise(settings)->select(SettingsPane::about); };
+    commands.quit = [controller] { DocumentCommands::quit(*controller, [] { QCoreApplication::quit(); }); };
+    commands.registerIn(m_actions, m_updater);
+
+    m_mainMenu = std::make_unique<MainMenu>(m_actions, RecentMarkdownStore::shared(), m_windows);
+    m_mainMenu->registerCommands();
+    MainMenu *menu = m_mainMenu.get();
+    m_windows.attachMenuBar = [menu](DocumentWindow *window) { menu->attach(window); };
+    m_hotKey.setOpenScratchpad([controller] { controller->openScratchpad(); });
+
+    m_tray = new MenuBarView(m_actions, Platform::UserDefaults::standard(), m_updater, this);
+    connect(&Platform::UserDefaults::standard(), &Platform::UserDefaults::changed, this, [this](const QString &key) {
+        if (key == m_hotKey.statusKey())
+            updateQuitOnLastWindowClosed();
+    });
+    updateQuitOnLastWindowClosed();
+}
+
+NubrellApp::~NubrellApp() { m_windows.attachMenuBar = nullptr; }
+
+void NubrellApp::registerDefaults(Platform::UserDefaults &defaults) {
+    defaults.registerDefaults({{QStringLiteral("ScratchpadHotKeyEnabled"), true},
+                               {QStringLiteral("ScratchpadHotKey"), QStringLiteral("commandShiftM")},
+                               {MarkdownPreviewWindowController::openLinksExternallyKey, true}});
+}
+
+void NubrellApp::updateQuitOnLastWindowClosed() {
+    // A tray icon or a working scratchpad key keeps the application alive without windows;
+    // otherwise a windowless process would linger unseen.
+    const bool keptAlive = (m_tray && m_tray->trayIcon()) || m_hotKey.isRegistered();
+    QApplication::setQuitOnLastWindowClosed(!keptAlive);
+}
+
+void NubrellApp::finishLaunching(const QList<QUrl> &files) {
+    m_delegate.applicationDidFinishLaunching();
+    updateQuitOnLastWindowClosed();
+    // Never an untitled document; the welcome window when no file opened, so the user is not
+    // left without a window.
+    if (m_delegate.open(files) == 0)
+        showWelcome();
+}
+
+void NubrellApp::openHandedOver(const QStringList &paths) {
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    if (m_delegate.open(urls) == 0)
+        showWelcome();
+}
+
+void NubrellApp::openWindow(const QString &scene) {
+    if (scene == welcomeScene)
+        showWelcome();
+}
+
+WelcomeWindow *NubrellApp::showWelcome() {
+    WelcomeWindow *window = WelcomeWindow::current();
+    if (!window) {
+        window = new WelcomeWindow(CorvaneWelcomeNavigation::shared());
+        m_mainMenu->attach(window);
+        MarkdownPreviewWindowController *controller = &m_windows;
+        connect(window, &WelcomeWindow::openMarkdownRequested, this,
+                [controller](QWidget *replacing) { controller->openDocument(replacing); });
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ActionRegistry.h"
+#include "NubrellAppDelegate.h"
+#include "SettingsServices.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class MainMenu;
+class MarkdownPreviewWindowController;
+class MenuBarView;
+class ScratchpadHotKeyManager;
+class UpdaterController;
+class WelcomeWindow;
+
+namespace Platform {
+class UserDefaults;
+}
+
+// The application: its registered defaults, the optional features loaded from its property list,
+// its commands and main menu, its three scenes (the welcome window, the tray, the settings
+// window) and its delegate. Made once by main() after the QApplication.
+class NubrellApp : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString welcomeScene = QStringLiteral("welcome");
+
+    // loadOptionalFeatures runs once the defaults are registered: the rendering core's loader
+    // with the application's property list (left to the program, whose part it is).
+    NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKeyManager &hotKey,
+               const std::function<void()> &loadOptionalFeatures, QObject *parent = nullptr);
+    ~NubrellApp() override;
+
+    // "ScratchpadHotKeyEnabled" true, "ScratchpadHotKey" "commandShiftM",
+    // "OpenPreviewLinksExternally" true, in the registration domain only.
+    static void registerDefaults(Platform::UserDefaults &defaults);
+
+    // Once the event loop runs: the hot key, then the files of the command line; the welcome
+    // window when none of them opened.
+    void finishLaunching(const QList<QUrl> &files);
+    // Files handed over by a later start; none raises the welcome window.
+    void openHandedOver(const QStringList &paths);
+
+    // Shows the window of a scene ("welcome"), making it when there is none.
+    void openWindow(const QString &scene);
+    WelcomeWindow *showWelcome();
+
+    ActionRegistry &actions() { return m_actions; }
+    MainMenu &mainMenu() { return *m_mainMenu; }
+    MenuBarView *tray() const { return m_tray; }
+    UpdaterController *updater() const { return m_updater; }
+    NubrellAppDelegate &delegate() { return m_delegate; }
+
+private:
+    void updateQuitOnLastWindowClosed();
+
+    MarkdownPreviewWindowController &m_windows;
+    ScratchpadHotKeyManager &m_hotKey;
+    ActionRegistry m_actions;
+    UpdaterController *m_updater = nullptr;
+    std::unique_ptr<MainMenu> m_mainMenu;
+    MenuBarView *m_tray = nullptr;
+    SettingsServices m_settingsServices;
+    NubrellAppDelegate m_delegate;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DocumentServices.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class ReaderWindowViewController;
+
+// A document window: a main window whose central widget is the reader, with a menu bar of its
+// own (the application attaches its menus through the window controller's hook). A window whose
+// text has unsaved edits asks before it closes: Save, Don't Save or Cancel.
+class DocumentWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    DocumentWindow(DocumentServices services, QWidget *parent = nullptr);
+    ~DocumentWindow() override;
+
+    ReaderWindowViewController *reader() const { return m_reader; }
+
+    // The document's own title (a confirmation may briefly stand in its place).
+    void setDocumentTitle(const QString &title);
+    QString documentTitle() const;
+
+    bool hasUnsavedEdits() const;
+    // Asks about unsaved edits, if there are any, and hears whether the window may close: true
+    // after Save (once the text is written) or Don't Save, false after Cancel or a failed save.
+    // Once it may close, closing asks no more.
+    void confirmClose(std::function<void(bool mayClose)> completion);
+    // Closes without asking (after confirmClose, or when quitting was confirmed).
+    void closeConfirmed();
+
+signals:
+    // The window has closed (the close was accepted).
+    void closed(DocumentWindow *window);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    DocumentServices m_services;
+    ReaderWindowViewController *m_reader;
+    bool m_mayClose = false;
+    bool m_asking = false;
+};

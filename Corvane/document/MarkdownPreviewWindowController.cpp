@@ -1,0 +1,304 @@
+#include "MarkdownPreviewWindowController.h"
+
+#include "DocumentLinkPolicy.h"
+#include "DocumentText.h"
+#include "DocumentWindow.h"
+#include "EditorViewController.h"
+#include "FileReadError.h"
+#include "HardenedPage.h"
+#include "PageLoader.h"
+#include "PathNames.h"
+#include "PreviewWebViewController.h"
+#include "ReaderWindowViewController.h"
+#include "RecentMarkdownStore.h"
+#include "SourceTextView.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+
+MarkdownPreviewWindowController::Environment MarkdownPreviewWindowController::Environment::standard() {
+    Environment environment;
+    environment.recents = &RecentMarkdownStore::shared();
+    environment.defaults = &Platform::UserDefaults::standard();
+    environment.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return environment;
+}
+
+MarkdownPreviewWindowController::MarkdownPreviewWindowController(Environment environment, QObject *parent)
+    : QObject(parent), m_env(std::move(environment)) {
+    // The windows' editors record saved files and reach files through the same store and
+    // bookmarks as the controller.
+    if (!m_env.services.recents)
+        m_env.services.recents = m_env.recents;
+    if (!m_env.services.defaults)
+        m_env.services.defaults = m_env.defaults;
+    m_env.services.bookmarks = m_env.bookmarks;
+}
+
+MarkdownPreviewWindowController::~MarkdownPreviewWindowController() {
+    const QList<DocumentWindow *> windows = m_windows;
+    m_windows.clear();
+    qDeleteAll(windows);
+}
+
+MarkdownPreviewWindowController &MarkdownPreviewWindowController::shared() {
+    static auto *controller = new MarkdownPreviewWindowController(Environment::standard());
+    return *controller;
+}
+
+bool MarkdownPreviewWindowController::hasMarkdownExtension(const QString &path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && markdownExtensions.contains(name.sliced(dot + 1).toLower());
+}
+
+QRect MarkdownPreviewWindowController::fittedFrame(const QRect &available) {
+    const int width = std::min(available.width() - 24, defaultWidth);
+    const int height = std::min(available.height() - 24, defaultHeight);
+    const QPointF centre = QRectF(available).center();
+    return QRect(qRound(centre.x() - width / 2.0), qRound(centre.y() - height / 2.0), width, height);
+}
+
+void MarkdownPreviewWindowController::positionWindow(QWidget *window) const {
+    QScreen *screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->setGeometry(fittedFrame(screen->availableGeometry()));
+}
+
+DocumentWindow *MarkdownPreviewWindowController::makeWindow() {
+    auto *window = new DocumentWindow(m_env.services);
+    window->resize(defaultWidth, defaultHeight);
+    window->setMinimumSize(minimumWidth, minimumHeight);
+    connect(window, &DocumentWindow::closed, this, [this](DocumentWindow *closed) {
+        forget(closed);
+        closed->deleteLater();
+    });
+    connect(window, &QObject::destroyed, this, [this, window] { forget(window); });
+    const QPointer<DocumentWindow> guarded(window);
+    window->reader()->split()->previewVC()->onLinkActivated = [this, guarded](const QString &href) {
+        if (guarded)
+            handlePreviewLink(guarded, href);
+    };
+    m_windows.append(window);
+    if (attachMenuBar)
+        attachMenuBar(window);
+    emit windowsChanged();
+    return window;
+}
+
+void MarkdownPreviewWindowController::forget(DocumentWindow *window) {
+    if (m_windows.removeAll(window) > 0)
+        emit windowsChanged();
+}
+
+void MarkdownPreviewWindowController::present(DocumentWindow *window, bool focusEditor) {
+    positionWindow(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (focusEditor)
+        window->reader()->split()->editorVC()->textView()->setFocus();
+}
+
+bool MarkdownPreviewWindowController::open(const QUrl &url, bool showErrors) {
+    const QUrl resolved = m_env.recents ? m_env.recents->resolvedURL(url) : url;
+    const bool accessing = m_env.bookmarks->startAccessing(resolved);
+    DocumentText text;
+    try {
+        if (!resolved.isLocalFile())
+            throw Platform::FileReadError(Platform::FileReadError::Kind::notFound, resolved.toString());
+        text = DocumentText::read(resolved.toLocalFile());
+    } catch (const CorvaneError &error) {
+        if (showErrors) {
+            if (m_env.recents)
+                m_env.recents->remove(url);
+            showOpenError(error, resolved);
+        }
+        if (accessing)
+            m_env.bookmarks->stopAccessing(resolved);
+        return false;
+    }
+    DocumentWindow *window = makeWindow();
+    window->setDocumentTitle(Platform::deletingPathExtension(resolved.fileName()));
+    EditorViewController *editor = window->reader()->split()->editorVC();
+    editor->setDocumentText(text);
+    editor->setURL(resolved);
+    if (m_env.recents)
+        m_env.recents->add(resolved);
+    present(window, false);
+    if (accessing)
+        m_env.bookmarks->stopAccessing(resolved);
+    return true;
+}
+
+void MarkdownPreviewWindowController::showOpenError(const CorvaneError &, const QUrl &url) {
+    Platform::AlertRequest request;
+    request.messageText = tr("Unable to Open Markdown File");
+    request.informativeText = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    request.style = Platform::AlertRequest::Style::warning;
+    request.modality = Platform::AlertRequest::Modality::application;
+    m_env.services.alerts->present(nullptr, request, {});
+}
+
+void MarkdownPreviewWindowController::openDocument(QWidget *replacing) {
+    Platform::OpenPanelRequest request;
+    request.title = tr("Open Markdown File");
+    request.filterName = tr("Markdown");
+    request.allowedExtensions = markdownExtensions;
+    const QPointer<MarkdownPreviewWindowController> self(this);
+    const QPointer<QWidget> toReplace(replacing);
+    m_env.services.fileDialogs->chooseToOpen(nullptr, request, [self, toReplace](QList<QUrl> urls) {
+        if (urls.isEmpty() || !self)
+            return;
+        // On Linux closing the last window may quit: the window goes only when the file opened.
+        if (self->open(urls.constFirst(), true) && toReplace)
+            toReplace->close();
+    });
+}
+
+void MarkdownPreviewWindowController::openLinkedDocument(const QUrl &url, QWidget *from) {
+    if (open(url, false))
+        return;
+    const QFileInfo info(url.toLocalFile());
+    // Nothing to give access to: no panel for a file that is not there.
+    if (!url.isLocalFile() || !info.exists()) {
+        m_env.services.beep->beep();
+        return;
+    }
+    Platform::OpenPanelRequest request;
+    request.title = tr("Allow Access to Linked Markdown File");
+    request.message = tr("Choose %1 to open this link.").arg(info.fileName());
+    request.filterName = tr("Markdown");
+    request.allowedExtensions = markdownExtensions;
+    request.directory = info.absolutePath();
+    request.selectedFile = info.fileName();
+    request.readOnly = true;
+    const QPointer<MarkdownPreviewWindowController> self(this);
+    m_env.services.fileDialogs->chooseToOpen(from, request, [self](QList<QUrl> urls) {
+        if (self && !urls.isEmpty())
+            self->open(urls.constFirst(), true);
+    });
+}
+
+DocumentWindow *MarkdownPreviewWindowController::newDocument() {
+    DocumentWindow *window = makeWindow();
+    window->setDocumentTitle(tr("New Document"));
+    QTimer::singleShot(untitledDelayMs, window, [this, window] {
+        if (m_windows.contains(window))
+            window->setDocumentTitle(tr("Untitled"));
+    });
+    EditorViewController *editor = window->reader()->split()->editorVC();
+    editor->setText(QString());
+    editor->setURL(std::nullopt);
+    window->reader()->setMode(ReaderMode::split);
+    present(window, true);
+    return window;
+}
+
+std::optional<QUrl> MarkdownPreviewWindowController::scratchpadURL() const {
+    if (m_env.dataFolder.isEmpty())
+        return std::nullopt;
+    const QString folder = QDir(m_env.dataFolder).filePath(QStringLiteral("Corvane"));
+    // A folder that cannot be made is reported by the first save.
+    QDir().mkpath(folder);
+    return QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("Scratchpad.md")));
+}
+
+DocumentWindow *MarkdownPreviewWindowController::openScratchpad() {
+    if (m_scratchpadWindow && m_scratchpadWindow->isVisible()) {
+        m_scratchpadWindow->raise();
+        m_scratchpadWindow->activateWindow();
+        return m_scratchpadWindow;
+    }
+    const std::optional<QUrl> url = scratchpadURL();
+    if (!url) {
+        m_env.services.beep->beep();
+        return nullptr;
+    }
+    DocumentText text;
+    try {
+        text = DocumentText::read(url->toLocalFile());
+    } catch (const CorvaneError &) {
+        // Not written yet, or unreadable: the scratchpad starts empty.
+    }
+    DocumentWindow *window = makeWindow();
+    window->setDocumentTitle(tr("Scratchpad"));
+    EditorViewController *editor = window->reader()->split()->editorVC();
+    editor->setDocumentText(text);
+    editor->setURL(*url);
+    m_scratchpadWindow = window;
+    window->reader()->setMode(ReaderMode::split);
+    present(window, true);
+    return window;
+}
+
+void MarkdownPreviewWindowController::handlePreviewLink(DocumentWindow *window, const QString &href) {
+    PreviewWebViewController *preview = window->reader()->split()->previewVC();
+    const QVariant setting = m_env.defaults ? m_env.defaults->objectForKey(openLinksExternallyKey) : QVariant();
+    const bool openExternally = setting.isValid() ? m_env.defaults->boolForKey(openLinksExternallyKey) : true;
+    const DocumentLinkPolicy::Decision decision = DocumentLinkPolicy::decideLinkActivation(
+        preview->page()->loader()->mapping().classify(href), preview->baseURL, openExternally);
+    using Action = DocumentLinkPolicy::Decision::Action;
+    switch (decision.action) {
+    case Action::openLinkedDocument: {
+        // Not from inside the engine's report: the new window starts a page of its own.
+        const QPointer<DocumentWindow> from(window);
+        QTimer::singleShot(0, this, [this, from, file = decision.url] { openLinkedDocument(file, from); });
+        break;
+    }
+    case Action::beep:
+        m_env.services.beep->beep();
+        break;
+    case Action::openExternal:
+        m_env.externalOpener->open(decision.url);
+        break;
+    case Action::allow:
+    case Action::nothing:
+        break;
+    }
+}
+
+void MarkdownPreviewWindowController::confirmCloseAll(std::function<void(bool)> completion) {
+    QList<QPointer<DocumentWindow>> remaining;
+    for (DocumentWindow *window : m_windows)
+        remaining.append(window);
+    confirmNext(std::move(remaining), std::move(completion));
+}
+
+void MarkdownPreviewWindowController::confirmNext(QList<QPointer<DocumentWindow>> remaining,
+                                                  std::function<void(bool)> completion) {
+    while (!remaining.isEmpty() && (!remaining.constFirst() || !remaining.constFirst()->hasUnsavedEdits()))
+        remaining.removeFirst();
+    if (remaining.isEmpty()) {
+        if (completion)
+            completion(true);
+        return;
+    }
+    DocumentWindow *window = remaining.takeFirst();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    const QPointer<MarkdownPreviewWindowController> self(this);
+    window->confirmClose([self, remaining, completion](bool mayClose) {
+        if (!self || !mayClose) {
+            if (completion)
+                completion(false);
+            return;
+        }
+        self->confirmNext(remaining, completion);
+    });
+}
+
+void MarkdownPreviewWindowController::closeAll() {
+    const QList<DocumentWindow *> windows = m_windows;
+    for (DocumentWindow *window : windows)
+        window->closeConfirmed();
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Bookmark.h"
+#include "DocumentServices.h"
+#include "DocumentWindow.h"
+#include "ExternalUrlOpener.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CorvaneError;
+class RecentMarkdownStore;
+
+namespace Platform {
+class UserDefaults;
+}
+
+// Makes every document window, keeps it while it is open and forgets it when it closes. Ways
+// in: a Markdown file by URL, the open panel, a new document, the scratchpad, and files linked
+// from a preview. The windows are plain main windows whose content is the reader.
+class MarkdownPreviewWindowController : public QObject {
+    Q_OBJECT
+public:
+    struct Environment {
+        DocumentServices services;
+        RecentMarkdownStore *recents = nullptr;
+        Platform::UserDefaults *defaults = nullptr;
+        std::shared_ptr<Platform::Bookmark> bookmarks = Platform::Bookmark::standard();
+        std::shared_ptr<Platform::ExternalUrlOpener> externalOpener = Platform::ExternalUrlOpener::standard();
+        // The user's data folder (~/.local/share); empty when there is none.
+        QString dataFolder;
+        // The standard services, the shared recent store, the standard defaults.
+        static Environment standard();
+    };
+
+    static inline const QStringList markdownExtensions{
+        QStringLiteral("md"),  QStringLiteral("markdown"), QStringLiteral("mdown"),
+        QStringLiteral("mkd"), QStringLiteral("mkdn"),     QStringLiteral("mdwn")};
+    static inline const QString openLinksExternallyKey = QStringLiteral("OpenPreviewLinksExternally");
+    static constexpr int defaultWidth = 1280;
+    static constexpr int defaultHeight = 800;
+    static constexpr int minimumWidth = 720;
+    static constexpr int minimumHeight = 480;
+    static constexpr int untitledDelayMs = 450;
+
+    explicit MarkdownPreviewWindowController(Environment environment, QObject *parent = nullptr);
+    ~MarkdownPreviewWindowController() override;
+
+    // The one controller of the process, over the standard environment; made on first use.
+    static MarkdownPreviewWindowController &shared();
+
+    // The lower-cased extension of the path is one of markdownExtensions.
+    static bool hasMarkdownExtension(const QString &path);
+
+    // Services handed to every window made from now on (the program adds the PDF preview).
+    DocumentServices &services() { return m_env.services; }
+    // Called with every new window before it is shown: the application attaches its menu bar.
+    std::function<void(DocumentWindow *window)> attachMenuBar;
+
+    const QList<DocumentWindow *> &windows() const { return m_windows; }
+    DocumentWindow *scratchpadWindow() const { return m_scratchpadWindow; }
+
+    // Reads the file and opens it in a new window; false (and no window) when it cannot be read,
+    // after dropping it from the recent documents and showing the alert when showErrors is true.
+    bool open(const QUrl &url, bool showErrors);
+    // The "Open Markdown File" panel; a chosen file that opens closes the window to replace.
+    void openDocument(QWidget *replacing = nullptr);
+    // Opens the file quietly, or asks the user for it with a panel on the given window.
+    void openLinkedDocument(const QUrl &url, QWidget *from);
+    DocumentWindow *newDocument();
+    // Brings the scratchpad window forward or opens the scratchpad file.
+    DocumentWindow *openScratchpad();
+
+    // "<data folder>/Corvane/Scratchpad.md", its folder made; absent without a data folder.
+    std::optional<QUrl> scratchpadURL() const;
+    void showOpenError(const CorvaneError &error, const QUrl &url);
+    void positionWindow(QWidget *window) const;
+    // The frame of a new window on a screen with this available geometry.
+    static QRect fittedFrame(const QRect &available);
+
+    // What a click on a link in the window's preview does.
+    void handlePreviewLink(DocumentWindow *window, const QString &href);
+
+    // Asks every window with unsaved edits in turn; true when all may close. The application
+    // quits only then.
+    void confirmCloseAll(std::function<void(bool mayQuit)> completion);
+    // Closes every window without asking.
+    void closeAll();
+
+signals:
+    void windowsChanged();
+
+private:
+    DocumentWindow *makeWindow();
+    void present(DocumentWindow *window, bool focusEditor);
+    void forget(DocumentWindow *window);
+    void confirmNext(QList<QPointer<DocumentWindow>> remaining, std::function<void(bool)> completion);
+
+    Environment m_env;
+    QList<DocumentWindow *> m_windows;
+    QPointer<DocumentWindow> m_scratchpadWindow;
+};

@@ -1,0 +1,396 @@
+#include "WindowsFixture.h"
+
+#include "CorvaneAppearance.h"
+#include "WidgetTestSupport.h"
+#include "WebTestSupport.h"
+#include "PreviewWebViewController.h"
+#include "HardenedPage.h"
+
+#include "EditorViewController.h"
+#include "ReaderControls.h"
+#include "ReaderWindowViewController.h"
+#include "SourceTextView.h"
+#include "TitleFlasher.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QTextCursor>
+
+using TestSupport::waitUntil;
+
+namespace {
+
+class WindowControllerTest : public WindowsFixture {};
+
+TEST_F(WindowControllerTest, AFileOpensInAWindowWithItsTextAndPage) {
+    const QString path = write("My Notes/Notes.Markdown", "# Notes\n\nFirst *line*.\n");
+    ASSERT_TRUE(controller->open(fileUrl(path), true));
+    ASSERT_EQ(controller->windows().size(), 1);
+    DocumentWindow *window = lastWindow();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Notes");
+    EXPECT_EQ(window->windowFilePath(), path);
+    EXPECT_EQ(editorOf(window)->text(), "# Notes\n\nFirst *line*.\n");
+    EXPECT_EQ(editorOf(window)->currentURL(), fileUrl(path));
+    EXPECT_EQ(window->reader()->controls()->mode(), ReaderMode::read);
+    EXPECT_EQ(window->minimumSize(), QSize(720, 480));
+    ASSERT_TRUE(waitForPage(window));
+    EXPECT_TRUE(pageText(window).contains("First line."));
+    EXPECT_EQ(recents->urls(), QList<QUrl>{fileUrl(path)});
+    EXPECT_TRUE(alerts->shown().isEmpty());
+    // The read's own access has ended; the editor holds its access until the window goes.
+    EXPECT_EQ(bookmarks->started(fileUrl(path)), bookmarks->stopped(fileUrl(path)) + 1);
+    QPointer<DocumentWindow> closing = window;
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
+    EXPECT_TRUE(bookmarks->balanced());
+}
+
+TEST_F(WindowControllerTest, TitlesDropOnlyTheLastExtension) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"README", "README"}, {"a.b.md", "a.b"}, {"Trip.mdown", "Trip"}, {".md", ".md"}};
+    for (const auto &[name, title] : cases) {
+        ASSERT_TRUE(controller->open(fileUrl(write(name, "x")), true)) << name;
+        EXPECT_EQ(lastWindow()->windowTitle(), title) << name;
+    }
+}
+
+TEST_F(WindowControllerTest, TheSameFileTwiceGivesTwoWindowsAndClosingOneKeepsTheOther) {
+    const QString path = write("a.md", "# A\n");
+    ASSERT_TRUE(controller->open(fileUrl(path), true));
+    ASSERT_TRUE(controller->open(fileUrl(path), true));
+    ASSERT_EQ(controller->windows().size(), 2);
+    QPointer<DocumentWindow> first = controller->windows().at(0);
+    DocumentWindow *second = controller->windows().at(1);
+    EXPECT_NE(first.data(), second);
+    EXPECT_TRUE(first->close());
+    EXPECT_EQ(controller->windows(), QList<DocumentWindow *>{second});
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+    EXPECT_EQ(editorOf(second)->text(), "# A\n");
+}
+
+TEST_F(WindowControllerTest, AnUnreadableFileAlertsAndDropsTheRecentEntryOnlyWhenShowingErrors) {
+    struct Case {
+        const char *name;
+        std::function<QString()> make;
+    };
+    const Case cases[] = {
+        {"invalid UTF-8", [&] { return write("latin1.md", "caf\xe9\n"); }},
+        {"FIFO", [&] { return dir.makeFifo("p.md"); }},
+        {"folder", [&] { QDir(dir.path()).mkpath("x.md"); return dir.filePath("x.md"); }},
+        {"missing", [&] { return dir.filePath("gone.md"); }},
+    };
+    for (const Case &c : cases) {
+        const QString path = c.make();
+        const QUrl url = fileUrl(path);
+        // An entry to drop: the list keeps paths whether or not they can be read.
+        recents->add(url);
+        ASSERT_TRUE(recents->urls().contains(url)) << c.name;
+
+        const int shownBefore = int(alerts->shown().size());
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(controller->open(url, false)) << c.name;
+        EXPECT_LT(timer.elapsed(), 2000) << c.name;
+        EXPECT_EQ(alerts->shown().size(), shownBefore) << c.name;
+        EXPECT_TRUE(recents->urls().contains(url)) << c.name;
+
+        EXPECT_FALSE(controller->open(url, true)) << c.name;
+        ASSERT_EQ(alerts->shown().size(), shownBefore + 1) << c.name;
+        const Platform::AlertRequest &alert = alerts->shown().constLast().request;
+        EXPECT_EQ(alert.messageText, "Unable to Open Markdown File") << c.name;
+        EXPECT_EQ(alert.informativeText, path) << c.name;
+        EXPECT_EQ(alert.modality, Platform::AlertRequest::Modality::application) << c.name;
+        EXPECT_FALSE(recents->urls().contains(url)) << c.name;
+        EXPECT_TRUE(controller->windows().isEmpty()) << c.name;
+        // Access that never started (a missing file) is not stopped.
+        if (QFileInfo::exists(path))
+            EXPECT_TRUE(bookmarks->balanced()) << c.name;
+        else
+            EXPECT_EQ(bookmarks->stopped(url), 0) << c.name;
+    }
+}
+
+TEST_F(WindowControllerTest, NewWindowsFitTheAvailableScreen) {
+    struct Case {
+        QRect available;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 1440, 875), QRect(80, 38, 1280, 800)},
+        {QRect(0, 25, 1024, 743), QRect(12, 37, 1000, 719)},
+        {QRect(100, 0, 2560, 1415), QRect(740, 308, 1280, 800)},
+        {QRect(0, 0, 800, 800), QRect(12, 12, 776, 776)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MarkdownPreviewWindowController::fittedFrame(c.available), c.expected) << c.available.width();
+    // The offscreen screen is 800 × 800.
+    ASSERT_TRUE(controller->open(fileUrl(write("a.md", "x")), true));
+    EXPECT_EQ(lastWindow()->geometry(), QRect(12, 12, 776, 776));
+}
+
+TEST_F(WindowControllerTest, ANewDocumentOpensInSplitModeAndBecomesUntitled) {
+    DocumentWindow *window = controller->newDocument();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "New Document");
+    EXPECT_EQ(window->reader()->controls()->mode(), ReaderMode::split);
+    EXPECT_EQ(editorOf(window)->text(), "");
+    EXPECT_FALSE(editorOf(window)->currentURL().has_value());
+    EXPECT_TRUE(waitUntil([&] { return window->windowTitle() == "Untitled"; }));
+    EXPECT_TRUE(recents->urls().isEmpty());
+
+    // Closed before it is renamed: the rename never comes.
+    QPointer<DocumentWindow> early = controller->newDocument();
+    early->close();
+    EXPECT_TRUE(waitUntil([&] { return early.isNull(); }));
+    EXPECT_EQ(controller->windows(), QList<DocumentWindow *>{window});
+    waitUntil([] { return false; }, std::chrono::milliseconds(MarkdownPreviewWindowController::untitledDelayMs + 100));
+}
+
+TEST_F(WindowControllerTest, TheScratchpadIsOneWindowOnOneFileWrittenOnlyOnSave) {
+    const QString folder = dataDir.filePath("share/Corvane");
+    const QString file = folder + "/Scratchpad.md";
+    DocumentWindow *window = controller->openScratchpad();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(window->windowTitle(), "Scratchpad");
+    EXPECT_EQ(window->reader()->controls()->mode(), ReaderMode::split);
+    EXPECT_EQ(editorOf(window)->currentURL(), fileUrl(file));
+    EXPECT_TRUE(window->windowFilePath().isEmpty() || window->windowFilePath() == file);
+    EXPECT_EQ(controller->openScratchpad(), window);
+    EXPECT_EQ(controller->windows().size(), 1);
+
+    QTest::keyClicks(editorOf(window)->textView(), "jot");
+    editorOf(window)->saveFile();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(recents->urls().isEmpty());
+    QPointer<DocumentWindow> closed = window;
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return closed.isNull(); }));
+
+    DocumentWindow *again = controller->openScratchpad();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(editorOf(again)->text(), "jot");
+    EXPECT_EQ(controller->windows().size(), 1);
+}
+
+TEST_F(WindowControllerTest, TheOpenPanelReplacesAWindowOnlyWhenTheChosenFileOpened) {
+    const QString good = write("good.md", "# Good\n");
+    const QString bad = write("bad.md", "\xff\xfe");
+    QWidget welcome;
+    welcome.show();
+    struct Case {
+        const char *name;
+        QList<QUrl> chosen;
+        bool replacedCloses;
+        int windows;
+    };
+    const Case cases[] = {
+        {"cancelled", {}, false, 0},
+        {"file that fails", {fileUrl(bad)}, false, 0},
+        {"file that opens", {fileUrl(good)}, true, 1},
+    };
+    for (const Case &c : cases) {
+        controller->openDocument(&welcome);
+        ASSERT_EQ(dialogs->openPanels().size(), 1) << c.name;
+        const Platform::OpenPanelRequest request = dialogs->openPanels().constLast().request;
+        EXPECT_EQ(request.title, "Open Markdown File");
+        EXPECT_EQ(request.allowedExtensions, MarkdownPreviewWindowController::markdownExtensions);
+        EXPECT_FALSE(request.allowsMultipleSelection);
+        EXPECT_FALSE(request.chooseDirectories);
+        EXPECT_EQ(dialogs->openPanels().constLast().parent, nullptr);
+        ASSERT_TRUE(dialogs->chooseOpen(c.chosen));
+        EXPECT_EQ(welcome.isVisible(), !c.replacedCloses) << c.name;
+        EXPECT_EQ(controller->windows().size(), c.windows) << c.name;
+        dialogs = std::make_shared<Platform::FakeFileDialogs>();
+        controller->services().fileDialogs = dialogs;
+    }
+}
+
+TEST_F(WindowControllerTest, ALinkedFileThatCannotBeReadAsksForAccessAndAMissingOneBeeps) {
+    ASSERT_TRUE(controller->open(fileUrl(write("start.md", "x")), true));
+    DocumentWindow *from = lastWindow();
+    const QString latin = write("sub/latin.md", "caf\xe9");
+    const QString good = write("sub/good.md", "# Good\n");
+
+    controller->openLinkedDocument(fileUrl(dir.filePath("sub/none.md")), from);
+    EXPECT_EQ(beep->count(), 1);
+    EXPECT_TRUE(dialogs->openPanels().isEmpty());
+
+    controller->openLinkedDocument(fileUrl(latin), from);
+    EXPECT_TRUE(alerts->shown().isEmpty());
+    ASSERT_EQ(dialogs->openPanels().size(), 1);
+    const auto &panel = dialogs->openPanels().constFirst();
+    EXPECT_EQ(panel.parent, from);
+    EXPECT_EQ(panel.request.title, "Allow Access to Linked Markdown File");
+    EXPECT_EQ(panel.request.message, "Choose latin.md to open this link.");
+    EXPECT_EQ(panel.request.directory, QFileInfo(latin).absolutePath());
+    EXPECT_EQ(panel.request.selectedFile, "latin.md");
+    EXPECT_EQ(controller->windows().size(), 1);
+    // The user may choose another file than the one proposed.
+    ASSERT_TRUE(dialogs->chooseOpen({fileUrl(good)}));
+    ASSERT_EQ(controller->windows().size(), 2);
+    EXPECT_EQ(editorOf(lastWindow())->text(), "# Good\n");
+
+    controller->openLinkedDocument(fileUrl(good), nullptr);
+    EXPECT_EQ(controller->windows().size(), 3);
+    EXPECT_EQ(dialogs->openPanels().size(), 1);
+}
+
+// Closing a window with unsaved edits asks first.
+TEST_F(WindowControllerTest, ClosingWithUnsavedEditsAsks) {
+    enum Answer { save = 0, dontSave = 1, cancel = 2 };
+    struct Case {
+        const char *name;
+        Answer answer;
+        bool closes;
+        QByteArray onDisk;
+    };
+    const Case cases[] = {
+        {"Cancel", cancel, false, "Text\n"},
+        {"Don't Save", dontSave, true, "Text\n"},
+        {"Save", save, true, "More Text\n"},
+    };
+    for (const Case &c : cases) {
+        const QString path = write(QString("%1.md").arg(int(c.answer)), "Text\n");
+        ASSERT_TRUE(controller->open(fileUrl(path), true));
+        QPointer<DocumentWindow> window = lastWindow();
+        window->reader()->setMode(ReaderMode::source);
+        SourceTextView *text = editorOf(window)->textView();
+        text->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(text, "More ");
+        ASSERT_TRUE(window->hasUnsavedEdits());
+
+        EXPECT_FALSE(window->close()) << c.name;
+        ASSERT_EQ(alerts->pendingCount(), 1) << c.name;
+        const Platform::FakeAlerts::Shown &asked = alerts->shown().constLast();
+        EXPECT_EQ(asked.parent, window.data());
+        ASSERT_EQ(asked.request.buttons.size(), 3);
+        EXPECT_EQ(asked.request.buttons[0].text, "Save");
+        EXPECT_EQ(asked.request.buttons[1].text, "Don’t Save");
+        EXPECT_EQ(asked.request.buttons[2].text, "Cancel");
+        EXPECT_EQ(asked.request.buttons[2].role, Platform::AlertButton::Role::reject);
+        alerts->answer(c.answer);
+        if (c.closes) {
+            EXPECT_TRUE(waitUntil([&] { return window.isNull(); })) << c.name;
+        } else {
+            EXPECT_TRUE(window->isVisible()) << c.name;
+            EXPECT_EQ(editorOf(window)->text(), "More Text\n") << c.name;
+            EXPECT_TRUE(controller->windows().contains(window.data()));
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.onDisk) << c.name;
+    }
+}
+
+TEST_F(WindowControllerTest, SavingAnUntitledDocumentOnCloseGoesThroughTheSavePanel) {
+    QPointer<DocumentWindow> window = controller->newDocument();
+    QTest::keyClicks(editorOf(window)->textView(), "draft");
+    window->close();
+    ASSERT_TRUE(alerts->answer(0));
+    // A cancelled panel keeps the window and its text.
+    ASSERT_TRUE(dialogs->chooseSave(std::nullopt));
+    EXPECT_FALSE(window.isNull());
+    EXPECT_EQ(editorOf(window)->text(), "draft");
+
+    window->close();
+    ASSERT_TRUE(alerts->answer(0));
+    const QString chosen = dir.filePath("draft.md");
+    ASSERT_TRUE(dialogs->chooseSave(fileUrl(chosen)));
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
+    QFile file(chosen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "draft");
+}
+
+TEST_F(WindowControllerTest, QuittingAsksEveryWindowWithEditsAndStopsAtCancel) {
+    ASSERT_TRUE(controller->open(fileUrl(write("clean.md", "x")), true));
+    DocumentWindow *first = controller->newDocument();
+    DocumentWindow *second = controller->newDocument();
+    QTest::keyClicks(editorOf(first)->textView(), "one");
+    QTest::keyClicks(editorOf(second)->textView(), "two");
+
+    std::optional<bool> mayQuit;
+    controller->confirmCloseAll([&](bool ok) { mayQuit = ok; });
+    ASSERT_EQ(alerts->pendingCount(), 1);
+    EXPECT_EQ(alerts->shown().constLast().parent, first);
+    alerts->answer(1);
+    ASSERT_EQ(alerts->pendingCount(), 1);
+    EXPECT_EQ(alerts->shown().constLast().parent, second);
+    alerts->answer(2);
+    ASSERT_TRUE(mayQuit.has_value());
+    EXPECT_FALSE(*mayQuit);
+    EXPECT_EQ(controller->windows().size(), 3);
+
+    mayQuit.reset();
+    controller->confirmCloseAll([&](bool ok) { mayQuit = ok; });
+    // The first window's edits were already let go.
+    ASSERT_EQ(alerts->pendingCount(), 1);
+    EXPECT_EQ(alerts->shown().constLast().parent, second);
+    alerts->answer(1);
+    ASSERT_TRUE(mayQuit.value_or(false));
+    controller->closeAll();
+    EXPECT_EQ(alerts->pendingCount(), 0);
+    EXPECT_TRUE(controller->windows().isEmpty());
+}
+
+TEST_F(WindowControllerTest, EveryWindowGetsItsMenuBarBeforeItShows) {
+    QList<bool> visibleWhenAttached;
+    controller->attachMenuBar = [&](DocumentWindow *window) { visibleWhenAttached.append(window->isVisible()); };
+    controller->newDocument();
+    controller->openScratchpad();
+    ASSERT_TRUE(controller->open(fileUrl(write("a.md", "x")), true));
+    EXPECT_EQ(visibleWhenAttached, (QList<bool>{false, false, false}));
+}
+
+} // namespace
+
+namespace {
+
+// A document window in both appearances: the window around the page takes the appearance's
+// colours and the page its paper. The shots are kept for a person to look at.
+TEST_F(WindowControllerTest, ADocumentWindowLooksRightInBothAppearances) {
+    using Role = CorvaneAppearance::Role;
+    const QString path = write("Field notes.md", "# Field notes\n\nA paragraph of *notes*.\n\n## Next\n\nMore.\n");
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        SCOPED_TRACE(TestSupport::appearanceName(appearance).toStdString());
+        ASSERT_TRUE(controller->open(fileUrl(path), true));
+        DocumentWindow *window = lastWindow();
+        ASSERT_TRUE(waitForPage(window));
+        ASSERT_TRUE(TestSupport::waitForScript(previewOf(window)->page(), "document.fonts.status === 'loaded'"));
+        const QImage shot = TestSupport::grab(*window, TestSupport::appearanceName(appearance));
+        EXPECT_EQ(TestSupport::pixel(shot, {4, 4}), CorvaneAppearance::color(Role::shell)) << "toolbar";
+        window->close();
+    }
+}
+
+} // namespace
+
+#include "NubrellAppDelegate.h"
+
+namespace {
+
+// Files handed to the application: the Markdown ones open, in the order given, each in its own
+// window; others are skipped silently; one that cannot be read alerts and stops no other.
+TEST_F(WindowControllerTest, HandedFilesOpenWhenTheyHaveAMarkdownExtension) {
+    int hotKeyStarts = 0;
+    NubrellAppDelegate delegate(*controller, [&] { ++hotKeyStarts; });
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(hotKeyStarts, 1);
+    EXPECT_FALSE(NubrellAppDelegate::applicationShouldOpenUntitledFile());
+    const QList<QUrl> handed = {fileUrl(write("NOTES.MD", "one")),  fileUrl(write("a.txt", "no")),
+                                fileUrl(write("README", "no")),     fileUrl(write("bad.mkd", "\xff")),
+                                fileUrl(write("a.Markdown", "two")), QUrl("https://example.org/x.md")};
+    EXPECT_EQ(delegate.open(handed), 2);
+    QStringList texts;
+    for (DocumentWindow *window : controller->windows())
+        texts.append(editorOf(window)->text());
+    EXPECT_EQ(texts, (QStringList{"one", "two"}));
+    EXPECT_EQ(alertMessages(), QStringList{"Unable to Open Markdown File"});
+}
+
+} // namespace
