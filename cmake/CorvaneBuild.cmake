@@ -1,5 +1,9 @@
 include(GoogleTest)
 
+# A test target's CROSSCOMPILING_EMULATOR for programs that need a real X server: the discovery
+# and every case each run on a server of their own, so cases may run side by side.
+set(CORVANE_VIRTUAL_DISPLAY ${CMAKE_CURRENT_LIST_DIR}/../testsupport/virtual-display.py)
+
 # corvane_add_library(NAME <target> SOURCES ...)
 # A library linked by more than one binary: shared, so each process holds one copy of its state,
 # installed in lib/corvane/ and finding its neighbours there.
