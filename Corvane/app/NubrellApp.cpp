@@ -8,6 +8,8 @@
 #include "MainMenu.h"
 #include "MarkdownPreviewWindowController.h"
 #include "MenuBarView.h"
+#include "OfficialOptionalFeaturesSettingsView.h"
+#include "PreviewSettingsView.h"
 #include "RecentMarkdownStore.h"
 #include "ScratchpadHotKeyManager.h"
 #include "SettingsPane.h"
@@ -32,6 +34,8 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     m_updater = new UpdaterController(UpdaterController::feedURLString(), UpdaterController::bundleVersion(),
                                       Platform::Alerts::standard(), Platform::ExternalUrlOpener::standard(), this);
     m_settingsServices.openWindow = [this](const QString &scene) { openWindow(scene); };
+    // The Preview pane's theme section reads the optional features as they are when it is shown.
+    PreviewSettingsView::setThemeSectionFactory([] { return new OfficialOptionalFeaturesSettingsView; });
 
     MarkdownPreviewWindowController *controller = &m_windows;
     ShellCommands commands;

@@ -2,10 +2,12 @@
 #include "SingleInstance.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
+#include "WidgetTestSupport.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 #include <memory>
@@ -63,6 +65,36 @@ protected:
             },
             std::chrono::seconds(60));
     }
+    static QStringList visibleWindows(const QString &namePattern) {
+        const TestSupport::ToolResult found = TestSupport::runTool("xdotool", {"search", "--onlyvisible", "--name", namePattern});
+        return QString::fromUtf8(found.out).split('\n', Qt::SkipEmptyParts);
+    }
+    // Keys for the window of that title. No window manager runs: the window is given the focus
+    // directly, found anew each time (the web view makes the window anew once while it starts).
+    static void pressKeys(const QString &title, const QStringList &keys) {
+        const QString window = visibleWindows("^" + title + "$").value(0);
+        if (window.isEmpty())
+            return;
+        TestSupport::runTool("xdotool", {"windowfocus", "--sync", window});
+        TestSupport::runTool("xdotool", QStringList{"key", "--delay", "100"} + keys);
+    }
+    // The save panel of that title (Qt's own panel: no desktop theme is set).
+    static QString panel(const QString &title) { return visibleWindows("^" + title + "$").value(0); }
+    // Answers the save panel by typing the path into its name field.
+    static void answerSavePanel(const QString &panel, const QString &path) {
+        TestSupport::runTool("xdotool", {"windowfocus", "--sync", panel});
+        TestSupport::runTool("xdotool", {"key", "ctrl+a"});
+        TestSupport::runTool("xdotool", {"type", "--delay", "20", path});
+        TestSupport::runTool("xdotool", {"key", "Return"});
+    }
+    static void screenshot(const QString &label) {
+        const TestSupport::ToolResult shot = TestSupport::runTool("import", {"-window", "root", "png:-"});
+        TestSupport::saveShot(QImage::fromData(shot.out, "PNG"), label);
+    }
+    static QString pdfText(const QString &path) {
+        return QString::fromUtf8(TestSupport::runTool("pdftotext", {"-layout", path, "-"}).out);
+    }
+
     QStringList recentPaths() const {
         Platform::UserDefaults defaults(home.filePath("config/Corvane/Corvane/defaults.json"));
         QStringList paths;
@@ -142,6 +174,99 @@ TEST_F(ProgramTest, QuitFromTheMenuEndsTheProgram) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(corvane->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(corvane->exitCode(), 0);
+}
+
+// The File menu from the keyboard, from its first item: New Document, Open Markdown…, Open
+// Recent, Save, Export PDF…, then the Export submenu.
+const QStringList toExportPDF{"alt+f", "Down", "Down", "Down", "Down", "Return"};
+const QStringList toExportSubmenu{"alt+f", "Down", "Down", "Down", "Down", "Down", "Right"};
+
+QByteArray longDocument() {
+    QByteArray markdown = "# Field notes\n\nHerons wade at dawn.\n\n";
+    for (int line = 1; line <= 80; ++line)
+        markdown += "Entry " + QByteArray::number(line) + " of the heron count.\n\n";
+    return markdown;
+}
+
+TEST_F(ProgramTest, ExportPDFShowsThePagesAndSavePDFWritesThem) {
+    ASSERT_TRUE(bus.isRunning());
+    files.write("notes.md", longDocument());
+    QDir(files.path()).mkpath("out");
+    const QString saved = files.filePath("out/Heron count.pdf");
+    start({"notes.md"}, bus.address());
+    ASSERT_TRUE(windowShown("notes"));
+
+    // "Export PDF…" puts the preview in the window; once its pages show, the focus is on
+    // "Save PDF" (enabled only with a rendered document), whose Space opens the save panel.
+    QString savePanel;
+    for (int attempt = 0; attempt < 6 && savePanel.isEmpty(); ++attempt) {
+        pressKeys("notes", toExportPDF);
+        TestSupport::waitUntil(
+            [&] {
+                pressKeys("notes", {"space"});
+                return !(savePanel = panel("Save As")).isEmpty();
+            },
+            std::chrono::seconds(20));
+    }
+    ASSERT_FALSE(savePanel.isEmpty()) << "no save panel came up";
+    screenshot("save-panel");
+    answerSavePanel(savePanel, saved);
+
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QFile::exists(saved); }, std::chrono::seconds(30)));
+    const TestSupport::ToolResult check = TestSupport::runTool("qpdf", {"--check", saved});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    const TestSupport::ToolResult pages = TestSupport::runTool("qpdf", {"--show-npages", saved});
+    EXPECT_GT(pages.out.trimmed().toInt(), 1) << "the document runs over several pages";
+    const QString text = pdfText(saved);
+    for (const char *expected : {"Field notes", "Herons wade at dawn.", "Entry 1 of the heron count.",
+                                 "Entry 80 of the heron count."})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
+    // The panel is gone and the preview stays, showing the saved file.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return panel("Save As").isEmpty(); }));
+    screenshot("pdf-preview-saved");
+}
+
+// The Export submenu of a started program holds the exporters that the start-up installed through
+// the loader and the property list, in the registry's order, with the chosen page theme.
+TEST_F(ProgramTest, TheExportMenuOffersTheInstalledExporters) {
+    ASSERT_TRUE(bus.isRunning());
+    files.write("notes.md", "# Field notes\n\nHerons wade at dawn.\n");
+    QDir(files.path()).mkpath("out");
+    start({"notes.md"}, bus.address());
+    ASSERT_TRUE(windowShown("notes"));
+
+    struct Case {
+        QStringList keys;
+        const char *panelTitle;
+        const char *file;
+    };
+    const QList<Case> cases{
+        {toExportSubmenu + QStringList{"Return"}, "HTML Export", "out/notes.html"},
+        {toExportSubmenu + QStringList{"Down", "Return"}, "Word Document", "out/notes.docx"},
+    };
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.file);
+        // Each exporter's panel bears its format's name.
+        QString savePanel;
+        for (int attempt = 0; attempt < 6 && savePanel.isEmpty(); ++attempt) {
+            pressKeys("notes", item.keys);
+            TestSupport::waitUntil([&] { return !(savePanel = panel(item.panelTitle)).isEmpty(); }, std::chrono::seconds(10));
+        }
+        ASSERT_FALSE(savePanel.isEmpty()) << "no save panel came up";
+        answerSavePanel(savePanel, files.filePath(item.file));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return QFile::exists(files.filePath(item.file)); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return panel(item.panelTitle).isEmpty(); }));
+    }
+
+    QFile html(files.filePath("out/notes.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QByteArray page = html.readAll();
+    EXPECT_TRUE(page.contains("Herons wade at dawn."));
+    // The page theme installed at start-up (none stored: Print Clean) styles the export.
+    EXPECT_TRUE(page.contains("article.theme-print-clean"));
+    const TestSupport::ToolResult word = TestSupport::runTool("unzip", {"-p", files.filePath("out/notes.docx"), "word/document.xml"});
+    EXPECT_EQ(word.exitCode, 0);
+    EXPECT_TRUE(word.out.contains("Herons wade at dawn.")) << word.out.left(400).toStdString();
 }
 
 TEST_F(ProgramTest, WithoutASessionBusTheProgramRunsOnItsOwn) {

@@ -1,0 +1,51 @@
+#include "NubrellApp.h"
+
+#include "FakeGlobalHotKeyBackend.h"
+#include "MarkdownPreviewWindowController.h"
+#include "NubrellExtensionRegistry.h"
+#include "OptionalFeatureServices.h"
+#include "WorkspaceManager.h"
+#include "OfficialOptionalFeaturesSettingsView.h"
+#include "PreviewSettingsView.h"
+#include "ScratchpadHotKeyManager.h"
+#include "TestSupport.h"
+#include "UserDefaults.h"
+
+#include <memory>
+
+namespace {
+
+class NubrellAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::UserDefaults::standard().resetForTesting(m_dir.filePath("defaults.json"));
+        NubrellExtensionRegistry::reset();
+        OptionalFeatureServices::setShared(nullptr);
+    }
+    void TearDown() override {
+        PreviewSettingsView::setThemeSectionFactory(nullptr);
+        OptionalFeatureServices::setShared(nullptr);
+        NubrellExtensionRegistry::reset();
+    }
+    TestSupport::ScratchDir m_dir;
+};
+
+TEST_F(NubrellAppTest, ThePreviewPaneShowsTheOptionalFeaturesThemeSection) {
+    Platform::UserDefaults &defaults = Platform::UserDefaults::standard();
+    MarkdownPreviewWindowController::Environment environment = MarkdownPreviewWindowController::Environment::standard();
+    environment.defaults = &defaults;
+    MarkdownPreviewWindowController windows(environment);
+    ScratchpadHotKeyManager hotKey(defaults, std::make_shared<Platform::FakeGlobalHotKeyBackend>(), nullptr);
+    // The features as the bootstrap installs them, without its workspace restore.
+    NubrellApp app(windows, hotKey, [&defaults] {
+        auto manager = std::make_shared<WorkspaceManager>(defaults, QStringLiteral("KnowledgeWorkspaceBookmark"));
+        OptionalFeatureServices::setShared(std::make_shared<OptionalFeatureServices>(manager, defaults));
+    });
+
+    PreviewSettingsView pane(QStringLiteral("03"), defaults);
+    const auto sections = pane.findChildren<OfficialOptionalFeaturesSettingsView *>();
+    ASSERT_EQ(sections.size(), 1);
+    EXPECT_NE(sections.first()->section(), nullptr);
+}
+
+} // namespace
