@@ -62,9 +62,7 @@ int main(int argc, char **argv) {
             runs = args[i + 1].toInt();
     }
     QTemporaryDir scratch;
-    const QString root = keep.isEmpty() ? scratch.path() + "/notes" : keep;
-    if (!QFileInfo::exists(root + "/Hub.md"))
-        NoteFolder::generate(root);
+    const QString root = NoteFolder::prepare(scratch.path(), keep);
     Platform::UserDefaults defaults(scratch.filePath("defaults.json"));
     auto manager = std::make_shared<WorkspaceManager>(defaults, QStringLiteral("KnowledgeWorkspaceBookmark"));
     await(manager->openWorkspace(QUrl::fromLocalFile(root)));
