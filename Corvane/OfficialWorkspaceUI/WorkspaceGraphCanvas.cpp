@@ -109,17 +109,47 @@ void WorkspaceGraphCanvas::drawGraph(QPainter &painter, const Positions &positio
     if (!m_graph.edges().isEmpty() && !area.isEmpty())
         painter.drawImage(QPointF(0, 0), edgeLayer(area, positions, edgeColor));
 
-    painter.setPen(Qt::NoPen);
+    // Each node is a stamp of its antialiased disc, made once per paint for each radius, colour
+    // and quarter-pixel offset: 10,000 discs filled one by one cost more than the whole budget.
     const QColor accent = palette().color(QPalette::Highlight);
     QColor nodeColor = secondary;
     nodeColor.setAlpha(255);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QHash<int, QImage> stamps;
+    auto stamp = [&](int radius, bool selected, int fx, int fy) -> const QImage & {
+        const int key = ((radius * 2 + int(selected)) * 4 + fx) * 4 + fy;
+        auto found = stamps.find(key);
+        if (found != stamps.end())
+            return *found;
+        const int side = 2 * radius + 2;
+        QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter disc(&image);
+        disc.setRenderHint(QPainter::Antialiasing);
+        disc.setPen(Qt::NoPen);
+        disc.setBrush(selected ? accent : nodeColor);
+        disc.drawEllipse(QPointF(radius + fx / 4.0, radius + fy / 4.0), radius, radius);
+        return *stamps.insert(key, image);
+    };
     for (const WorkspaceGraphNode &node : m_graph.nodes()) {
         const auto found = positions.constFind(node.id());
         if (found == positions.constEnd())
             continue;
-        const double radius = double(std::min<qint64>(node.linkCount() + 6, 13));
-        painter.setBrush(m_selectedID == node.id() ? accent : nodeColor);
-        painter.drawEllipse(*found, radius, radius);
+        const int radius = int(std::min<qint64>(std::max<qint64>(node.linkCount(), 0) + 6, 13));
+        // The disc's box starts at p − ρ; its whole pixels place the stamp, its quarters pick it.
+        auto split = [](double start) {
+            int whole = int(std::floor(start));
+            int quarter = int(std::lround((start - whole) * 4));
+            if (quarter == 4) {
+                ++whole;
+                quarter = 0;
+            }
+            return std::pair{whole, quarter};
+        };
+        const auto [x, fx] = split(found->x() - radius);
+        const auto [y, fy] = split(found->y() - radius);
+        painter.drawImage(QPoint(x, y), stamp(radius, m_selectedID == node.id(), fx, fy));
     }
 }
 

@@ -133,6 +133,19 @@ int main(int argc, char **argv) {
     }
     std::printf("graph draw (%lld nodes, %lld edges): median %.2f ms (target <= 100 ms)\n",
                 qlonglong(canvas->graph().nodes().size()), qlonglong(canvas->graph().edges().size()), median(draws));
+    // The same canvas without its edges: the share of the nodes.
+    WorkspaceGraphCanvas nodesOnly;
+    nodesOnly.setGraph(WorkspaceGraph(canvas->graph().nodes(), {}));
+    nodesOnly.resize(canvas->size());
+    nodesOnly.show();
+    (void)QTest::qWaitForWindowExposed(&nodesOnly);
+    std::vector<double> nodeDraws;
+    for (int run = 0; run < runs; ++run) {
+        timer.start();
+        nodesOnly.repaint();
+        nodeDraws.push_back(ms(timer));
+    }
+    std::printf("  of which the nodes alone: median %.2f ms\n", median(nodeDraws));
     manager->closeWorkspace();
     return 0;
 }
