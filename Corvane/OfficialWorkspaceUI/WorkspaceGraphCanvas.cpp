@@ -3,12 +3,13 @@
 #include "CorvaneAppearance.h"
 
 #include <QFontMetricsF>
-#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
 #include <cmath>
+#include <vector>
 #include <numbers>
 
 WorkspaceGraphCanvas::WorkspaceGraphCanvas(QWidget *parent) : QWidget(parent) {
@@ -102,31 +103,109 @@ void WorkspaceGraphCanvas::drawGraph(QPainter &painter, const Positions &positio
     // The desktop palette does not follow the application's dark/light decision, so the secondary
     // colour is the muted role; the accent stays the palette's highlight.
     const QColor secondary = CorvaneAppearance::color(CorvaneAppearance::Role::muted);
-    QList<QLineF> lines;
-    lines.reserve(m_graph.edges().size());
-    for (const WorkspaceGraphEdge &edge : m_graph.edges()) {
-        const auto source = positions.constFind(edge.sourceID());
-        const auto target = positions.constFind(edge.targetID());
-        if (source != positions.constEnd() && target != positions.constEnd())
-            lines.append(QLineF(*source, *target));
-    }
     QColor edgeColor = secondary;
     edgeColor.setAlphaF(secondary.alphaF() * 0.3f);
-    painter.setPen(QPen(edgeColor, 1));
-    painter.drawLines(lines);
+    const QSize area = areaSize().toSize();
+    if (!m_graph.edges().isEmpty() && !area.isEmpty())
+        painter.drawImage(QPointF(0, 0), edgeLayer(area, positions, edgeColor));
 
-    painter.setPen(Qt::NoPen);
+    // Each node is a stamp of its antialiased disc, made once per paint for each radius, colour
+    // and quarter-pixel offset: 10,000 discs filled one by one cost more than the whole budget.
     const QColor accent = palette().color(QPalette::Highlight);
     QColor nodeColor = secondary;
     nodeColor.setAlpha(255);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QHash<int, QImage> stamps;
+    auto stamp = [&](int radius, bool selected, int fx, int fy) -> const QImage & {
+        const int key = ((radius * 2 + int(selected)) * 4 + fx) * 4 + fy;
+        auto found = stamps.find(key);
+        if (found != stamps.end())
+            return *found;
+        const int side = 2 * radius + 2;
+        QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter disc(&image);
+        disc.setRenderHint(QPainter::Antialiasing);
+        disc.setPen(Qt::NoPen);
+        disc.setBrush(selected ? accent : nodeColor);
+        disc.drawEllipse(QPointF(radius + fx / 4.0, radius + fy / 4.0), radius, radius);
+        return *stamps.insert(key, image);
+    };
     for (const WorkspaceGraphNode &node : m_graph.nodes()) {
         const auto found = positions.constFind(node.id());
         if (found == positions.constEnd())
             continue;
-        const double radius = double(std::min<qint64>(node.linkCount() + 6, 13));
-        painter.setBrush(m_selectedID == node.id() ? accent : nodeColor);
-        painter.drawEllipse(*found, radius, radius);
+        const int radius = int(std::min<qint64>(std::max<qint64>(node.linkCount(), 0) + 6, 13));
+        // The disc's box starts at p − ρ; its whole pixels place the stamp, its quarters pick it.
+        auto split = [](double start) {
+            int whole = int(std::floor(start));
+            int quarter = int(std::lround((start - whole) * 4));
+            if (quarter == 4) {
+                ++whole;
+                quarter = 0;
+            }
+            return std::pair{whole, quarter};
+        };
+        const auto [x, fx] = split(found->x() - radius);
+        const auto [y, fy] = split(found->y() - radius);
+        painter.drawImage(QPoint(x, y), stamp(radius, m_selectedID == node.id(), fx, fy));
     }
+}
+
+QImage WorkspaceGraphCanvas::edgeLayer(QSize area, const Positions &positions, const QColor &color) const {
+    // A folder of 10,000 notes has over 100,000 edges, most of them long chords: stroking them one
+    // by one costs seconds. Stacking n strokes of one colour at opacity α gives that colour at
+    // 1 − (1 − α)^n, so the layer counts the strokes through each pixel (1 px hairlines, one
+    // Bresenham walk per edge) and turns each count into its colour once.
+    const int width = area.width();
+    const int height = area.height();
+    std::vector<quint16> counts(size_t(width) * size_t(height), 0);
+    for (const WorkspaceGraphEdge &edge : m_graph.edges()) {
+        const auto source = positions.constFind(edge.sourceID());
+        const auto target = positions.constFind(edge.targetID());
+        if (source == positions.constEnd() || target == positions.constEnd())
+            continue;
+        int x0 = int(std::lround(source->x())), y0 = int(std::lround(source->y()));
+        const int x1 = int(std::lround(target->x())), y1 = int(std::lround(target->y()));
+        const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+        const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+        int error = dx + dy;
+        while (true) {
+            if (x0 >= 0 && y0 >= 0 && x0 < width && y0 < height) {
+                quint16 &count = counts[size_t(y0) * size_t(width) + size_t(x0)];
+                if (count < 0xFFFF)
+                    ++count;
+            }
+            if (x0 == x1 && y0 == y1)
+                break;
+            const int twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                x0 += sx;
+            }
+            if (twice <= dx) {
+                error += dx;
+                y0 += sy;
+            }
+        }
+    }
+    // Opacity by count, up to where it no longer changes an 8-bit channel.
+    std::array<QRgb, 64> shades{};
+    const double alpha = color.alphaF();
+    for (size_t n = 1; n < shades.size(); ++n) {
+        QColor shade = color;
+        shade.setAlphaF(float(1 - std::pow(1 - alpha, double(n))));
+        shades[n] = qPremultiply(shade.rgba());
+    }
+    QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(layer.scanLine(y));
+        const quint16 *row = counts.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            line[x] = shades[std::min<size_t>(row[x], shades.size() - 1)];
+    }
+    return layer;
 }
 
 void WorkspaceGraphCanvas::drawSelectionCaption(QPainter &painter, const Positions &positions) const {

@@ -3,6 +3,7 @@
 #include "WorkspaceGraph.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -55,6 +56,7 @@ protected:
 private:
     void drawGraph(QPainter &painter, const Positions &positions) const;
     void drawSelectionCaption(QPainter &painter, const Positions &positions) const;
+    QImage edgeLayer(QSize area, const Positions &positions, const QColor &color) const;
 
     WorkspaceGraph m_graph;
     std::optional<QString> m_selectedID;

@@ -61,4 +61,13 @@ inline void generate(const QString &root) {
     hub.write("# Hub\nEvery tenth note links here.\n");
 }
 
+// The folder a benchmark runs on: the kept one when given, else one below the scratch folder;
+// generated unless it already holds the notes.
+inline QString prepare(const QString &scratch, const QString &keep) {
+    const QString root = keep.isEmpty() ? scratch + "/notes" : keep;
+    if (!QFileInfo::exists(root + "/Hub.md"))
+        generate(root);
+    return root;
+}
+
 } // namespace NoteFolder

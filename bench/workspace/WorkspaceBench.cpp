@@ -64,9 +64,7 @@ int main(int argc, char **argv) {
             keep = args[i + 1];
     }
     QTemporaryDir scratch;
-    const QString root = keep.isEmpty() ? scratch.path() + "/notes" : keep;
-    if (!QFileInfo::exists(root + "/Hub.md"))
-        NoteFolder::generate(root);
+    const QString root = NoteFolder::prepare(scratch.path(), keep);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
 
     std::shared_ptr<const WorkspaceIndex> index;

@@ -79,9 +79,7 @@ int main(int argc, char **argv) {
             runs = args[i + 1].toInt();
     }
     QTemporaryDir scratch;
-    const QString root = keep.isEmpty() ? scratch.path() + "/notes" : keep;
-    if (!QFileInfo::exists(root + "/Hub.md"))
-        NoteFolder::generate(root);
+    const QString root = NoteFolder::prepare(scratch.path(), keep);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     const QUrl rootURL = QUrl::fromLocalFile(root);
     Platform::UserDefaults defaults(scratch.filePath("defaults.json"));

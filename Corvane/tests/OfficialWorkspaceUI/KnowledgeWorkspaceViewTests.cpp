@@ -270,6 +270,29 @@ TEST_F(WorkspaceViewTest, FailedOpenShowsTheErrorAndKeepsTheView) {
     EXPECT_FALSE(m_view->errorMessage());
 }
 
+TEST_F(WorkspaceViewTest, RefreshIsDisabledWhileItRunsAndAfterAFailureEnabledAgain) {
+    writeNotes();
+    makeView();
+    openThroughPanel(m_folder.path());
+    auto *refresh = child<QAbstractButton>("workspaceRefreshButton");
+    m_folder.write("delta.md", "# Delta\n");
+    refresh->click();
+    EXPECT_TRUE(m_view->isRefreshing());
+    EXPECT_FALSE(refresh->isEnabled());
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return !m_view->isRefreshing(); }));
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_EQ(titles("workspaceDocumentsList"), QStringList({"Alpha", "Beta", "Delta", "Gamma"}));
+
+    // The folder gone: the refresh fails with the index's text, the list stays as it was.
+    ASSERT_TRUE(QDir(m_folder.path()).removeRecursively());
+    refresh->click();
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return !m_view->isRefreshing(); }));
+    EXPECT_TRUE(refresh->isEnabled());
+    ASSERT_EQ(m_alerts->shown().size(), 1);
+    EXPECT_EQ(m_alerts->shown().constFirst().request.informativeText, "Choose a valid workspace folder.");
+    EXPECT_EQ(titles("workspaceDocumentsList").size(), 4);
+}
+
 // The folder exists but cannot be listed. Tests run as root, who reads everything, so this step
 // runs again in a child process as "nobody" (setpriv), the folder closed to everybody.
 TEST_F(WorkspaceViewTest, UnreadableFolderShowsTheReadError) {

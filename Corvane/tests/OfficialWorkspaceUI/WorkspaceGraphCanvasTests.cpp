@@ -1,5 +1,6 @@
 #include "WorkspaceGraphCanvas.h"
 
+#include "CorvaneAppearance.h"
 #include "TestSupport.h"
 #include "WidgetTestSupport.h"
 
@@ -91,6 +92,37 @@ TEST(WorkspaceGraphCanvasTest, DrawsNodesSizedByLinksAndTheSelectedInTheAccent) 
     EXPECT_NE(TestSupport::pixel(image, a).name(), TestSupport::pixel(image, QPoint(5, 5)).name());
     EXPECT_EQ(TestSupport::pixel(image, a + QPoint(0, 11)).name(), TestSupport::pixel(image, QPoint(5, 5)).name())
         << "radius 9 at 3 links";
+}
+
+// Edges stack as strokes of the muted colour at 0.3 opacity do; an edge to an id without a node
+// is skipped.
+TEST(WorkspaceGraphCanvasTest, EdgesStackLikeStrokesAtThirtyPercent) {
+    TestSupport::ForcedAppearance forced(Platform::PageAppearance::light);
+    const QColor muted = CorvaneAppearance::color(CorvaneAppearance::Role::muted);
+    struct Case {
+        int copies;
+        bool ghost;
+    };
+    for (const Case c : {Case{1, false}, Case{2, false}, Case{3, true}}) {
+        QList<WorkspaceGraphEdge> edges;
+        for (int i = 0; i < c.copies; ++i)
+            edges.append(WorkspaceGraphEdge(QStringLiteral("a->b#%1").arg(i), "a", "b"));
+        if (c.ghost)
+            edges.append(WorkspaceGraphEdge("a->ghost#0", "a", "ghost"));
+        WorkspaceGraphCanvas canvas;
+        canvas.setGraph(WorkspaceGraph(graphOf({"a", "b"}).nodes(), edges));
+        TestSupport::showOffscreen(canvas, QSize(340, 340));
+        const QImage image = TestSupport::grab(canvas, QStringLiteral("edges-%1").arg(c.copies));
+        // a on top, b at the bottom: the vertical chord through the centre.
+        const QColor background = TestSupport::pixel(image, QPoint(5, 5));
+        const QColor middle = TestSupport::pixel(image, QPoint(170, 170));
+        const double alpha = 1 - std::pow(0.7, c.copies);
+        auto expected = [&](double from, double to) { return from + (to - from) * alpha; };
+        EXPECT_NEAR(middle.red(), expected(background.red(), muted.red()), 2) << c.copies;
+        EXPECT_NEAR(middle.green(), expected(background.green(), muted.green()), 2) << c.copies;
+        EXPECT_NEAR(middle.blue(), expected(background.blue(), muted.blue()), 2) << c.copies;
+        EXPECT_EQ(TestSupport::pixel(image, QPoint(172, 170)), background) << "one pixel wide";
+    }
 }
 
 } // namespace
