@@ -199,14 +199,14 @@ TEST_F(ProgramTest, ExportPDFShowsThePagesAndSavePDFWritesThem) {
     // "Export PDF…" puts the preview in the window; once its pages show, the focus is on
     // "Save PDF" (enabled only with a rendered document), whose Space opens the save panel.
     QString savePanel;
-    for (int attempt = 0; attempt < 6 && savePanel.isEmpty(); ++attempt) {
+    for (int attempt = 0; attempt < 10 && savePanel.isEmpty(); ++attempt) {
         pressKeys("notes", toExportPDF);
         TestSupport::waitUntil(
             [&] {
                 pressKeys("notes", {"space"});
                 return !(savePanel = panel("Save As")).isEmpty();
             },
-            std::chrono::seconds(20));
+            std::chrono::seconds(8));
     }
     ASSERT_FALSE(savePanel.isEmpty()) << "no save panel came up";
     screenshot("save-panel");
@@ -248,9 +248,9 @@ TEST_F(ProgramTest, TheExportMenuOffersTheInstalledExporters) {
         SCOPED_TRACE(item.file);
         // Each exporter's panel bears its format's name.
         QString savePanel;
-        for (int attempt = 0; attempt < 6 && savePanel.isEmpty(); ++attempt) {
+        for (int attempt = 0; attempt < 10 && savePanel.isEmpty(); ++attempt) {
             pressKeys("notes", item.keys);
-            TestSupport::waitUntil([&] { return !(savePanel = panel(item.panelTitle)).isEmpty(); }, std::chrono::seconds(10));
+            TestSupport::waitUntil([&] { return !(savePanel = panel(item.panelTitle)).isEmpty(); }, std::chrono::seconds(4));
         }
         ASSERT_FALSE(savePanel.isEmpty()) << "no save panel came up";
         answerSavePanel(savePanel, files.filePath(item.file));
