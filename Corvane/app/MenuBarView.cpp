@@ -13,9 +13,9 @@
 
 namespace {
 
-const QString kEnabledKey = QStringLiteral("ScratchpadHotKeyEnabled");
-const QString kHotKeyKey = QStringLiteral("ScratchpadHotKey");
-const QString kStatusKey = QStringLiteral("ScratchpadHotKeyRegistrationStatus");
+using ScratchpadHotKeyOptions::enabledKey;
+using ScratchpadHotKeyOptions::hotKeyKey;
+using ScratchpadHotKeyOptions::statusKey;
 
 // The menu's order; an empty id is a divider, "status" the key's status line.
 const QStringList &layout() {
@@ -38,7 +38,7 @@ MenuBarView::MenuBarView(ActionRegistry &registry, Platform::UserDefaults &defau
     // must not delete that item while it is being triggered.
     connect(&m_registry, &ActionRegistry::revisionChanged, this, &MenuBarView::rebuild, Qt::QueuedConnection);
     connect(&m_defaults, &Platform::UserDefaults::changed, this, [this](const QString &key) {
-        if ((key == kEnabledKey || key == kHotKeyKey || key == kStatusKey) && m_status)
+        if ((key == enabledKey || key == hotKeyKey || key == statusKey) && m_status)
             m_status->setText(hotKeyStatusText());
     });
     // Menus exported over D-Bus may never say they are about to show: the registry follows the
@@ -67,11 +67,11 @@ MenuBarView::~MenuBarView() {
 }
 
 QString MenuBarView::hotKeyStatusText() const {
-    if (!m_defaults.boolForKey(kEnabledKey))
+    if (!m_defaults.boolForKey(enabledKey))
         return tr("Scratchpad Hotkey: Off");
-    if (m_defaults.stringForKey(kStatusKey) == QStringLiteral("unavailable"))
+    if (m_defaults.stringForKey(statusKey) == QStringLiteral("unavailable"))
         return tr("Scratchpad Hotkey: Unavailable");
-    const ScratchpadHotKeyOption option = ScratchpadHotKeyOptions::fromText(m_defaults.stringForKey(kHotKeyKey));
+    const ScratchpadHotKeyOption option = ScratchpadHotKeyOptions::fromText(m_defaults.stringForKey(hotKeyKey));
     return tr("Scratchpad Hotkey: %1")
         .arg(ScratchpadHotKeyOptions::keySequence(option).toString(QKeySequence::NativeText));
 }

@@ -4,6 +4,7 @@
 #include "CorvaneWelcomeNavigation.h"
 #include "DocumentCommands.h"
 #include "ExternalUrlOpener.h"
+#include "KnowledgeWorkspaceWindowController.h"
 #include "MainMenu.h"
 #include "MarkdownPreviewWindowController.h"
 #include "MenuBarView.h"
@@ -50,6 +51,7 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     m_mainMenu = std::make_unique<MainMenu>(m_actions, RecentMarkdownStore::shared(), m_windows);
     m_mainMenu->registerCommands();
     MainMenu *menu = m_mainMenu.get();
+    menu->openWorkspace = [] { KnowledgeWorkspaceWindowController::shared().showWindow(); };
     m_windows.attachMenuBar = [menu](DocumentWindow *window) { menu->attach(window); };
     m_hotKey.setOpenScratchpad([controller] { controller->openScratchpad(); });
 

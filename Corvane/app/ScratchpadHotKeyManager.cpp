@@ -6,10 +6,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-namespace {
-const QString kEnabledKey = QStringLiteral("ScratchpadHotKeyEnabled");
-const QString kHotKeyKey = QStringLiteral("ScratchpadHotKey");
-} // namespace
+using ScratchpadHotKeyOptions::enabledKey;
+using ScratchpadHotKeyOptions::hotKeyKey;
 
 ScratchpadHotKeyManager::ScratchpadHotKeyManager(Platform::UserDefaults &defaults,
                                                  std::shared_ptr<Platform::GlobalHotKeyBackend> backend,
@@ -55,7 +53,7 @@ void ScratchpadHotKeyManager::installEventHandlerIfNeeded() {
 }
 
 std::pair<bool, QString> ScratchpadHotKeyManager::readSettings() const {
-    return {m_defaults.boolForKey(kEnabledKey), m_defaults.stringForKey(kHotKeyKey).value_or(QStringLiteral("commandShiftM"))};
+    return {m_defaults.boolForKey(enabledKey), m_defaults.stringForKey(hotKeyKey).value_or(QStringLiteral("commandShiftM"))};
 }
 
 void ScratchpadHotKeyManager::registerHotKey() {
@@ -90,9 +88,9 @@ void ScratchpadHotKeyManager::refreshIfNeeded() {
 
 void ScratchpadHotKeyManager::writeStatus(const QString &status) {
     // Only a change is written: the write's own change notice then finds nothing to redo.
-    if (m_defaults.stringForKey(m_statusKey) == status)
+    if (m_defaults.stringForKey(statusKey()) == status)
         return;
-    m_defaults.setValue(m_statusKey, status);
+    m_defaults.setValue(statusKey(), status);
 }
 
 void ScratchpadHotKeyManager::handleHotKeyEvent(std::uint32_t signature, std::uint32_t id) {

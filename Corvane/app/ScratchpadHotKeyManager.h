@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlobalHotKeyBackend.h"
+#include "ScratchpadHotKeyOption.h"
 
 #include <QObject>
 #include <QString>
@@ -39,7 +40,7 @@ public:
     // Called by the backend's handler.
     void handleHotKeyEvent(std::uint32_t signature, std::uint32_t id);
 
-    const QString &statusKey() const { return m_statusKey; }
+    const QString &statusKey() const { return ScratchpadHotKeyOptions::statusKey; }
     bool isRegistered() const { return m_hotKeyRef.has_value(); }
     // The shortcut text read at the last registration attempt.
     const std::optional<QString> &registeredHotKey() const { return m_registeredHotKey; }
@@ -59,7 +60,6 @@ private:
     std::optional<Platform::GlobalHotKeyBackend::HotKeyRef> m_hotKeyRef;
     bool m_eventHandler = false;
     QMetaObject::Connection m_defaultsObserver;
-    QString m_statusKey = QStringLiteral("ScratchpadHotKeyRegistrationStatus");
     std::optional<bool> m_registeredEnabled;
     std::optional<QString> m_registeredHotKey;
     bool m_eventHandlerInstallFailed = false;

@@ -27,4 +27,10 @@ QKeySequence keySequence(ScratchpadHotKeyOption option);
 // The virtual key code all three use: the M key.
 constexpr std::uint32_t kKeyCode = 46;
 
+// The stored settings of the key: whether it is on, the chosen option's raw value, and the outcome
+// of its last registration ("registered", "unavailable" or "off"), written by the hot-key manager.
+inline const QString enabledKey = QStringLiteral("ScratchpadHotKeyEnabled");
+inline const QString hotKeyKey = QStringLiteral("ScratchpadHotKey");
+inline const QString statusKey = QStringLiteral("ScratchpadHotKeyRegistrationStatus");
+
 } // namespace ScratchpadHotKeyOptions

@@ -25,10 +25,8 @@ void ShellCommands::registerIn(ActionRegistry &registry, UpdaterController *upda
                   updater && updater->canCheckForUpdates()});
     registry.set({quitId, text("Quit Corvane"), QKeySequence(Qt::CTRL | Qt::Key_Q), quit});
     if (updater) {
-        QPointer<ActionRegistry> target = &registry;
-        QObject::connect(updater, &UpdaterController::canCheckChanged, &registry, [target](bool canCheck) {
-            if (target)
-                target->setEnabled(checkForUpdatesId, canCheck);
-        });
+        // The registry is the context: the connection ends with it.
+        QObject::connect(updater, &UpdaterController::canCheckChanged, &registry,
+                         [&registry](bool canCheck) { registry.setEnabled(checkForUpdatesId, canCheck); });
     }
 }

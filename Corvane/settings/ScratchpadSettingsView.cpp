@@ -25,9 +25,9 @@ QString ScratchpadSettingsView::availableLine() {
 
 ScratchpadSettingsView::ScratchpadSettingsView(const QString &number, Platform::UserDefaults &defaults, QWidget *parent)
     : QWidget(parent),
-      m_enabled(new StoredSetting(defaults, enabledKey, true, this)),
-      m_hotKey(new StoredSetting(defaults, hotKeyKey, QStringLiteral("commandShiftM"), this)),
-      m_status(new StoredSetting(defaults, statusKey, QStringLiteral("registered"), this)) {
+      m_enabled(new StoredSetting(defaults, ScratchpadHotKeyOptions::enabledKey, true, this)),
+      m_hotKey(new StoredSetting(defaults, ScratchpadHotKeyOptions::hotKeyKey, QStringLiteral("commandShiftM"), this)),
+      m_status(new StoredSetting(defaults, ScratchpadHotKeyOptions::statusKey, QStringLiteral("registered"), this)) {
     setObjectName(QStringLiteral("scratchpadPane"));
     SettingsLayout column(this);
     column.add(0, new SettingsHeading(number, tr("Scratchpad"), tr("Keep a blank page close at hand."), this), true);

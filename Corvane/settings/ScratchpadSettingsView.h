@@ -15,10 +15,6 @@ class ScratchpadSettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString enabledKey = QStringLiteral("ScratchpadHotKeyEnabled");
-    static inline const QString hotKeyKey = QStringLiteral("ScratchpadHotKey");
-    static inline const QString statusKey = QStringLiteral("ScratchpadHotKeyRegistrationStatus");
-
     ScratchpadSettingsView(const QString &number, Platform::UserDefaults &defaults, QWidget *parent = nullptr);
 
     // "AVAILABLE:", two spaces, then the three shortcuts as the desktop writes them, four apart.

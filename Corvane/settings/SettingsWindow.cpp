@@ -4,6 +4,7 @@
 #include "CorvaneAppearance.h"
 #include "GeneralSettingsView.h"
 #include "PreviewSettingsView.h"
+#include "Rule.h"
 #include "ScratchpadSettingsView.h"
 #include "SettingsSidebar.h"
 #include "SidebarRow.h"
@@ -11,7 +12,6 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,21 +21,6 @@ using Role = CorvaneAppearance::Role;
 
 namespace {
 QPointer<SettingsWindow> openSettings;
-
-// The 1-px separator between sidebar and detail.
-class Separator final : public QWidget {
-public:
-    explicit Separator(QWidget *parent) : QWidget(parent) {
-        setFixedWidth(1);
-        CorvaneAppearance::repaintOnChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), CorvaneAppearance::color(Role::line));
-    }
-};
 } // namespace
 
 SettingsWindow::SettingsWindow(SettingsServices services, QWidget *parent)
@@ -79,7 +64,7 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget *parent)
     }
     rows->addStretch(1);
     frame->addWidget(sidebar);
-    frame->addWidget(new Separator(this));
+    frame->addWidget(new Rule(Qt::Vertical, this)); // between sidebar and detail
 
     m_detail = new QScrollArea(this);
     m_detail->setObjectName(QStringLiteral("settingsDetail"));

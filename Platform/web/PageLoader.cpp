@@ -4,7 +4,6 @@
 #include "PageRewrite.h"
 #include "PageSchemeHandler.h"
 
-#include <QUrlQuery>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -33,9 +32,9 @@ QUrl PageLoader::load(const QString &html, const std::optional<QString> &folder,
         edits.appearance = appearance;
         edits.holdScript = m_mapping.holdScriptUrl().toString(QUrl::FullyEncoded);
         edits.externalScript = [&](QStringView text) -> std::optional<QString> {
-            const QString url = m_handler->scriptUrl(viewId(), m_mapping.folder(), text);
-            publication.scripts.append(QUrlQuery(QUrl(url)).queryItemValue(QStringLiteral("script")).toULongLong());
-            return url;
+            PageSchemeHandler::ScriptLink link = m_handler->scriptLink(viewId(), m_mapping.folder(), text);
+            publication.scripts.append(link.id);
+            return link.url;
         };
         publication.html = PageRewrite::forEngine(html, edits);
         m_handler->publish(viewId(), std::move(publication));

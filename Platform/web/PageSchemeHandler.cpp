@@ -70,7 +70,8 @@ QString PageSchemeHandler::newViewId() {
     return QStringLiteral("view-%1").arg(next++);
 }
 
-QString PageSchemeHandler::scriptUrl(const QString &viewId, const std::optional<QString> &folder, QStringView text) {
+PageSchemeHandler::ScriptLink PageSchemeHandler::scriptLink(const QString &viewId, const std::optional<QString> &folder,
+                                                            QStringView text) {
     const QString key = QString::fromRawData(text.data(), text.size()); // looked up without a copy
     auto found = m_scripts.find(key);
     if (found == m_scripts.end()) {
@@ -83,7 +84,7 @@ QString PageSchemeHandler::scriptUrl(const QString &viewId, const std::optional<
     url.setHost(viewId);
     url.setPath(PageUrlMapping::pagePath(folder), QUrl::DecodedMode);
     url.setQuery(QStringLiteral("script=%1").arg(found->id));
-    return url.toString(QUrl::FullyEncoded);
+    return {found->id, url.toString(QUrl::FullyEncoded)};
 }
 
 void PageSchemeHandler::publish(const QString &viewId, Publication publication) {

@@ -44,10 +44,14 @@ public:
     // A view id unique in the process, valid as a URL host.
     static QString newViewId();
 
+    struct ScriptLink {
+        quint64 id = 0; // what the page's Publication::scripts lists
+        QString url;
+    };
     // The URL under which this view serves `text`, one of its page's large inline scripts. The
     // same text keeps the same URL from page to page, so the engine keeps its compiled form: an
     // inline script is cached under the page's URL, which is new for every page.
-    QString scriptUrl(const QString &viewId, const std::optional<QString> &folder, QStringView text);
+    ScriptLink scriptLink(const QString &viewId, const std::optional<QString> &folder, QStringView text);
     void publish(const QString &viewId, Publication publication);
     void withdraw(const QString &viewId);
 

@@ -65,11 +65,13 @@ QStringList filesBelow(const QString &folder) {
     return found;
 }
 
-// Xvfb on a free display, for as long as the test runs.
+// Xvfb on a free display, for as long as the test runs. Without -noreset the server resets
+// whenever its last client leaves and drops any client still setting up its connection: the
+// window searches come and go while the previewer connects.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        m_server.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         if (!m_server.waitForStarted(10000))
             return;
         waitUntil([&] { return m_server.canReadLine(); }, std::chrono::seconds(20));

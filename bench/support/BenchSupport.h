@@ -61,8 +61,7 @@ inline double medianMs(int runs, const std::function<void()> &work) {
         work();
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 } // namespace Bench

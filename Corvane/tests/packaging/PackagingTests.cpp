@@ -2,6 +2,8 @@
 #include "WidgetTestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QProcess>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -74,9 +76,51 @@ TEST(ApplicationPackaging, InstallPlacesProgramsBundlesAndDesktopFiles) {
                              "share/icons/hicolor/scalable/apps/org.example.Corvane.svg", "lib/corvane"})
         EXPECT_TRUE(QFileInfo::exists(prefix.filePath(path))) << path;
     EXPECT_FALSE(QFileInfo::exists(prefix.filePath("share/mime/packages/org.example.Corvane.metainfo.xml")));
-    if (QFileInfo::exists(QStringLiteral(CORVANE_BIN_DIR "/Corvane"))) {
-        EXPECT_TRUE(QFileInfo(prefix.filePath("bin/Corvane")).isExecutable());
-    }
+    if (!QFileInfo::exists(QStringLiteral(CORVANE_BIN_DIR "/Corvane")))
+        return;
+    ASSERT_TRUE(QFileInfo(prefix.filePath("bin/Corvane")).isExecutable());
+
+    // The installed program finds its libraries and bundles from the prefix alone and opens a
+    // file: the file reaches the recent documents once it was read into a window, and the
+    // program is still running after its page was rendered (a missing bundle ends it at once).
+    ScratchDir home;
+    const QString note = home.write("docs/Installed.md", "# Installed\n\nText.\n");
+    QProcessEnvironment env;
+    env.insert("PATH", "/usr/bin:/bin");
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    QDir().mkpath(home.filePath("runtime"));
+    QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    env.insert("LC_ALL", "C.UTF-8");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(prefix.filePath("bin/Corvane"), {note});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto recorded = [&] {
+        QDirIterator files(home.filePath("config"), {"defaults.json"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains("Installed.md"))
+                return true;
+        }
+        return false;
+    };
+    const bool opened = waitUntil([&] { return recorded() || program.state() == QProcess::NotRunning; },
+                                  std::chrono::seconds(60)) && recorded();
+    // Long enough for the pause before the first render and the render itself.
+    waitUntil([&] { return program.state() == QProcess::NotRunning; }, std::chrono::seconds(3));
+    const bool running = program.state() == QProcess::Running;
+    program.kill();
+    program.waitForFinished(10000);
+    EXPECT_TRUE(opened) << program.readAll().toStdString();
+    EXPECT_TRUE(running) << program.readAll().toStdString();
 }
 
 } // namespace

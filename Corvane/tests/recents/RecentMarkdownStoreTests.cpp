@@ -27,11 +27,7 @@ protected:
     std::unique_ptr<UserDefaults> reopenDefaults() { return std::make_unique<UserDefaults>(m_defaultsPath); }
     QVariantList storedEntries() { return m_defaults->arrayForKey(RecentMarkdownStore::defaultsKey).value_or(QVariantList()); }
     // The defaults file as another program reads it.
-    QJsonObject fileOnDisk() {
-        QFile f(m_defaultsPath);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return QJsonDocument::fromJson(f.readAll()).object();
-    }
+    QJsonObject fileOnDisk() { return QJsonDocument::fromJson(TestSupport::fileContents(m_defaultsPath)).object(); }
 
     TestSupport::ScratchDir m_dir;
     QString m_defaultsPath = m_dir.filePath("defaults.json");

@@ -1,0 +1,348 @@
+#include "WorkspaceTestFixture.h"
+
+#include "PDFRoleLabel.h"
+#include "WidgetTestSupport.h"
+#include "WorkspaceCountCaption.h"
+#include "WorkspaceDocumentList.h"
+#include "WorkspaceDocumentListModel.h"
+#include "WorkspaceGraphCanvas.h"
+#include "WorkspaceSidebarRow.h"
+
+#include <gmock/gmock.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+QString visibleEmptyTitle(QStackedWidget *area) {
+    auto *title = area->currentWidget()->findChild<PDFRoleLabel *>(QStringLiteral("workspaceEmptyTitle"));
+    return title ? title->text() : QString();
+}
+
+QStackedWidget *areaOf(QWidget *list) { return qobject_cast<QStackedWidget *>(list->parentWidget()); }
+
+void clickRow(WorkspaceDocumentList *list, int row) {
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+TEST_F(WorkspaceViewTest, WithoutAFolderShowsTheInvitationAndOnlyChooseFolder) {
+    makeView();
+    EXPECT_EQ(child<QStackedWidget>("workspaceDetail")->currentWidget()->objectName(), "workspaceEmptyState");
+    EXPECT_TRUE(child<QAbstractButton>("workspaceChooseFolderButton")->isVisible());
+    EXPECT_FALSE(child<QAbstractButton>("workspaceRefreshButton")->isVisible());
+    EXPECT_FALSE(child<QAbstractButton>("workspaceCloseFolderButton")->isVisible());
+    EXPECT_EQ(child<PDFRoleLabel>("workspaceFolderName")->text(), "No folder selected");
+    EXPECT_FALSE(child<PDFRoleLabel>("workspaceDocumentCount")->isVisible());
+    EXPECT_TRUE(child<WorkspaceSidebarRow>("workspaceSectionDocuments")->isSelected());
+    // A cancelled panel changes nothing and never marks the view busy.
+    child<QAbstractButton>("workspaceEmptyChooseFolderButton")->click();
+    ASSERT_TRUE(m_dialogs->chooseOpen({}));
+    EXPECT_FALSE(m_view->isRefreshing());
+    EXPECT_FALSE(m_view->snapshot().rootURL());
+}
+
+TEST_F(WorkspaceViewTest, DocumentsListFollowsTheFolderOnDisk) {
+    writeNotes();
+    makeView();
+    openThroughPanel(m_folder.path());
+    EXPECT_EQ(titles("workspaceDocumentsList"), QStringList({"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(caption("workspaceDocumentsCaption"), "3 DOCUMENTS");
+    EXPECT_EQ(child<PDFRoleLabel>("workspaceDocumentCount")->text(), "3 documents");
+    EXPECT_EQ(child<PDFRoleLabel>("workspaceFolderName")->text(), QFileInfo(m_folder.path()).fileName());
+    EXPECT_TRUE(child<QAbstractButton>("workspaceRefreshButton")->isVisible());
+
+    // A new note on disk reaches the list through the update stream, the search results too.
+    m_view->setSelectedSection(KnowledgeWorkspaceView::Section::search);
+    QTest::keyClicks(child<QLineEdit>("workspaceSearchField"), "delta");
+    EXPECT_EQ(caption("workspaceSearchCaption"), "0 MATCHES");
+    m_folder.write("delta.md", "# Delta\n\nA delta note.\n");
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return titles("workspaceDocumentsList").size() == 4; }));
+    EXPECT_EQ(titles("workspaceDocumentsList"), QStringList({"Alpha", "Beta", "Delta", "Gamma"}));
+    EXPECT_EQ(caption("workspaceDocumentsCaption"), "4 DOCUMENTS");
+    EXPECT_EQ(titles("workspaceSearchList"), QStringList({"Delta"}));
+    EXPECT_EQ(caption("workspaceSearchCaption"), "1 MATCH");
+
+    // One document left: the singular texts.
+    QFile::remove(m_folder.filePath("alpha.md"));
+    QFile::remove(m_folder.filePath("beta.md"));
+    QFile::remove(m_folder.filePath("delta.md"));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return titles("workspaceDocumentsList").size() == 1; }));
+    EXPECT_EQ(caption("workspaceDocumentsCaption"), "1 DOCUMENT");
+    EXPECT_EQ(child<PDFRoleLabel>("workspaceDocumentCount")->text(), "1 document");
+}
+
+TEST_F(WorkspaceViewTest, RowClickSelectsThenOpensAndTheMenuOpensOrReveals) {
+    writeNotes();
+    makeView();
+    openThroughPanel(m_folder.path());
+    auto *list = child<WorkspaceDocumentList>("workspaceDocumentsList");
+    clickRow(list, 1);
+    ASSERT_EQ(m_opened, QList<QUrl>({QUrl::fromLocalFile(m_folder.filePath("beta.md"))}));
+    EXPECT_EQ(m_view->selectedDocumentID(), "beta.md");
+
+    QMenu *menu = list->contextMenu(2);
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction *>("workspaceOpenAction")->trigger();
+    EXPECT_EQ(m_opened.last(), QUrl::fromLocalFile(m_folder.filePath("notes/gamma.md")));
+    EXPECT_EQ(m_view->selectedDocumentID(), "beta.md") << "Open leaves the selection";
+    list->contextMenu(0)->findChild<QAction *>("workspaceRevealAction")->trigger();
+    EXPECT_EQ(m_reveal->revealed(), QList<QList<QUrl>>({{QUrl::fromLocalFile(m_folder.filePath("alpha.md"))}}));
+    EXPECT_EQ(m_opened.size(), 2) << "Show in Finder opens nothing";
+}
+
+TEST_F(WorkspaceViewTest, EachQueryShowsTheResultsInOrderWithSnippets) {
+    writeNotes();
+    makeView();
+    openThroughPanel(m_folder.path());
+    child<WorkspaceSidebarRow>("workspaceSectionSearch")->click();
+    auto *field = child<QLineEdit>("workspaceSearchField");
+    auto *list = child<WorkspaceDocumentList>("workspaceSearchList");
+    struct Case {
+        const char *query;
+        QStringList titles;
+        const char *caption;
+        const char *firstExcerpt; // a part of the first row's excerpt line
+    };
+    const Case cases[] = {
+        {"budget", {"Alpha", "Beta"}, "2 MATCHES", "budget meeting"},
+        {"\"quiet note\"", {"Beta"}, "1 MATCH", "quiet note about"},
+        // No line holds the term: the snippet is the title line, so the row shows the excerpt.
+        {"title:gamma", {"Gamma"}, "1 MATCH", "Links to Beta for review."},
+        {"tag:plan", {"Alpha", "Gamma"}, "2 MATCHES", "plan"},
+        {"path:notes", {"Gamma"}, "1 MATCH", "Links to Beta for review."},
+        {"budget tag:review", {}, "0 MATCHES", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query);
+        field->clear();
+        QTest::keyClicks(field, QString::fromUtf8(c.query));
+        EXPECT_EQ(m_view->query(), QString::fromUtf8(c.query));
+        EXPECT_EQ(titles("workspaceSearchList"), c.titles);
+        EXPECT_EQ(caption("workspaceSearchCaption"), c.caption);
+        if (c.firstExcerpt) {
+            ASSERT_EQ(areaOf(list)->currentWidget(), list);
+            EXPECT_THAT(list->listModel().excerptLine(0).toStdString(), HasSubstr(c.firstExcerpt));
+        } else {
+            EXPECT_EQ(visibleEmptyTitle(areaOf(list)), "No matches found");
+        }
+    }
+
+    // Blanks: the raw query reaches the provider, the section shows its invitation, the clear
+    // button stays until the field is empty.
+    field->clear();
+    QTest::keyClicks(field, "   ");
+    EXPECT_EQ(m_view->query(), "   ");
+    EXPECT_EQ(caption("workspaceSearchCaption"), "SEARCH YOUR WORKSPACE");
+    EXPECT_EQ(visibleEmptyTitle(areaOf(list)), "Search your documents");
+    auto *clear = field->findChild<QAction *>("workspaceClearSearchAction");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isVisible());
+    QTest::keyClicks(field, "budget");
+    clear->trigger();
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(m_view->searchResults().isEmpty());
+    EXPECT_FALSE(clear->isVisible());
+
+    // The query and results survive a trip to another section; closing the folder empties them.
+    QTest::keyClicks(field, "budget");
+    m_view->setSelectedSection(KnowledgeWorkspaceView::Section::documents);
+    m_view->setSelectedSection(KnowledgeWorkspaceView::Section::search);
+    EXPECT_EQ(titles("workspaceSearchList"), QStringList({"Alpha", "Beta"}));
+    child<QAbstractButton>("workspaceCloseFolderButton")->click();
+    EXPECT_EQ(m_view->selectedSection(), KnowledgeWorkspaceView::Section::search);
+    EXPECT_TRUE(m_view->query().isEmpty());
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(child<QStackedWidget>("workspaceDetail")->currentWidget()->objectName(), "workspaceEmptyState");
+}
+
+TEST_F(WorkspaceViewTest, BacklinksFollowTheOneSelection) {
+    writeNotes();
+    makeView();
+    openThroughPanel(m_folder.path());
+    child<WorkspaceSidebarRow>("workspaceSectionBacklinks")->click();
+    auto *picker = child<QComboBox>("workspaceBacklinksPicker");
+    auto *list = child<WorkspaceDocumentList>("workspaceBacklinksList");
+    ASSERT_EQ(picker->count(), 4);
+    EXPECT_EQ(picker->itemText(0), "Choose a document");
+    EXPECT_EQ(caption("workspaceBacklinksCaption"), "0 BACKLINKS");
+    EXPECT_EQ(visibleEmptyTitle(areaOf(list)), "Choose a document");
+
+    // Beta: linked twice from Alpha and once from Gamma; a row shows the linking document.
+    picker->setCurrentIndex(2);
+    emit picker->activated(2);
+    EXPECT_EQ(m_view->selectedDocumentID(), "beta.md");
+    EXPECT_EQ(titles("workspaceBacklinksList"), QStringList({"Alpha", "Alpha", "Gamma"}));
+    EXPECT_EQ(caption("workspaceBacklinksCaption"), "3 BACKLINKS");
+    EXPECT_THAT(list->listModel().excerptLine(2).toStdString(), HasSubstr("for review"));
+
+    // Clicking a backlink opens the linking document and moves the picker to it: nothing links
+    // to Gamma.
+    clickRow(list, 2);
+    EXPECT_EQ(m_opened, QList<QUrl>({QUrl::fromLocalFile(m_folder.filePath("notes/gamma.md"))}));
+    EXPECT_EQ(picker->currentIndex(), 3);
+    EXPECT_EQ(caption("workspaceBacklinksCaption"), "0 BACKLINKS");
+    EXPECT_EQ(visibleEmptyTitle(areaOf(list)), "No backlinks");
+
+    // A selection made in the graph shows here too.
+    child<WorkspaceSidebarRow>("workspaceSectionGraph")->click();
+    auto *canvas = child<WorkspaceGraphCanvas>("workspaceGraphCanvas");
+    const auto positions = WorkspaceGraphCanvas::nodePositions(canvas->graph(), canvas->areaSize());
+    const QPointF beta = positions.value("beta.md") + QPointF(WorkspaceGraphCanvas::padding, WorkspaceGraphCanvas::padding);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, beta.toPoint());
+    EXPECT_EQ(m_view->selectedDocumentID(), "beta.md");
+    EXPECT_EQ(m_opened.size(), 1) << "the first click only selects";
+    child<WorkspaceSidebarRow>("workspaceSectionBacklinks")->click();
+    EXPECT_EQ(picker->currentIndex(), 2);
+    EXPECT_EQ(caption("workspaceBacklinksCaption"), "3 BACKLINKS");
+
+    // The selected document gone from the folder counts as no selection.
+    QFile::remove(m_folder.filePath("beta.md"));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return m_view->snapshot().documents().size() == 2; }));
+    EXPECT_EQ(m_view->selectedDocumentID(), "beta.md");
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_EQ(visibleEmptyTitle(areaOf(list)), "Choose a document");
+}
+
+TEST_F(WorkspaceViewTest, GraphClickSelectsAndASecondClickOpens) {
+    writeNotes();
+    makeView();
+    openThroughPanel(m_folder.path());
+    child<WorkspaceSidebarRow>("workspaceSectionGraph")->click();
+    EXPECT_EQ(caption("workspaceGraphCaption"), QString::fromUtf8("3 NODES  ·  3 LINKS"));
+    auto *canvas = child<WorkspaceGraphCanvas>("workspaceGraphCanvas");
+    const auto positions = WorkspaceGraphCanvas::nodePositions(canvas->graph(), canvas->areaSize());
+    const QPoint gamma = (positions.value("notes/gamma.md") +
+                          QPointF(WorkspaceGraphCanvas::padding + 10, WorkspaceGraphCanvas::padding)).toPoint();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, gamma);
+    EXPECT_EQ(m_view->selectedDocumentID(), "notes/gamma.md");
+    EXPECT_TRUE(m_opened.isEmpty());
+    // Far from every node: nothing changes.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() / 2, canvas->height() / 2));
+    EXPECT_EQ(m_view->selectedDocumentID(), "notes/gamma.md");
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, gamma);
+    EXPECT_EQ(m_opened, QList<QUrl>({QUrl::fromLocalFile(m_folder.filePath("notes/gamma.md"))}));
+    EXPECT_EQ(m_view->selectedDocumentID(), "notes/gamma.md");
+}
+
+TEST_F(WorkspaceViewTest, EmptyFolderShowsNoDocumentsMessage) {
+    m_folder.write("readme.txt", "not markdown");
+    makeView();
+    openThroughPanel(m_folder.path());
+    EXPECT_NE(child<QStackedWidget>("workspaceDetail")->currentWidget()->objectName(), "workspaceEmptyState");
+    EXPECT_EQ(caption("workspaceDocumentsCaption"), "0 DOCUMENTS");
+    EXPECT_EQ(child<PDFRoleLabel>("workspaceDocumentCount")->text(), "0 documents");
+    EXPECT_EQ(visibleEmptyTitle(areaOf(child<WorkspaceDocumentList>("workspaceDocumentsList"))),
+              "No Markdown documents");
+    child<WorkspaceSidebarRow>("workspaceSectionGraph")->click();
+    EXPECT_EQ(caption("workspaceGraphCaption"), QString::fromUtf8("0 NODES  ·  0 LINKS"));
+    child<WorkspaceSidebarRow>("workspaceSectionBacklinks")->click();
+    EXPECT_EQ(child<QComboBox>("workspaceBacklinksPicker")->count(), 1);
+}
+
+TEST_F(WorkspaceViewTest, FailedOpenShowsTheErrorAndKeepsTheView) {
+    writeNotes();
+    makeView();
+    openThroughPanel(m_folder.path());
+    const WorkspaceSnapshot before = m_view->snapshot();
+    child<QAbstractButton>("workspaceChooseFolderButton")->click();
+    ASSERT_TRUE(m_dialogs->chooseOpen({QUrl::fromLocalFile(m_folder.filePath("beta.md"))}));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return m_alerts->pendingCount() == 1; }));
+    EXPECT_EQ(m_alerts->shown().constFirst().request.messageText, "Workspace Error");
+    EXPECT_EQ(m_alerts->shown().constFirst().request.informativeText, "Choose a valid workspace folder.");
+    EXPECT_EQ(m_view->errorMessage(), "Choose a valid workspace folder.");
+    EXPECT_FALSE(m_view->isRefreshing());
+    EXPECT_TRUE(child<QAbstractButton>("workspaceRefreshButton")->isEnabled());
+    EXPECT_EQ(m_view->snapshot(), before);
+    ASSERT_TRUE(m_alerts->answer(0));
+    EXPECT_FALSE(m_view->errorMessage());
+}
+
+// The folder exists but cannot be listed. Tests run as root, who reads everything, so this step
+// runs again in a child process as "nobody" (setpriv), the folder closed to everybody.
+TEST_F(WorkspaceViewTest, UnreadableFolderShowsTheReadError) {
+    const QByteArray folder = qgetenv("CORVANE_UNREADABLE_FOLDER");
+    if (!folder.isEmpty()) {
+        makeView();
+        openThroughPanel(QString::fromUtf8(folder));
+        ASSERT_EQ(m_alerts->shown().size(), 1);
+        EXPECT_EQ(m_alerts->shown().constFirst().request.informativeText, "The workspace folder could not be read.");
+        EXPECT_EQ(child<QStackedWidget>("workspaceDetail")->currentWidget()->objectName(), "workspaceEmptyState");
+        return;
+    }
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the step as another user";
+    QTemporaryDir outer(QStringLiteral("/tmp/corvane-unreadable-XXXXXX"));
+    ASSERT_TRUE(outer.isValid());
+    QFile::setPermissions(outer.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString closed = outer.filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkpath(closed));
+    QFile(closed + "/note.md").open(QIODevice::WriteOnly);
+    QFile::setPermissions(closed, QFileDevice::Permissions());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_UNREADABLE_FOLDER"), closed);
+    env.insert(QStringLiteral("HOME"), outer.path());
+    env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    env.remove(QStringLiteral("CORVANE_TEST_SHOTS"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                 QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=WorkspaceViewTest.UnreadableFolderShowsTheReadError")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_THAT(output.toStdString(), HasSubstr("[  PASSED  ] 1 test"));
+}
+
+TEST(WorkspaceTextTest, ExcerptLineDropsTheTitle) {
+    const WorkspaceDocument plan(QStringLiteral("plan.md"), QUrl::fromLocalFile("/w/plan.md"), QStringLiteral("Plan"),
+                                 QStringLiteral("plan.md"), QStringLiteral("Plan the excerpt"), {}, std::nullopt);
+    struct Case {
+        const char *text;
+        const char *cleaned;
+    };
+    const Case cases[] = {
+        {"Plan budget", "budget"},  {"Plan  budget", " budget"}, {"Planning budget", "Planning budget"},
+        {"plan budget", "plan budget"}, {"  Plan \n", ""},        {"\u00A0Plan budget\u2028", "budget"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WorkspaceDocumentListModel::cleanedExcerpt(QString::fromUtf8(c.text), plan), QString::fromUtf8(c.cleaned))
+            << c.text;
+    // A snippet that is the title alone gives way to the document's own excerpt, cleaned too.
+    WorkspaceDocumentListModel model;
+    model.setItems({plan, plan}, {QStringLiteral(" Plan "), QStringLiteral("Plan  x")});
+    EXPECT_EQ(model.excerptLine(0), "the excerpt");
+    EXPECT_EQ(model.excerptLine(1), " x");
+}
+
+TEST(WorkspaceTextTest, CountsTakeTheSingularOnlyForOne) {
+    struct Case {
+        qint64 count;
+        const char *text;
+    };
+    const Case cases[] = {{0, "0 matches"}, {1, "1 match"}, {2, "2 matches"}, {-1, "-1 matches"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(KnowledgeWorkspaceView::localizedCount(c.count, "%lld match", "%lld matches"), c.text);
+    EXPECT_EQ(KnowledgeWorkspaceView::section("Graph"), KnowledgeWorkspaceView::Section::graph);
+    EXPECT_EQ(KnowledgeWorkspaceView::section("graph"), std::nullopt);
+}
+
+} // namespace
