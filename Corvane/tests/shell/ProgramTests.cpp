@@ -87,7 +87,10 @@ protected:
         TestSupport::runTool("xdotool", {"type", "--delay", "20", path});
         TestSupport::runTool("xdotool", {"key", "Return"});
     }
+    // The whole screen into the test-shot folder, when one is named (ImageMagick's import).
     static void screenshot(const QString &label) {
+        if (qEnvironmentVariableIsEmpty("CORVANE_TEST_SHOTS"))
+            return;
         const TestSupport::ToolResult shot = TestSupport::runTool("import", {"-window", "root", "png:-"});
         TestSupport::saveShot(QImage::fromData(shot.out, "PNG"), label);
     }
@@ -159,16 +162,10 @@ TEST_F(ProgramTest, QuitFromTheMenuEndsTheProgram) {
     files.write("doc.md", "# Doc\n");
     QProcess *corvane = start({"doc.md"}, bus.address());
     ASSERT_TRUE(windowShown("doc"));
-    // No window manager runs: give the window the focus directly, then press the keys, again
-    // until the window has taken them (the web view makes the window anew once while it starts).
+    // Again until the window has taken the keys.
     bool ended = false;
     for (int attempt = 0; attempt < 30 && !ended; ++attempt) {
-        const TestSupport::ToolResult found = TestSupport::runTool("xdotool", {"search", "--onlyvisible", "--name", "^doc$"});
-        const QString window = QString::fromUtf8(found.out).split('\n').value(0).trimmed();
-        if (!window.isEmpty()) {
-            TestSupport::runTool("xdotool", {"windowfocus", "--sync", window});
-            TestSupport::runTool("xdotool", {"key", "ctrl+q"});
-        }
+        pressKeys("doc", {"ctrl+q"});
         ended = corvane->waitForFinished(1000);
     }
     ASSERT_TRUE(ended);
@@ -199,14 +196,14 @@ TEST_F(ProgramTest, ExportPDFShowsThePagesAndSavePDFWritesThem) {
     // "Export PDF…" puts the preview in the window; once its pages show, the focus is on
     // "Save PDF" (enabled only with a rendered document), whose Space opens the save panel.
     QString savePanel;
-    for (int attempt = 0; attempt < 6 && savePanel.isEmpty(); ++attempt) {
+    for (int attempt = 0; attempt < 10 && savePanel.isEmpty(); ++attempt) {
         pressKeys("notes", toExportPDF);
         TestSupport::waitUntil(
             [&] {
                 pressKeys("notes", {"space"});
                 return !(savePanel = panel("Save As")).isEmpty();
             },
-            std::chrono::seconds(20));
+            std::chrono::seconds(8));
     }
     ASSERT_FALSE(savePanel.isEmpty()) << "no save panel came up";
     screenshot("save-panel");
@@ -248,9 +245,9 @@ TEST_F(ProgramTest, TheExportMenuOffersTheInstalledExporters) {
         SCOPED_TRACE(item.file);
         // Each exporter's panel bears its format's name.
         QString savePanel;
-        for (int attempt = 0; attempt < 6 && savePanel.isEmpty(); ++attempt) {
+        for (int attempt = 0; attempt < 10 && savePanel.isEmpty(); ++attempt) {
             pressKeys("notes", item.keys);
-            TestSupport::waitUntil([&] { return !(savePanel = panel(item.panelTitle)).isEmpty(); }, std::chrono::seconds(10));
+            TestSupport::waitUntil([&] { return !(savePanel = panel(item.panelTitle)).isEmpty(); }, std::chrono::seconds(4));
         }
         ASSERT_FALSE(savePanel.isEmpty()) << "no save panel came up";
         answerSavePanel(savePanel, files.filePath(item.file));
