@@ -254,7 +254,7 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
     }
 
     m_firstWithSameID = WorkspaceLinks::firstWithSameID(documents);
-    const auto keys = WorkspaceLinks::unambiguousLinkKeys(documents, documentKeys);
+    const auto keys = WorkspaceLinks::unambiguousLinkKeys(documentKeys, m_firstWithSameID);
     m_links = WorkspaceLinks::references(documents, targets, candidateKeys, keys, m_firstWithSameID);
     m_referencesByTarget.resize(documents.size());
     for (qsizetype i = 0; i < m_links.size(); ++i)
