@@ -90,10 +90,6 @@ bool isSpace(char16_t c) {
     }
 }
 
-bool isNewline(char16_t c) {
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
 QList<Match> wikilinks(QStringView text) {
     QList<Match> matches;
     const qsizetype n = text.size();

@@ -22,7 +22,10 @@ struct Match {
 // `\s` with Unicode properties: Z categories, U+0009–U+000D, U+0085 and U+180E.
 bool isSpace(char16_t c);
 // The newline set: U+000A–U+000D, U+0085, U+2028, U+2029.
-bool isNewline(char16_t c);
+// Inline: the scan tests every character of every note with it.
+inline bool isNewline(char16_t c) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
 
 // \[\[([^\]|#]+)(?:#[^\]|]+)?(?:\|[^\]]+)?\]\]  (case-insensitive)
 QList<Match> wikilinks(QStringView text);
