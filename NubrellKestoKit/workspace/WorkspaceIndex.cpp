@@ -89,6 +89,11 @@ int newlineLength(QByteArrayView text, qsizetype at) {
 std::vector<quint32> lineStarts(QByteArrayView text) {
     std::vector<quint32> starts{0};
     for (qsizetype i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c > 0x0D && c != 0xC2 && c != 0xE2) { // starts no newline-set character
+            ++i;
+            continue;
+        }
         const int length = newlineLength(text, i);
         i += std::max(length, 1);
         if (length > 0)
