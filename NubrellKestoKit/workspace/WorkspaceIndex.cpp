@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <numeric>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -214,12 +215,18 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
     const int rootFd = ::open(QFile::encodeName(rootPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0)
         throw WorkspaceIndexError(WorkspaceIndexError::Kind::unreadableDirectory);
-    QList<ScannedFile> scanned;
+    // Each file is scanned into its own slot, so no result is copied or gathered under a lock.
+    // blockingMapped, not blockingMap: it works in the calling thread too, so a build on the
+    // pool's only thread never waits for files that no thread is left to scan.
+    std::vector<ScannedFile> scanned(size_t(listing.files.size()));
+    std::vector<qsizetype> fileIndices(scanned.size());
+    std::iota(fileIndices.begin(), fileIndices.end(), qsizetype(0));
     try {
-        scanned = QtConcurrent::blockingMapped<QList<ScannedFile>>(
-            listing.files, [&](const WorkspaceFolderWalker::File &file) {
-                return scanFile(file.path, file.modifiedAt, rootPath, rootFd, token);
-            });
+        QtConcurrent::blockingMapped<QList<bool>>(fileIndices, [&](qsizetype i) {
+            const WorkspaceFolderWalker::File &file = listing.files[i];
+            scanned[size_t(i)] = scanFile(file.path, file.modifiedAt, rootPath, rootFd, token);
+            return true;
+        });
     } catch (...) {
         ::close(rootFd);
         throw;
@@ -227,7 +234,7 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
     ::close(rootFd);
     m_directories = listing.directories;
     token.checkCancelled();
-    scanned.removeIf([](const ScannedFile &file) { return !file.indexed; });
+    std::erase_if(scanned, [](const ScannedFile &file) { return !file.indexed; });
 
     // Document order: relative paths in file-list order, stable over the walk order.
     std::vector<QCollatorSortKey> pathKeys, titleKeys;
@@ -261,7 +268,7 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
     std::vector<QString> localPaths;
     localPaths.reserve(scanned.size());
     for (qsizetype i : order) {
-        ScannedFile &file = scanned[i];
+        ScannedFile &file = scanned[size_t(i)];
         documents.append(file.document.publicDocument);
         file.document.titleRank = scannedTitleRanks[size_t(i)];
         localPaths.push_back(std::move(file.localPath));
