@@ -144,6 +144,7 @@ struct WorkspaceIndex::ScannedFile {
     QList<LinkTarget> targets;
     QStringList linkKeys;             // the document's own
     QList<QStringList> candidateKeys; // per target
+    QString localPath;                // of the document's URL, the key of m_documentByPath
 };
 
 WorkspaceIndex::ScannedFile WorkspaceIndex::scanFile(const QString &path, const std::optional<QDateTime> &modifiedAt,
@@ -173,6 +174,7 @@ WorkspaceIndex::ScannedFile WorkspaceIndex::scanFile(const QString &path, const 
                                      WorkspaceText::excerpt(*text, 220), WorkspaceText::tags(*text), modifiedAt);
     IndexedDocument &indexed = scanned.document;
     indexed.publicDocument = document;
+    scanned.localPath = document.url().toLocalFile();
     indexed.normalizedContent = WorkspaceText::normalizeUtf8(bytes);
     indexed.content = std::move(bytes);
     indexed.contentLineStarts = lineStarts(indexed.content);
@@ -225,8 +227,23 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
     // Document order: relative paths in file-list order, stable over the walk order.
     std::vector<QCollatorSortKey> pathKeys, titleKeys;
     pathKeys.reserve(scanned.size());
-    for (const auto &file : scanned)
+    titleKeys.reserve(scanned.size());
+    for (const auto &file : scanned) {
         pathKeys.push_back(*file.pathKey);
+        titleKeys.push_back(*file.titleKey);
+    }
+    // The document order and the title ranks side by side: a rank counts the titles before it,
+    // so it does not depend on the order the titles are ranked in. blockingMapped works in the
+    // calling thread too, so it never waits on a busy one-thread pool.
+    std::vector<qsizetype> order;
+    std::vector<int> scannedTitleRanks;
+    QtConcurrent::blockingMapped<QList<bool>>(QList<int>{0, 1}, [&](int task) {
+        if (task == 0)
+            order = WorkspaceCollation::stableOrder(pathKeys);
+        else
+            scannedTitleRanks = WorkspaceCollation::ranks(titleKeys);
+        return true;
+    });
     QList<WorkspaceDocument> documents;
     QList<QList<LinkTarget>> targets;
     QList<QList<QStringList>> candidateKeys;
@@ -235,26 +252,26 @@ WorkspaceIndex::WorkspaceIndex(const QUrl &rootURL, const CancellationToken &tok
     targets.reserve(scanned.size());
     candidateKeys.reserve(scanned.size());
     documentKeys.reserve(scanned.size());
-    titleKeys.reserve(scanned.size());
     m_documents.reserve(scanned.size());
-    for (qsizetype i : WorkspaceCollation::stableOrder(pathKeys)) {
+    std::vector<QString> localPaths;
+    localPaths.reserve(scanned.size());
+    for (qsizetype i : order) {
         ScannedFile &file = scanned[i];
         documents.append(file.document.publicDocument);
-        titleKeys.push_back(*file.titleKey);
+        file.document.titleRank = scannedTitleRanks[size_t(i)];
+        localPaths.push_back(std::move(file.localPath));
         targets.append(std::move(file.targets));
         candidateKeys.append(std::move(file.candidateKeys));
         documentKeys.append(std::move(file.linkKeys));
         m_documents.append(std::move(file.document));
     }
     scanned.clear();
-    const auto titleRanks = WorkspaceCollation::ranks(titleKeys);
-    for (qsizetype i = 0; i < m_documents.size(); ++i) {
-        m_documents[i].titleRank = titleRanks[i];
-        m_documentByPath.emplace(documents[i].url().toLocalFile(), i); // clean already; the first keeps it
-    }
+    m_documentByPath.reserve(m_documents.size());
+    for (qsizetype i = 0; i < m_documents.size(); ++i)
+        m_documentByPath.emplace(localPaths[size_t(i)], i); // clean already; the first keeps it
 
     m_firstWithSameID = WorkspaceLinks::firstWithSameID(documents);
-    const auto keys = WorkspaceLinks::unambiguousLinkKeys(documents, documentKeys);
+    const auto keys = WorkspaceLinks::unambiguousLinkKeys(documentKeys, m_firstWithSameID);
     m_links = WorkspaceLinks::references(documents, targets, candidateKeys, keys, m_firstWithSameID);
     m_referencesByTarget.resize(documents.size());
     for (qsizetype i = 0; i < m_links.size(); ++i)

@@ -7,6 +7,10 @@
 #include <QSet>
 #include <QtConcurrent>
 
+#include <QStringBuilder>
+
+#include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace WorkspaceLinks {
@@ -104,23 +108,64 @@ QStringList candidateKeys(const QString &sourceRelativePath, const LinkTarget &t
     return {linkKey(folder + u'/' + base), linkKey(base)};
 }
 
-QHash<QString, QString> unambiguousLinkKeys(const QList<WorkspaceDocument> &documents,
-                                            const QList<QStringList> &keys) {
-    QHash<QString, QString> unambiguous;
-    QSet<QString> ambiguous;
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        for (const QString &key : keys[i]) {
-            const auto it = unambiguous.constFind(key);
-            if (it == unambiguous.cend()) {
-                if (!ambiguous.contains(key))
-                    unambiguous.insert(key, documents[i].id());
-            } else if (it.value() != documents[i].id()) {
-                unambiguous.erase(it);
-                ambiguous.insert(key);
+namespace {
+
+constexpr size_t shardCount = 16;
+
+size_t shardOf(const QString &key) { return qHash(key, size_t(0)) % shardCount; }
+
+} // namespace
+
+qsizetype LinkKeys::find(const QString &key) const {
+    if (shards.empty())
+        return -1;
+    const QHash<QString, qsizetype> &shard = shards[shardOf(key)];
+    const auto it = shard.constFind(key);
+    return it == shard.cend() ? -1 : it.value();
+}
+
+LinkKeys unambiguousLinkKeys(const QList<QStringList> &keys, const std::vector<qsizetype> &firstWithID) {
+    // Each key is hashed once, into its shard's bucket of its slice of documents; a shard then
+    // reads its buckets slice by slice, so it sees every document holding its keys, in order.
+    using Bucket = std::vector<std::pair<const QString *, qsizetype>>;
+    constexpr qsizetype slice = 512;
+    std::vector<qsizetype> starts;
+    for (qsizetype at = 0; at < keys.size(); at += slice)
+        starts.push_back(at);
+    // blockingMapped works in the calling thread too, so it never waits on a busy one-thread pool.
+    const auto buckets = QtConcurrent::blockingMapped<QList<std::vector<Bucket>>>(starts, [&](qsizetype first) {
+        std::vector<Bucket> bucket(shardCount);
+        for (qsizetype i = first; i < std::min(first + slice, keys.size()); ++i) {
+            for (const QString &key : keys[i])
+                bucket[shardOf(key)].emplace_back(&key, i);
+        }
+        return bucket;
+    });
+    const auto fill = [&](size_t shardIndex) {
+        QHash<QString, qsizetype> unambiguous;
+        QSet<QString> ambiguous;
+        for (const auto &sliceBuckets : buckets) {
+            for (const auto &[key, i] : sliceBuckets[shardIndex]) {
+                const auto it = unambiguous.constFind(*key);
+                if (it == unambiguous.cend()) {
+                    if (!ambiguous.contains(*key))
+                        unambiguous.insert(*key, firstWithID[i]);
+                } else if (it.value() != firstWithID[i]) { // another id
+                    unambiguous.erase(it);
+                    ambiguous.insert(*key);
+                }
             }
         }
-    }
-    return unambiguous;
+        return unambiguous;
+    };
+    std::vector<size_t> shards(shardCount);
+    std::iota(shards.begin(), shards.end(), size_t(0));
+    const auto filled = QtConcurrent::blockingMapped<QList<QHash<QString, qsizetype>>>(shards, fill);
+    LinkKeys linkKeys;
+    if (std::all_of(filled.cbegin(), filled.cend(), [](const auto &shard) { return shard.isEmpty(); }))
+        return linkKeys;
+    linkKeys.shards.assign(filled.cbegin(), filled.cend());
+    return linkKeys;
 }
 
 std::vector<qsizetype> firstWithSameID(const QList<WorkspaceDocument> &documents) {
@@ -137,47 +182,42 @@ std::vector<qsizetype> firstWithSameID(const QList<WorkspaceDocument> &documents
 }
 
 QList<ResolvedLink> references(const QList<WorkspaceDocument> &documents, const QList<QList<LinkTarget>> &targets,
-                               const QList<QList<QStringList>> &candidates, const QHash<QString, QString> &keys,
+                               const QList<QList<QStringList>> &candidates, const LinkKeys &keys,
                                const std::vector<qsizetype> &firstWithID) {
-    if (keys.isEmpty())
+    if (keys.shards.empty())
         return {};
-    // The first document with an id is the one a key names.
-    QHash<QString, qsizetype> byID;
-    for (qsizetype i = 0; i < documents.size(); ++i)
-        byID.insert(documents[i].id(), firstWithID[i]); // the same for every document with the id
-
-    const auto fromSource = [&](qsizetype s) {
-        QList<ResolvedLink> links;
-        const WorkspaceDocument &source = documents[s];
-        const QList<LinkTarget> &linksOfSource = targets[s];
-        for (qsizetype n = 0; n < linksOfSource.size(); ++n) {
-            // The first candidate that has a key decides, whatever it resolves to.
-            const QString *id = nullptr;
-            for (const QString &candidate : candidates[s][n]) {
-                const auto it = keys.constFind(candidate);
-                if (it != keys.cend()) {
-                    id = &it.value();
-                    break;
+    constexpr qsizetype slice = 256;
+    const auto fromSlice = [&](qsizetype first) {
+        std::vector<ResolvedLink> links;
+        for (qsizetype s = first; s < std::min(first + slice, documents.size()); ++s) {
+            const WorkspaceDocument &source = documents[s];
+            const QList<LinkTarget> &linksOfSource = targets[s];
+            for (qsizetype n = 0; n < linksOfSource.size(); ++n) {
+                // The first candidate that has a key decides, whatever it resolves to.
+                qsizetype t = -1;
+                for (const QString &candidate : candidates[s][n]) {
+                    if ((t = keys.find(candidate)) >= 0)
+                        break;
                 }
+                if (t < 0 || t == firstWithID[s]) // unresolved, or to its own id
+                    continue;
+                links.push_back({s, t, source.id() % QStringLiteral("->") % documents[t].id() % QLatin1Char('#') % QString::number(n),
+                                 linksOfSource[n].context});
             }
-            if (!id || *id == source.id())
-                continue;
-            const qsizetype t = byID.value(*id);
-            links.append({s, t, source.id() + QStringLiteral("->") + documents[t].id() + QLatin1Char('#') + QString::number(n),
-                          linksOfSource[n].context});
         }
         return links;
     };
-    std::vector<qsizetype> sources(documents.size());
-    std::iota(sources.begin(), sources.end(), 0);
-    const QList<QList<ResolvedLink>> perSource = QtConcurrent::blockingMapped<QList<QList<ResolvedLink>>>(sources, fromSource);
+    std::vector<qsizetype> starts;
+    for (qsizetype at = 0; at < documents.size(); at += slice)
+        starts.push_back(at);
+    auto perSlice = QtConcurrent::blockingMapped<QList<std::vector<ResolvedLink>>>(starts, fromSlice);
     QList<ResolvedLink> links;
     qsizetype total = 0;
-    for (const auto &list : perSource)
-        total += list.size();
+    for (const auto &list : perSlice)
+        total += qsizetype(list.size());
     links.reserve(total);
-    for (const auto &list : perSource)
-        links.append(list);
+    for (auto &list : perSlice)
+        std::move(list.begin(), list.end(), std::back_inserter(links));
     return links;
 }
 

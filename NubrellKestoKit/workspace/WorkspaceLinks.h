@@ -36,10 +36,16 @@ QStringList documentKeys(const WorkspaceDocument &document);
 // "#") below the source's folder, then the base alone.
 QStringList candidateKeys(const QString &sourceRelativePath, const LinkTarget &target);
 
-// Keys that name exactly one document id, mapped to it. keys[i] are documentKeys(documents[i]),
-// documents in document order.
-QHash<QString, QString> unambiguousLinkKeys(const QList<WorkspaceDocument> &documents,
-                                            const QList<QStringList> &keys);
+// Keys that name exactly one document id, each mapped to the first document with that id, split
+// over shards by the key's hash so that the shards are filled in parallel.
+struct LinkKeys {
+    std::vector<QHash<QString, qsizetype>> shards;
+    // The document a key names, or -1.
+    qsizetype find(const QString &key) const;
+};
+
+// keys[i] are documentKeys(documents[i]), documents in document order; firstWithID as below.
+LinkKeys unambiguousLinkKeys(const QList<QStringList> &keys, const std::vector<qsizetype> &firstWithID);
 
 // For each document, the position of the first document with its id (ids repeat).
 std::vector<qsizetype> firstWithSameID(const QList<WorkspaceDocument> &documents);
@@ -58,9 +64,9 @@ WorkspaceReference reference(const QList<WorkspaceDocument> &documents, const Re
 
 // The references, in reference order. targets[i] are the outgoing targets of documents[i],
 // candidates[i][n] the candidateKeys() of targets[i][n]. Keys are made while files are scanned,
-// in parallel; this stage only looks them up, one source per task.
+// in parallel; this stage only looks them up, a slice of sources per task.
 QList<ResolvedLink> references(const QList<WorkspaceDocument> &documents, const QList<QList<LinkTarget>> &targets,
-                               const QList<QList<QStringList>> &candidates, const QHash<QString, QString> &keys,
+                               const QList<QList<QStringList>> &candidates, const LinkKeys &keys,
                                const std::vector<qsizetype> &firstWithID);
 
 WorkspaceGraph graph(const QList<WorkspaceDocument> &documents, const QList<ResolvedLink> &links,
