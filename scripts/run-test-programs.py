@@ -3,7 +3,7 @@
 
 CTest runs each case in a process of its own, which hides state one case leaves for the next.
 Here every program runs all its cases in one process, as CTest would start it: the same launcher
-(xvfb-run, dbus-run-session), working folder and environment, with the test environment
+(an X server of its own, for one), working folder and environment, with the test environment
 (offscreen, no Chromium sandbox, C.UTF-8) beneath the properties CTest adds.
 
 Usage: scripts/run-test-programs.py BUILD_DIR [--jobs N] [--repeat N]
@@ -23,9 +23,29 @@ BASE_ENVIRONMENT = {
 }
 
 
+def case_costs(build_dir):
+    """Seconds each case took in CTest's runs so far (its cost data), by case name."""
+    costs = {}
+    try:
+        with open(os.path.join(build_dir, "Testing", "Temporary", "CTestCostData.txt")) as data:
+            for line in data:
+                if line.startswith("---"):
+                    break  # the failed cases follow
+                name, _, cost = line.rstrip("\n").rpartition(" ")
+                name = name.rpartition(" ")[0]
+                try:
+                    costs[name] = float(cost)
+                except ValueError:
+                    pass
+    except OSError:
+        pass
+    return costs
+
+
 def programs(build_dir):
     listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build_dir, check=True,
                              capture_output=True, text=True).stdout
+    costs = case_costs(build_dir)
     found = {}
     for test in json.loads(listing)["tests"]:
         command = test.get("command") or []
@@ -33,7 +53,9 @@ def programs(build_dir):
         if cut is None:
             continue  # not a GoogleTest case
         launch = tuple(command[:cut])
+        cost = costs.get(test.get("name"), 1.0)
         if launch in found:
+            found[launch][2].append(cost)
             continue
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
         environment = dict(os.environ)
@@ -41,8 +63,15 @@ def programs(build_dir):
         for entry in properties.get("ENVIRONMENT", []):
             name, _, value = entry.partition("=")
             environment[name] = value
-        found[launch] = (properties.get("WORKING_DIRECTORY", build_dir), environment)
+        found[launch] = [properties.get("WORKING_DIRECTORY", build_dir), environment, [cost]]
     return found
+
+
+def whole_run_estimate(costs):
+    """A program's time run whole: its cases' times under CTest less the start-up each paid
+    there (about the time of its quickest case), paid once."""
+    start_up = min(costs)
+    return sum(costs) - start_up * (len(costs) - 1)
 
 
 def run(launch, folder, environment, repeat, timeout):
@@ -69,9 +98,12 @@ def main():
 
     found = programs(os.path.abspath(args.build_dir))
     failed = []
+    # The longest programs first (by what their cases took under CTest), so that no long one
+    # starts last and runs on alone.
+    order = sorted(found.items(), key=lambda item: (-whole_run_estimate(item[1][2]), item[0]))
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         jobs = [pool.submit(run, launch, folder, env, args.repeat, args.timeout)
-                for launch, (folder, env) in sorted(found.items())]
+                for launch, (folder, env, _) in order]
         for job in jobs:
             name, code, seconds, output = job.result()
             status = "passed" if code == 0 else f"FAILED ({code})"

@@ -5,6 +5,7 @@
 #include "MarkdownPreviewWindowController.h"
 #include "NubrellExtensionRegistry.h"
 #include "NubrellExtensionRuntimeState.h"
+#include "OptionalFeatureServices.h"
 #include "RecentMarkdownStore.h"
 #include "ShellActions.h"
 #include "WelcomeWindow.h"
@@ -139,7 +140,8 @@ void MainMenu::build(QMenuBar *bar) {
 
     QMenu *workspace = bar->addMenu(QCoreApplication::translate("Kesto", "Workspace"));
     workspace->setObjectName(QStringLiteral("workspaceMenu"));
-    fillMenu(workspace, {QString::fromLatin1(openWorkspaceId)});
+    fillWorkspaceMenu(workspace);
+    connect(workspace, &QMenu::aboutToShow, workspace, [this, workspace] { fillWorkspaceMenu(workspace); });
 
     QMenu *help = bar->addMenu(text("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
@@ -173,6 +175,18 @@ void MainMenu::fillFileMenu(QMenu *menu) {
     menu->addSeparator();
     for (const char *id : {ShellCommands::settingsId, ShellCommands::quitId})
         addItem(menu, QString::fromLatin1(id));
+}
+
+void MainMenu::fillWorkspaceMenu(QMenu *menu) {
+    // The workspace needs the optional features; without them the menu says so and opens nothing.
+    if (OptionalFeatureServices::shared()) {
+        fillMenu(menu, {QString::fromLatin1(openWorkspaceId)});
+        return;
+    }
+    menu->clear();
+    QAction *unavailable = menu->addAction(QCoreApplication::translate("Kesto", "Workspace Features Unavailable"));
+    unavailable->setObjectName(QStringLiteral("workspaceUnavailable"));
+    unavailable->setEnabled(false);
 }
 
 void MainMenu::fillMenu(QMenu *menu, const QStringList &ids) {

@@ -55,6 +55,7 @@ private:
     void build(QMenuBar *bar);
     void fillFileMenu(QMenu *menu);
     void fillEditMenu(QMenu *menu);
+    void fillWorkspaceMenu(QMenu *menu);
     // Items of the registry's actions that run with the menu's window as the command window.
     void fillMenu(QMenu *menu, const QStringList &ids);
     void addItem(QMenu *menu, const QString &id);

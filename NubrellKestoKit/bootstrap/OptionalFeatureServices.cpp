@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+const QString OptionalFeatureServices::defaultSelectedThemeKey = QStringLiteral("SelectedOptionalTheme");
+
 namespace {
 
 std::shared_ptr<OptionalFeatureServices> &sharedServices() {

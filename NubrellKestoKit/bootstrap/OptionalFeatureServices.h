@@ -20,7 +20,8 @@ class UserDefaults;
 // theme (stored under "SelectedOptionalTheme"). Main thread only.
 class OptionalFeatureServices {
 public:
-    static inline const QString defaultSelectedThemeKey = QStringLiteral("SelectedOptionalTheme");
+    // Defined in the feature library only, so no other library carries a copy of it.
+    static const QString defaultSelectedThemeKey;
 
     OptionalFeatureServices(std::shared_ptr<KnowledgeWorkspaceProviding> workspaceProvider,
                             Platform::UserDefaults &defaults, QString selectedThemeKey = defaultSelectedThemeKey);

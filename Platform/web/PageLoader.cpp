@@ -54,13 +54,14 @@ bool PageLoader::takeStartedNavigation(const QUrl &url) {
 }
 
 void PageLoader::onLoadingChanged(const QWebEngineLoadingInfo &info) {
-    if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus &&
-        info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
         return;
     if (info.url().adjusted(QUrl::RemoveFragment) != pageUrl() || m_reported)
         return;
     m_reported = true;
-    const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    // A navigation of the page's own refused while the page still loads ends the load as stopped,
+    // and no success follows: the page is there, so that is its end.
+    const bool ok = info.status() != QWebEngineLoadingInfo::LoadFailedStatus;
     // Nothing leads back: older generations are not served, and their entries would only hold
     // multi-megabyte pages.
     if (ok)

@@ -11,12 +11,14 @@
 #include "FakeRevealInFileManager.h"
 #include "MainMenu.h"
 #include "NubrellExtensionRegistry.h"
+#include "OptionalFeatureServices.h"
 #include "PDFPreviewRendering.h"
 #include "ReaderControls.h"
 #include "ReaderWindowViewController.h"
 #include "ShellActions.h"
 #include "SourceTextView.h"
 #include "WelcomeWindow.h"
+#include "WorkspaceManager.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,6 +56,9 @@ protected:
     void SetUp() override {
         WindowsFixture::SetUp();
         CorvaneWelcomeNavigation::shared().setHelpRequested(false);
+        // The optional features as the bootstrap leaves them, so the Workspace menu offers its item.
+        OptionalFeatureServices::setShared(std::make_shared<OptionalFeatureServices>(
+            std::make_shared<WorkspaceManager>(*defaults, QStringLiteral("KnowledgeWorkspaceBookmark")), *defaults));
         ShellCommands commands;
         MarkdownPreviewWindowController *windows = controller.get();
         commands.newDocument = [windows] { DocumentCommands::newDocument(*windows); };
@@ -72,6 +77,7 @@ protected:
     void TearDown() override {
         delete welcome;
         mainMenu.reset();
+        OptionalFeatureServices::setShared(nullptr);
         WindowsFixture::TearDown();
         CorvaneWelcomeNavigation::shared().setHelpRequested(false);
     }
@@ -342,6 +348,21 @@ TEST_F(MainMenuTest, TheWorkspaceItemCallsItsHookOnceFilled) {
     mainMenu->openWorkspace = [&] { ++opened; };
     item->trigger();
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MainMenuTest, WithoutTheOptionalFeaturesTheWorkspaceMenuOnlySaysSo) {
+    OptionalFeatureServices::setShared(nullptr);
+    DocumentWindow *window = openDocument("a.md", "# A\n");
+    QMenu *workspace = menuOf(window, "workspaceMenu");
+    EXPECT_EQ(itemsOf(workspace), QStringList{"Workspace Features Unavailable"});
+    ASSERT_EQ(workspace->actions().size(), 1);
+    EXPECT_FALSE(workspace->actions().first()->isEnabled());
+    EXPECT_EQ(window->findChild<QAction *>(MainMenu::openWorkspaceId), nullptr);
+    // Services installed later (a bootstrap run) bring the item with the next registry change.
+    OptionalFeatureServices::setShared(std::make_shared<OptionalFeatureServices>(
+        std::make_shared<WorkspaceManager>(*defaults, QStringLiteral("KnowledgeWorkspaceBookmark")), *defaults));
+    NubrellExtensionRegistry::install({}, {});
+    ASSERT_TRUE(waitUntil([&] { return itemsOf(menuOf(window, "workspaceMenu")) == QStringList{"Open Workspace…"}; }));
 }
 
 TEST_F(MainMenuTest, TheWelcomeWindowCarriesTheMenuAndItsShortcutsWork) {

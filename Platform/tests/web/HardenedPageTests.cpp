@@ -105,6 +105,8 @@ TEST_F(HardenedPageTest, APageNeverNavigatesItself) {
                                         RenderCustomization::none())},
         {"reload", "<p>x</p><script>setTimeout(function () { location.reload(); }, 0);</script>"},
         {"location", "<p>x</p><script>setTimeout(function () { location.href = location.href; }, 0);</script>"},
+        // Refused while the page is still loading: the engine then ends the load as stopped.
+        {"location while loading", "<p>x</p><script>location.href = location.href;</script>"},
         {"form", "<form method=post><input name=q value=1></form>"
                  "<script>setTimeout(function () { document.forms[0].submit(); }, 0);</script>"},
     };
