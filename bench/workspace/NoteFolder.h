@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 
 namespace NoteFolder {
 
@@ -63,6 +64,26 @@ inline void generate(const QString &root) {
 
 // The folder a benchmark runs on: the kept one when given, else one below the scratch folder;
 // generated unless it already holds the notes.
+// The options the workspace benchmarks share: --threads N, --runs N and --keep DIR, each with
+// the caller's default.
+struct Options {
+    int threads = 8;
+    int runs = 7;
+    QString keep;
+};
+
+inline Options options(const QStringList &args, Options defaults) {
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--threads")
+            defaults.threads = args[i + 1].toInt();
+        if (args[i] == "--runs")
+            defaults.runs = args[i + 1].toInt();
+        if (args[i] == "--keep")
+            defaults.keep = args[i + 1];
+    }
+    return defaults;
+}
+
 inline QString prepare(const QString &scratch, const QString &keep) {
     const QString root = keep.isEmpty() ? scratch + "/notes" : keep;
     if (!QFileInfo::exists(root + "/Hub.md"))

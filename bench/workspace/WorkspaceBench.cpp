@@ -54,15 +54,9 @@ std::pair<double, int> ripgrep(const QStringList &arguments, int runs) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    int threads = 8;
-    QString keep;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--threads")
-            threads = args[i + 1].toInt();
-        if (args[i] == "--keep")
-            keep = args[i + 1];
-    }
+    const NoteFolder::Options given = NoteFolder::options(app.arguments(), {});
+    const int threads = given.threads;
+    const QString keep = given.keep;
     QTemporaryDir scratch;
     const QString root = NoteFolder::prepare(scratch.path(), keep);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);

@@ -67,17 +67,9 @@ void spinUntil(Done done) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    int threads = 8, runs = 7;
-    QString keep;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--threads")
-            threads = args[i + 1].toInt();
-        if (args[i] == "--keep")
-            keep = args[i + 1];
-        if (args[i] == "--runs")
-            runs = args[i + 1].toInt();
-    }
+    const NoteFolder::Options given = NoteFolder::options(app.arguments(), {});
+    const int threads = given.threads, runs = given.runs;
+    const QString keep = given.keep;
     QTemporaryDir scratch;
     const QString root = NoteFolder::prepare(scratch.path(), keep);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);

@@ -52,15 +52,9 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int runs = 11;
-    QString keep;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--keep")
-            keep = args[i + 1];
-        if (args[i] == "--runs")
-            runs = args[i + 1].toInt();
-    }
+    const NoteFolder::Options given = NoteFolder::options(app.arguments(), {.threads = 8, .runs = 11, .keep = {}});
+    const int runs = given.runs;
+    const QString keep = given.keep;
     QTemporaryDir scratch;
     const QString root = NoteFolder::prepare(scratch.path(), keep);
     Platform::UserDefaults defaults(scratch.filePath("defaults.json"));
