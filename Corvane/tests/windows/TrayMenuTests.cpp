@@ -68,6 +68,9 @@ TEST_F(TrayMenuTest, NewDocumentAndOpenMarkdownLeaveTheWelcomeWindowOpen) {
     trayItem(ShellCommands::newDocumentId)->trigger();
     ASSERT_EQ(controller->windows().size(), 1);
     EXPECT_TRUE(controller->windows()[0]->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(welcome.isNull());
+    ASSERT_TRUE(welcome->isVisible());
 
     // The open panel's file opens in a window of its own; the welcome window was not replaced.
     ASSERT_NE(trayItem(ShellCommands::openDocumentId), nullptr);
