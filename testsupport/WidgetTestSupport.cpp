@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 namespace TestSupport {
 
@@ -56,3 +57,10 @@ QString appearanceName(Platform::PageAppearance appearance) {
 }
 
 } // namespace TestSupport
+
+QString TestSupport::shownTitle(QWidget &window) {
+    // Made without showing when the window has no native window yet.
+    if (!window.windowHandle())
+        window.winId();
+    return window.windowHandle()->title();
+}
