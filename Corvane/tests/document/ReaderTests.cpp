@@ -15,9 +15,11 @@
 #include "NubrellExtensionRegistry.h"
 #include "PageLoader.h"
 #include "TestProvider.h"
+#include "ReaderControls.h"
 #include "ReaderOutline.h"
 #include "RecentMarkdownStore.h"
 #include "UserDefaults.h"
+#include "ReaderOutlineModel.h"
 #include "ReaderOutlineRow.h"
 #include "ReaderStatus.h"
 #include "ReaderToolbar.h"
@@ -39,6 +41,8 @@
 #include <QCoroSignal>
 #include <QLabel>
 #include <QLayout>
+#include <QListView>
+#include <QSignalSpy>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTest>
@@ -269,21 +273,25 @@ TEST_F(ReaderTest, PickingAHeadingScrollsThePageToIt) {
     open("Guide.md", markdown);
     show();
     ASSERT_TRUE(waitForPage());
-    const QList<ReaderOutlineRow *> rows = reader->outline()->rows();
+    ReaderOutlineModel *model = reader->outline()->model();
+    QListView *list = reader->outline()->list();
+    const QList<ReaderHeading> rows = model->headings();
     ASSERT_GE(rows.size(), 3);
     // After a render the first heading is selected.
-    EXPECT_EQ(reader->controls()->selectedHeading(), rows.front()->heading().id);
+    EXPECT_EQ(reader->controls()->selectedHeading(), rows.front().id);
     for (int k = 0; k < rows.size(); ++k) {
-        const QString id = rows[k]->heading().id;
-        QTest::mouseClick(rows[k], Qt::LeftButton);
+        const QString id = rows[k].id;
+        const QModelIndex index = model->index(k);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
         EXPECT_EQ(reader->controls()->selectedHeading(), id);
-        EXPECT_TRUE(rows[k]->isChecked());
+        EXPECT_EQ(model->selectedRow(), k);
         const QString top = QStringLiteral(
             "[...document.querySelectorAll('article :is(h1,h2,h3,h4,h5,h6)[id]')]"
             ".filter((n,i) => n.tagName !== 'H1' || i !== 0)[%1].getBoundingClientRect().top").arg(k);
         ASSERT_TRUE(waitUntil([&] { return qAbs(runScript(page(), top).toDouble()) < 2; })) << id.toStdString();
     }
-    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](auto *r) { return r->heading().id.contains(QLatin1Char('\'')); }));
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const ReaderHeading &r) { return r.id.contains(QLatin1Char('\'')); }));
     EXPECT_NE(runScript(page(), QStringLiteral("document.title")).toString(), QStringLiteral("owned"));
 }
 
@@ -468,10 +476,12 @@ TEST_F(ReaderTest, HeadingChangesKeepASurvivingSelection) {
         split->onHeadingsChange(s.headings);
         EXPECT_EQ(controls->headings(), s.headings);
         EXPECT_EQ(controls->selectedHeading(), s.selected);
-        EXPECT_EQ(reader->outline()->rows().size(), s.headings.size());
+        const ReaderOutlineModel *model = reader->outline()->model();
+        ASSERT_EQ(model->rowCount(), s.headings.size());
         EXPECT_EQ(reader->outline()->placeholder()->isVisible(), s.headings.isEmpty());
-        for (ReaderOutlineRow *row : reader->outline()->rows()) {
-            EXPECT_EQ(row->isChecked(), s.selected == row->heading().id);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            EXPECT_EQ(model->heading(row), s.headings[row]);
+            EXPECT_EQ(model->index(row).data(ReaderOutlineModel::SelectedRole).toBool(), s.selected == s.headings[row].id);
         }
     }
 }
@@ -756,12 +766,42 @@ TEST(ReaderOutlineRowLook, LevelsSetTheFaceAndIndentAndTitlesStopAfterTwoLines) 
         for (const QString &line : lines) {
             EXPECT_LE(QFontMetrics(row.titleFont()).horizontalAdvance(line), 221 - c.indent - 7) << line.toStdString();
         }
-        EXPECT_GE(row.heightForWidth(221), 34);
+        // Two lines make a taller row than one.
+        EXPECT_EQ(row.heightForWidth(221) > 34, c.lines == 2) << c.level;
     }
     // The selected row is semibold.
     ReaderOutlineRow selected({QStringLiteral("id"), QStringLiteral("Intro"), 2});
     selected.setChecked(true);
     EXPECT_EQ(selected.titleFont().weight(), QFont::DemiBold);
+}
+
+// The outline's list on its own: a new list of headings is one reset, a click or Enter on a row
+// opens its heading, and a title of two lines makes its row taller.
+TEST(ReaderOutlineList, RowsOpenTheirHeadingsAndANewListIsOneReset) {
+    ReaderControls controls;
+    QList<QString> picked;
+    ReaderOutline outline(&controls, [&](const ReaderHeading &heading) { picked.append(heading.id); }, [] {});
+    outline.resize(ReaderOutline::columnWidth, 600);
+    outline.show();
+    const QString longTitle = QString(QStringLiteral("a rather long heading ")).repeated(6);
+    const QList<ReaderHeading> first{{"a", "Alpha", 2}, {"b", longTitle, 2}, {"c", "Gamma", 3}};
+    QSignalSpy resets(outline.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removals(outline.model(), &QAbstractItemModel::rowsAboutToBeRemoved);
+    controls.setHeadings(first);
+    controls.setHeadings({{"d", "Delta", 2}, {"e", "Epsilon", 2}, {"f", "Phi", 3}, {"g", "Gamma", 4}});
+    EXPECT_EQ(resets.size(), 2);
+    EXPECT_EQ(removals.size(), 0);
+    controls.setHeadings(first);
+    QListView *list = outline.list();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return list->visualRect(outline.model()->index(2)).isValid(); }));
+    EXPECT_GT(list->visualRect(outline.model()->index(1)).height(), list->visualRect(outline.model()->index(0)).height());
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(outline.model()->index(1)).center());
+    EXPECT_EQ(picked, QList<QString>{"b"});
+    list->setCurrentIndex(outline.model()->index(2));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(list, key);
+    EXPECT_EQ(picked, (QList<QString>{"b", "c", "c"}));
 }
 
 } // namespace
