@@ -84,7 +84,6 @@ QMenuBar *MainMenu::attach(QWidget *window) {
         main->setMenuBar(bar);
     } else if (auto *welcome = qobject_cast<WelcomeWindow *>(window)) {
         bar = new QMenuBar(welcome);
-        welcome->setMenuBar(bar);
         // The menu's "Open Markdown…" now carries the window's own Ctrl+O; two shortcuts on one
         // key would leave both ambiguous and neither would fire.
         const QKeySequence open(Qt::CTRL | Qt::Key_O);
@@ -99,6 +98,9 @@ QMenuBar *MainMenu::attach(QWidget *window) {
     }
     bar->setObjectName(QStringLiteral("mainMenuBar"));
     build(bar);
+    // The welcome window adds the bar's height to its content's size: measured once it is filled.
+    if (auto *welcome = qobject_cast<WelcomeWindow *>(window))
+        welcome->setMenuBar(bar);
     const QPointer<QMenuBar> guarded(bar);
     const auto rebuild = [this, guarded] {
         if (guarded)
@@ -138,7 +140,7 @@ void MainMenu::build(QMenuBar *bar) {
     edit->setObjectName(QStringLiteral("editMenu"));
     fillEditMenu(edit);
 
-    QMenu *workspace = bar->addMenu(QCoreApplication::translate("Kesto", "Workspace"));
+    QMenu *workspace = bar->addMenu(QCoreApplication::translate("Kesto", "&Workspace"));
     workspace->setObjectName(QStringLiteral("workspaceMenu"));
     fillWorkspaceMenu(workspace);
     connect(workspace, &QMenu::aboutToShow, workspace, [this, workspace] { fillWorkspaceMenu(workspace); });

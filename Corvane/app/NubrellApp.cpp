@@ -1,6 +1,7 @@
 #include "NubrellApp.h"
 
 #include "Alerts.h"
+#include "ApplicationPalette.h"
 #include "CorvaneWelcomeNavigation.h"
 #include "DocumentCommands.h"
 #include "ExternalUrlOpener.h"
@@ -27,6 +28,8 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     : QObject(parent), m_windows(windows), m_hotKey(hotKey),
       m_delegate(windows, [&hotKey] { hotKey.start(); }) {
     registerDefaults(Platform::UserDefaults::standard());
+    // Qt's own widgets take the appearance's inks and grounds, light or dark.
+    ApplicationPalette::follow();
     // Without a suitable bootstrap the application runs without its optional features.
     if (loadOptionalFeatures)
         loadOptionalFeatures();
@@ -63,7 +66,10 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     updateQuitOnLastWindowClosed();
 }
 
-NubrellApp::~NubrellApp() { m_windows.attachMenuBar = nullptr; }
+NubrellApp::~NubrellApp() {
+    m_windows.attachMenuBar = nullptr;
+    ApplicationPalette::stopFollowing();
+}
 
 void NubrellApp::registerDefaults(Platform::UserDefaults &defaults) {
     defaults.registerDefaults({{QStringLiteral("ScratchpadHotKeyEnabled"), true},

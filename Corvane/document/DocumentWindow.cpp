@@ -43,7 +43,7 @@ void DocumentWindow::confirmClose(std::function<void(bool)> completion) {
     request.style = Platform::AlertRequest::Style::warning;
     request.modality = Platform::AlertRequest::Modality::sheet;
     request.buttons = {{tr("Save"), Platform::AlertButton::Role::accept},
-                       {tr("Don’t Save"), Platform::AlertButton::Role::destructive},
+                       {tr("&Don’t Save"), Platform::AlertButton::Role::destructive},
                        {tr("Cancel"), Platform::AlertButton::Role::reject}};
     const QPointer<DocumentWindow> self(this);
     m_services.alerts->present(this, request, [self, completion](Platform::AlertResponse response) {

@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QListView>
 #include <QPdfDocument>
 #include <QScrollBar>
@@ -473,6 +475,42 @@ TEST(PreviewButtonsTest, PrimaryFillFollowsTheState) {
         EXPECT_NEAR(fill.blue(), blend(blue.blue(), under.blue()), 2);
     }
     EXPECT_EQ(button.sizeHint().height(), 34);
+}
+
+} // namespace
+
+namespace {
+
+// The page counter's digits are drawn in cells of one width: in a face whose figures differ in
+// width, "11 / 20" and "88 / 20" put " / 20" on the same pixels.
+TEST(PDFRoleLabelLook, TabularDigitsKeepTheCountersWidth) {
+    CorvaneAppearance::registerFonts();
+    std::optional<QFont> proportional;
+    for (const QString &family : QFontDatabase::families()) {
+        QFont font(family);
+        font.setPixelSize(26);
+        const QFontMetricsF metrics(font);
+        if (std::abs(metrics.horizontalAdvance(QLatin1Char('1')) - metrics.horizontalAdvance(QLatin1Char('8'))) >= 1.5) {
+            proportional = font;
+            break;
+        }
+    }
+    if (!proportional)
+        GTEST_SKIP() << "no face here has figures of differing widths";
+    const auto shot = [&](const QString &text) {
+        PDFRoleLabel label(text, CorvaneAppearance::Role::ink, 13, QFont::Medium);
+        label.setFont(*proportional);
+        label.setAlignment(Qt::AlignCenter);
+        label.setTabularDigits(true);
+        TestSupport::showOffscreen(label, QSize(240, 40));
+        return TestSupport::grab(label, text.left(2));
+    };
+    const QImage ones = shot(QStringLiteral("11 / 20"));
+    const QImage eights = shot(QStringLiteral("88 / 20"));
+    ASSERT_EQ(ones.size(), eights.size());
+    const QRect tail(ones.width() / 2 + 10, 0, ones.width() / 2 - 10, ones.height());
+    EXPECT_TRUE(ones.copy(tail) == eights.copy(tail)) << QFontInfo(*proportional).family().toStdString();
+    EXPECT_FALSE(ones == eights) << "the numbers themselves differ";
 }
 
 } // namespace

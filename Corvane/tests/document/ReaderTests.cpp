@@ -19,6 +19,7 @@
 #include "ReaderOutline.h"
 #include "RecentMarkdownStore.h"
 #include "UserDefaults.h"
+#include "ReaderModeButton.h"
 #include "ReaderOutlineModel.h"
 #include "ReaderOutlineRow.h"
 #include "ReaderStatus.h"
@@ -31,6 +32,7 @@
 #include "WebTestSupport.h"
 #include "WidgetTestSupport.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QBuffer>
 #include <QFile>
@@ -827,6 +829,36 @@ TEST(ElidedLabelLook, ALongNameLosesItsMiddle) {
     }
     // It gives way first: nothing of it is needed for the row to fit.
     EXPECT_EQ(label.minimumSizeHint().width(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A screen reader checks a mode segment through its toggle action, which emits no click: the
+// window changes mode, and exactly one segment reads as checked, also for the one already checked.
+TEST_F(ReaderTest, ModeSegmentsActOnTheScreenReadersToggle) {
+    open("Notes.md", "# Notes\n\ntext\n");
+    show();
+    QList<ReaderModeButton *> segments;
+    for (ReaderMode mode : allReaderModes) {
+        auto *segment = reader->toolbar()->findChild<ReaderModeButton *>(QStringLiteral("mode") + rawValue(mode));
+        ASSERT_NE(segment, nullptr);
+        segments.append(segment);
+    }
+    for (ReaderMode target : {ReaderMode::split, ReaderMode::source, ReaderMode::source, ReaderMode::read}) {
+        SCOPED_TRACE(rawValue(target).toStdString());
+        ReaderModeButton *segment = segments[int(std::find(allReaderModes.begin(), allReaderModes.end(), target) -
+                                                  allReaderModes.begin())];
+        ASSERT_TRUE(TestSupport::doAccessibleAction(segment, QAccessibleActionInterface::toggleAction()));
+        settle();
+        EXPECT_EQ(reader->controls()->mode(), target);
+        int checked = 0;
+        for (ReaderModeButton *each : segments)
+            checked += TestSupport::readsChecked(each) ? 1 : 0;
+        EXPECT_EQ(checked, 1);
+        EXPECT_TRUE(TestSupport::readsChecked(segment));
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "WidgetTestSupport.h"
 
 #include "ActionRegistry.h"
+#include "ApplicationPalette.h"
+#include "CorvaneAppearance.h"
 #include "CorvaneWelcomeNavigation.h"
 #include "DocumentCommands.h"
 #include "DocumentExporting.h"
@@ -139,7 +141,7 @@ TEST_F(MainMenuTest, TheMenusHoldTheCommandsWithTheirShortcuts) {
               (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All", "-", "Copy Rendered HTML", "-",
                            "Find…"}));
     EXPECT_EQ(itemsOf(menuOf(window, "workspaceMenu")), QStringList{"Open Workspace…"});
-    EXPECT_EQ(menuOf(window, "workspaceMenu")->title(), "Workspace");
+    EXPECT_EQ(menuOf(window, "workspaceMenu")->title(), "&Workspace");
     const std::pair<const char *, QKeySequence> shortcuts[] = {
         {ShellCommands::newDocumentId, QKeySequence("Ctrl+N")},
         {ShellCommands::openDocumentId, QKeySequence("Ctrl+O")},
@@ -407,6 +409,42 @@ TEST_F(MainMenuTest, TheMenuBarSitsAboveTheDocumentInBothAppearances) {
         file->hide();
         window->close();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The welcome window as the program makes it, with its menu bar: the content keeps 1280 × 800
+// under the filled bar, and the bar shows the appearance's ground and ink, light and dark.
+TEST_F(MainMenuTest, TheWelcomeWindowsMenuBarFollowsTheAppearanceAboveAFullSizeContent) {
+    ApplicationPalette::follow();
+    struct Following {
+        ~Following() { ApplicationPalette::stopFollowing(); }
+    } following;
+    TestSupport::ForcedAppearance forced(Platform::PageAppearance::light);
+    showWelcome();
+    QMenuBar *bar = welcome->findChild<QMenuBar *>("mainMenuBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(bar->height(), 10);
+    EXPECT_EQ(welcome->size(), QSize(1280, 800 + bar->height()));
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        SCOPED_TRACE(TestSupport::appearanceName(appearance).toStdString());
+        forced.set(appearance);
+        const QImage shot = TestSupport::grab(*welcome, TestSupport::appearanceName(appearance));
+        const QRect file = bar->actionGeometry(menuOf(welcome, "fileMenu")->menuAction()).translated(bar->pos());
+        const QColor ground = TestSupport::groundOf(shot, file);
+        EXPECT_EQ(ground, CorvaneAppearance::color(CorvaneAppearance::Role::shell, appearance));
+        const QColor ink = TestSupport::inkOf(shot, file);
+        EXPECT_LE(TestSupport::channelDistance(ink, CorvaneAppearance::color(CorvaneAppearance::Role::ink, appearance)), 16)
+            << ink.name().toStdString();
+        EXPECT_GE(TestSupport::contrastRatio(ink, ground), 4.5);
+    }
+    // Alt and the underlined letter open the menu.
+    QTest::keyClick(welcome, Qt::Key_W, Qt::AltModifier);
+    QMenu *workspace = menuOf(welcome, "workspaceMenu");
+    EXPECT_TRUE(waitUntil([&] { return workspace->isVisible(); }));
+    workspace->hide();
 }
 
 } // namespace

@@ -269,7 +269,7 @@ TEST_F(WindowControllerTest, ClosingWithUnsavedEditsAsks) {
         EXPECT_EQ(asked.parent, window.data());
         ASSERT_EQ(asked.request.buttons.size(), 3);
         EXPECT_EQ(asked.request.buttons[0].text, "Save");
-        EXPECT_EQ(asked.request.buttons[1].text, "Don’t Save");
+        EXPECT_EQ(asked.request.buttons[1].text, "&Don’t Save") << "Alt+D chooses it";
         EXPECT_EQ(asked.request.buttons[2].text, "Cancel");
         EXPECT_EQ(asked.request.buttons[2].role, Platform::AlertButton::Role::reject);
         alerts->answer(c.answer);
