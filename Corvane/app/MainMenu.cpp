@@ -59,6 +59,7 @@ MainMenu::MainMenu(ActionRegistry &registry, RecentMarkdownStore &recents, Markd
 
 void MainMenu::registerCommands() {
     m_registry.set({saveId, text("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [] { DocumentCommands::save(); }});
+    m_registry.set({closeId, text("Close"), QKeySequence(Qt::CTRL | Qt::Key_W), [] { DocumentCommands::close(); }});
     m_registry.set({exportPDFId, text("Export PDF…"), {}, [] { DocumentCommands::exportPDF(); }});
     m_registry.set({copyRenderedHTMLId, text("Copy Rendered HTML"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                     [] { DocumentCommands::copyRenderedHTML(); }});
@@ -175,6 +176,8 @@ void MainMenu::fillFileMenu(QMenu *menu) {
         fillExportMenu(exports);
         connect(exports, &QMenu::aboutToShow, exports, [exports] { fillExportMenu(exports); });
     }
+    menu->addSeparator();
+    addItem(menu, QString::fromLatin1(closeId));
     menu->addSeparator();
     for (const char *id : {ShellCommands::settingsId, ShellCommands::quitId})
         addItem(menu, QString::fromLatin1(id));
