@@ -3,11 +3,17 @@
 #include "SystemAppearance.h"
 #include "TestSupport.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QHash>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace TestSupport {
 
@@ -43,6 +49,86 @@ QImage grab(QWidget &widget, const QString &label) {
 
 QColor pixel(const QImage &image, QPoint at) { return QColor::fromRgb(image.pixel(at)); }
 
+namespace {
+double luminance(const QColor &colour) {
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor groundOf(const QImage &image, const QRect &region) {
+    QHash<QRgb, int> counts;
+    const QRect area = region.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+QColor inkOf(const QImage &image, const QRect &region) {
+    const QColor ground = groundOf(image, region);
+    const QRect area = region.intersected(image.rect());
+    QColor ink = ground;
+    double strongest = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor here = QColor::fromRgb(image.pixel(x, y));
+            const double ratio = contrastRatio(here, ground);
+            if (ratio > strongest) {
+                strongest = ratio;
+                ink = here;
+            }
+        }
+    }
+    return ink;
+}
+
+int channelDistance(const QColor &a, const QColor &b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+QStringList accessibleActions(QWidget *widget) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleActionInterface *actions = iface ? iface->actionInterface() : nullptr;
+    return actions ? actions->actionNames() : QStringList();
+}
+
+bool doAccessibleAction(QWidget *widget, const QString &action) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleActionInterface *actions = iface ? iface->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(action))
+        return false;
+    actions->doAction(action);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool readsChecked(QWidget *widget) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface && (iface->state().checked || iface->state().selected);
+}
+
+QString accessibleName(QWidget *widget) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
 ForcedAppearance::ForcedAppearance(Platform::PageAppearance appearance) { set(appearance); }
 
 ForcedAppearance::~ForcedAppearance() { Platform::SystemAppearance::shared().setOverride(std::nullopt); }
@@ -56,3 +142,10 @@ QString appearanceName(Platform::PageAppearance appearance) {
 }
 
 } // namespace TestSupport
+
+QString TestSupport::shownTitle(QWidget &window) {
+    // Made without showing when the window has no native window yet.
+    if (!window.windowHandle())
+        window.winId();
+    return window.windowHandle()->title();
+}

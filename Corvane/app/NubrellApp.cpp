@@ -1,6 +1,7 @@
 #include "NubrellApp.h"
 
 #include "Alerts.h"
+#include "ApplicationPalette.h"
 #include "CorvaneWelcomeNavigation.h"
 #include "DocumentCommands.h"
 #include "ExternalUrlOpener.h"
@@ -27,6 +28,8 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     : QObject(parent), m_windows(windows), m_hotKey(hotKey),
       m_delegate(windows, [&hotKey] { hotKey.start(); }) {
     registerDefaults(Platform::UserDefaults::standard());
+    // Qt's own widgets take the appearance's inks and grounds, light or dark.
+    ApplicationPalette::follow();
     // Without a suitable bootstrap the application runs without its optional features.
     if (loadOptionalFeatures)
         loadOptionalFeatures();
@@ -55,7 +58,8 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     m_windows.attachMenuBar = [menu](DocumentWindow *window) { menu->attach(window); };
     m_hotKey.setOpenScratchpad([controller] { controller->openScratchpad(); });
 
-    m_tray = new MenuBarView(m_actions, Platform::UserDefaults::standard(), m_updater, this);
+    m_tray = new MenuBarView(m_actions, Platform::UserDefaults::standard(), m_updater, m_windows,
+                             Platform::Alerts::standard(), this);
     connect(&Platform::UserDefaults::standard(), &Platform::UserDefaults::changed, this, [this](const QString &key) {
         if (key == m_hotKey.statusKey())
             updateQuitOnLastWindowClosed();
@@ -63,7 +67,10 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     updateQuitOnLastWindowClosed();
 }
 
-NubrellApp::~NubrellApp() { m_windows.attachMenuBar = nullptr; }
+NubrellApp::~NubrellApp() {
+    m_windows.attachMenuBar = nullptr;
+    ApplicationPalette::stopFollowing();
+}
 
 void NubrellApp::registerDefaults(Platform::UserDefaults &defaults) {
     defaults.registerDefaults({{QStringLiteral("ScratchpadHotKeyEnabled"), true},

@@ -24,6 +24,19 @@ public:
             return static_cast<QAbstractButton *>(widget())->text();
         return QAccessibleWidget::text(kind);
     }
+    // A screen reader chooses the pane by pressing its row, as a click does.
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &actionName) override {
+        if (actionName == pressAction() && widget()->isEnabled())
+            static_cast<QAbstractButton *>(widget())->click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
 };
 
 QAccessibleInterface *sidebarRowFactory(const QString &className, QObject *object) {

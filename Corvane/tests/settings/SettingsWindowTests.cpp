@@ -90,6 +90,24 @@ TEST_F(SettingsWindowTest, OpensOnGeneralAndSwitchesPanes) {
     EXPECT_EQ(window.findChild<QScrollArea *>("settingsDetail")->width(), 612);
 }
 
+// A screen reader changes pane by pressing a row; exactly one row then reads as selected.
+TEST_F(SettingsWindowTest, SidebarRowsChangePaneOnTheScreenReadersPress) {
+    SettingsWindow &window = make();
+    const QList<SidebarRow *> rows = window.findChildren<SidebarRow *>();
+    for (SettingsPane pane : {SettingsPane::preview, SettingsPane::about, SettingsPane::about, SettingsPane::general}) {
+        SCOPED_TRACE(SettingsPanes::rawValue(pane).toStdString());
+        auto *row = window.findChild<SidebarRow *>("sidebarRow" + SettingsPanes::rawValue(pane));
+        ASSERT_TRUE(TestSupport::doAccessibleAction(row, QAccessibleActionInterface::pressAction()))
+            << TestSupport::accessibleActions(row).join(", ").toStdString();
+        EXPECT_EQ(window.selection(), pane);
+        int selected = 0;
+        for (SidebarRow *each : rows)
+            selected += TestSupport::readsChecked(each) ? 1 : 0;
+        EXPECT_EQ(selected, 1);
+        EXPECT_TRUE(TestSupport::readsChecked(row));
+    }
+}
+
 TEST_F(SettingsWindowTest, OneWindowAndEveryOpeningStartsOnGeneral) {
     SettingsServices services{&m_defaults, nullptr, {}};
     m_window = SettingsWindow::showOrRaise(services);

@@ -272,7 +272,7 @@ TEST_F(RenderedPageTest, BaseStylesFollowTheAppearanceTheLoaderWritesIn) {
 
 TEST_F(RenderedPageTest, MathematicsReachesMathJaxAsWrittenAndPricesStayText) {
     LoadedPage loaded(page(QStringLiteral("$$\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}$$\n\n"
-                                          "Inline \\(x_1*y_1\\) and $a*b*c$.\n\nPrice is $5 and $10.\n"),
+                                          "Inline \\\\(x_1*y_1\\\\) and $a*b*c$, not array\\[0\\].\n\nPrice is $5 and $10.\n"),
                            RenderCustomization::none()),
                       folder());
     EXPECT_EQ(loaded.renderState().value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
