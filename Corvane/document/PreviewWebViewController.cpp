@@ -49,6 +49,13 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     connect(m_page->loader(), &Platform::PageLoader::pageLoadFinished, this,
             &PreviewWebViewController::onPageLoadFinished);
     connect(m_page, &QWebEnginePage::scrollPositionChanged, this, &PreviewWebViewController::onScrolled);
+    // A load the engine never ends must not hold the next update back for good.
+    m_loadGuard.setSingleShot(true);
+    m_loadGuard.setInterval(loadGuardMs);
+    connect(&m_loadGuard, &QTimer::timeout, this, [this] {
+        if (m_rendering)
+            updateEnded();
+    });
     m_restoreSettle.setSingleShot(true);
     m_restoreSettle.setInterval(restoreSettleMs);
     connect(&m_restoreSettle, &QTimer::timeout, this, [this] {
@@ -119,13 +126,21 @@ QCoro::Task<void> PreviewWebViewController::runRender(QPointer<PreviewWebViewCon
     }
     if (!self)
         co_return;
-    self->m_rendering = false;
     if (html && self->m_generation == generation) {
         self->m_pageGeneration = generation;
+        // The update stays in flight until its page has loaded: a load started over one still
+        // loading can be lost by the engine, and the newest text would never show.
         self->loadPage(*html, pending.baseURL, pending.context.sourceURL());
+        co_return;
     }
-    if (self->m_pending && !self->m_pause.isActive())
-        self->startPendingRender();
+    self->updateEnded();
+}
+
+void PreviewWebViewController::updateEnded() {
+    m_rendering = false;
+    m_loadGuard.stop();
+    if (m_pending && !m_pause.isActive())
+        startPendingRender();
 }
 
 void PreviewWebViewController::loadPage(const QString &html, const std::optional<QUrl> &base,
@@ -147,9 +162,12 @@ void PreviewWebViewController::loadPage(const QString &html, const std::optional
     if (base && base->isLocalFile())
         folder = base->toLocalFile();
     m_page->loader()->load(html, folder, m_appearance);
+    m_loadGuard.start();
 }
 
 void PreviewWebViewController::onPageLoadFinished(bool ok) {
+    if (m_rendering)
+        updateEnded();
     if (!ok)
         return;
     if (m_restoreScrollY && *m_restoreScrollY > 0) {

@@ -25,9 +25,9 @@ class HardenedPage;
 
 // The preview pane of a document window: the page the rendering core makes from the editor's
 // text, re-rendered 150 ms after the last edit. The text is read when the pause ends, the page is
-// rendered off the main thread and loaded on it. At most one render runs at a time: an edit made
-// meanwhile waits as the one pending render (the newest wins) and starts when the running one
-// ends, whose page is then dropped. After each load of the current page its headings are read out
+// rendered off the main thread and loaded on it. At most one update (render and load) runs at a
+// time: an edit made meanwhile waits as the one pending render (the newest wins) and starts when
+// the running one ends; a render superseded before it ends is dropped. After each load of the current page its headings are read out
 // of the page. A re-render of the same document keeps the reading position the reader last saw on
 // the shown page; another document starts at the top.
 class PreviewWebViewController : public QWidget {
@@ -35,6 +35,7 @@ class PreviewWebViewController : public QWidget {
 public:
     static constexpr int pauseMs = 150;
     static constexpr int restoreSettleMs = 2000;
+    static constexpr int loadGuardMs = 15000;
 
     explicit PreviewWebViewController(QWidget *parent = nullptr);
     PreviewWebViewController(DocumentServices services, QWidget *parent);
@@ -84,6 +85,7 @@ private:
                                        CancellationToken token);
     void startPendingRender();
     void onScrolled(const QPointF &position);
+    void updateEnded();
     void loadPage(const QString &html, const std::optional<QUrl> &baseURL, const std::optional<QUrl> &document);
     void onPageLoadFinished(bool ok);
     void readHeadings();
@@ -94,8 +96,10 @@ private:
     Platform::HardenedPage *m_page;
     QTimer m_pause;
     std::optional<Pending> m_pending;
-    // A render is on its way (provider and render); the pending one waits for it.
+    // An update is on its way (provider, render and the load of its page); the pending one
+    // waits for it.
     bool m_rendering = false;
+    QTimer m_loadGuard;
     CancellationToken m_renderToken;
     // Advanced by every render(); a render whose number is no longer current stops, and the
     // headings of a page are reported only while no newer render has been asked for.
