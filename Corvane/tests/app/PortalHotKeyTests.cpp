@@ -14,6 +14,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QDir>
 #include <QMutex>
 #include <QTimer>
 
@@ -239,6 +240,13 @@ TEST_F(PortalHotKeyTest, ARefusalShowsUnavailableWithTheReason) {
         ASSERT_TRUE(row && report);
         EXPECT_EQ(row->text(), "Unavailable");
         EXPECT_EQ(report->text(), c.reason);
+        EXPECT_TRUE(report->isVisibleTo(&pane));
+        // The look, for a person to compare with the design.
+        if (const QString shots = qEnvironmentVariable("CORVANE_TEST_SHOTS"); !shots.isEmpty() && c.refusal == Refusal::denyBind) {
+            QDir().mkpath(shots);
+            pane.resize(560, 520);
+            pane.grab().save(shots + QStringLiteral("/scratchpad-portal-refused.png"));
+        }
     }
 }
 
