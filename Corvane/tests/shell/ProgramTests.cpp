@@ -260,7 +260,7 @@ TEST_F(ProgramTest, TheExportMenuOffersTheInstalledExporters) {
     const QByteArray page = html.readAll();
     EXPECT_TRUE(page.contains("Herons wade at dawn."));
     // The page theme installed at start-up (none stored: Print Clean) styles the export.
-    EXPECT_TRUE(page.contains("article.theme-print-clean"));
+    EXPECT_TRUE(page.contains("article.markdown-body.theme-print-clean"));
     const TestSupport::ToolResult word = TestSupport::runTool("unzip", {"-p", files.filePath("out/notes.docx"), "word/document.xml"});
     EXPECT_EQ(word.exitCode, 0);
     EXPECT_TRUE(word.out.contains("Herons wade at dawn.")) << word.out.left(400).toStdString();
