@@ -6,6 +6,7 @@
 #include "NubrellExtensionRegistry.h"
 #include "NubrellExtensionRuntimeState.h"
 #include "OptionalFeatureServices.h"
+#include "PlainText.h"
 #include "RecentMarkdownStore.h"
 #include "ShellActions.h"
 #include "WelcomeWindow.h"
@@ -244,7 +245,7 @@ void MainMenu::fillRecentMenu(QMenu *menu, RecentMarkdownStore &recents,
         QAction *item = menu->addAction(plainMenuText(url.fileName()));
         item->setObjectName(url.path());
         // Files of one name in different folders look alike: the path shows on hover.
-        item->setToolTip(url.toLocalFile());
+        item->setToolTip(Platform::PlainText::toolTip(url.toLocalFile()));
         item->setData(url);
         connect(item, &QAction::triggered, menu, [open, url] { open(url); });
     }

@@ -1,4 +1,5 @@
 #include "DBusTestSupport.h"
+#include "HiddenNames.h"
 #include "SingleInstance.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
@@ -155,6 +156,31 @@ TEST_F(ProgramTest, ASecondStartWithoutFilesShowsTheWelcomeWindowOfTheFirst) {
     EXPECT_EQ(again->exitCode(), 0);
     EXPECT_TRUE(windowShown("Corvane"));
     EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+// A file name that reads as HTML, handed over on the command line and then over the bus: each
+// ends in its alert, nothing it names is opened, and the program goes on.
+TEST_F(ProgramTest, ANameThatLooksLikeHTMLEndsInItsAlert) {
+    ASSERT_TRUE(bus.isRunning());
+    TestSupport::HiddenNames hidden;
+    const QString alert = QStringLiteral("Unable to Open Markdown File");
+    QProcess *first = nullptr;
+    for (const auto &[label, name] : hidden.names()) {
+        SCOPED_TRACE(label);
+        files.write(name, "caf\xe9\n"); // not UTF-8: it cannot open
+        if (!first) {
+            first = start({name}, bus.address());
+        } else {
+            QProcess *again = start({name}, bus.address());
+            ASSERT_TRUE(again->waitForFinished(30000));
+            EXPECT_EQ(again->exitCode(), 0);
+        }
+        ASSERT_TRUE(windowShown(alert));
+        pressKeys(alert, {"Escape"});
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return visibleWindows("^" + alert + "$").isEmpty(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(first->state(), QProcess::Running);
+    }
+    EXPECT_EQ(hidden.fifoOpens(), 0);
 }
 
 TEST_F(ProgramTest, QuitFromTheMenuEndsTheProgram) {
