@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -236,3 +237,10 @@ QString appearanceName(Platform::PageAppearance appearance) {
 }
 
 } // namespace TestSupport
+
+QString TestSupport::shownTitle(QWidget &window) {
+    // Made without showing when the window has no native window yet.
+    if (!window.windowHandle())
+        window.winId();
+    return window.windowHandle()->title();
+}

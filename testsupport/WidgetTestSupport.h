@@ -22,6 +22,8 @@ namespace TestSupport {
 // Shows a widget as a top-level window on the test platform (offscreen unless the run chose
 // another), resized when a size is given, and waits until it is exposed and laid out.
 void showOffscreen(QWidget &widget, QSize size = {});
+// The title the window system is given for the window: Qt's modified mark resolved.
+QString shownTitle(QWidget &window);
 
 // Grabs a shown widget to an RGB image at one device pixel per unit, for pixel checks. When the
 // environment variable CORVANE_TEST_SHOTS names a folder, the image is also saved there as

@@ -38,6 +38,8 @@ public:
     static bool isWelcomeWindow(const QWidget *window);
 
     static void save();
+    // Closes the key window (a document window with unsaved edits asks first).
+    static void close();
     static void exportPDF();
     static void exportUsing(const std::shared_ptr<DocumentExporting> &exporter);
     static void copyRenderedHTML();

@@ -6,6 +6,7 @@
 #include "NubrellExtensionRegistry.h"
 #include "NubrellExtensionRuntimeState.h"
 #include "OptionalFeatureServices.h"
+#include "PlainText.h"
 #include "RecentMarkdownStore.h"
 #include "ShellActions.h"
 #include "WelcomeWindow.h"
@@ -58,6 +59,7 @@ MainMenu::MainMenu(ActionRegistry &registry, RecentMarkdownStore &recents, Markd
 
 void MainMenu::registerCommands() {
     m_registry.set({saveId, text("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [] { DocumentCommands::save(); }});
+    m_registry.set({closeId, text("Close"), QKeySequence(Qt::CTRL | Qt::Key_W), [] { DocumentCommands::close(); }});
     m_registry.set({exportPDFId, text("Export PDF…"), {}, [] { DocumentCommands::exportPDF(); }});
     m_registry.set({copyRenderedHTMLId, text("Copy Rendered HTML"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                     [] { DocumentCommands::copyRenderedHTML(); }});
@@ -175,6 +177,8 @@ void MainMenu::fillFileMenu(QMenu *menu) {
         connect(exports, &QMenu::aboutToShow, exports, [exports] { fillExportMenu(exports); });
     }
     menu->addSeparator();
+    addItem(menu, QString::fromLatin1(closeId));
+    menu->addSeparator();
     for (const char *id : {ShellCommands::settingsId, ShellCommands::quitId})
         addItem(menu, QString::fromLatin1(id));
 }
@@ -241,7 +245,7 @@ void MainMenu::fillRecentMenu(QMenu *menu, RecentMarkdownStore &recents,
         QAction *item = menu->addAction(plainMenuText(url.fileName()));
         item->setObjectName(url.path());
         // Files of one name in different folders look alike: the path shows on hover.
-        item->setToolTip(url.toLocalFile());
+        item->setToolTip(Platform::PlainText::toolTip(url.toLocalFile()));
         item->setData(url);
         connect(item, &QAction::triggered, menu, [open, url] { open(url); });
     }

@@ -58,7 +58,8 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     m_windows.attachMenuBar = [menu](DocumentWindow *window) { menu->attach(window); };
     m_hotKey.setOpenScratchpad([controller] { controller->openScratchpad(); });
 
-    m_tray = new MenuBarView(m_actions, Platform::UserDefaults::standard(), m_updater, this);
+    m_tray = new MenuBarView(m_actions, Platform::UserDefaults::standard(), m_updater, m_windows,
+                             Platform::Alerts::standard(), this);
     connect(&Platform::UserDefaults::standard(), &Platform::UserDefaults::changed, this, [this](const QString &key) {
         if (key == m_hotKey.statusKey())
             updateQuitOnLastWindowClosed();

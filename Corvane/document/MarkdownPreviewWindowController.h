@@ -5,6 +5,7 @@
 #include "DocumentWindow.h"
 #include "ExternalUrlOpener.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -71,8 +72,11 @@ public:
     // Reads the file and opens it in a new window; false (and no window) when it cannot be read,
     // after dropping it from the recent documents and showing the alert when showErrors is true.
     bool open(const QUrl &url, bool showErrors);
-    // The "Open Markdown File" panel; a chosen file that opens closes the window to replace.
-    void openDocument(QWidget *replacing = nullptr);
+    // The "Open Markdown File" panel, in the folder of the document of the window it was asked
+    // from, else the last folder a document was opened from, else home; a chosen file that
+    // opens closes the window to replace (which asks about unsaved edits).
+    void openDocument(QWidget *replacing = nullptr, QWidget *from = nullptr);
+    QString openPanelFolder(QWidget *from) const;
     // Opens the file quietly, or asks the user for it with a panel on the given window.
     void openLinkedDocument(const QUrl &url, QWidget *from);
     DocumentWindow *newDocument();
@@ -81,7 +85,9 @@ public:
 
     // "<data folder>/Corvane/Scratchpad.md", its folder made; absent without a data folder.
     std::optional<QUrl> scratchpadURL() const;
+    // "Unable to Open Markdown File", naming the path and why.
     void showOpenError(const CorvaneError &error, const QUrl &url);
+    static QString openErrorReason(const CorvaneError &error, const QString &path);
     void positionWindow(QWidget *window) const;
     // The frame of a new window on a screen with this available geometry.
     static QRect fittedFrame(const QRect &available);
@@ -89,8 +95,9 @@ public:
     // What a click on a link in the window's preview does.
     void handlePreviewLink(DocumentWindow *window, const QString &href);
 
-    // Asks every window with unsaved edits in turn; true when all may close. The application
-    // quits only then.
+    // Asks every window with unsaved edits in turn; true when every window may close now (its
+    // edits saved, or discarded with none since). Cancel anywhere answers false and keeps no
+    // decision. The application quits only on true.
     void confirmCloseAll(std::function<void(bool mayQuit)> completion);
     // Closes every window without asking.
     void closeAll();
@@ -102,9 +109,12 @@ private:
     DocumentWindow *makeWindow();
     void present(DocumentWindow *window, bool focusEditor);
     void forget(DocumentWindow *window);
-    void confirmNext(QList<QPointer<DocumentWindow>> remaining, std::function<void(bool)> completion);
+    void confirmNext(QList<QPointer<DocumentWindow>> remaining,
+                     std::shared_ptr<QHash<DocumentWindow *, quint64>> discarded, std::function<void(bool)> completion);
 
     Environment m_env;
     QList<DocumentWindow *> m_windows;
     QPointer<DocumentWindow> m_scratchpadWindow;
+    // Where the last document opened lives; the open panel's start without a key document.
+    QString m_lastFolder;
 };

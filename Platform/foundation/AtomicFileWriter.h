@@ -11,8 +11,13 @@ namespace Platform {
 // fails too.
 class AtomicFileWriter {
 public:
+    // What a destination that is a symbolic link stands for. A document saved through its link
+    // writes the file it points to, as editors do; an export replaces the link itself with the
+    // new file, so a planted `notes.html` → `~/.bashrc` never has its target overwritten.
+    enum class Links { followed, replaced };
+
     // Throws FileWriteError.
-    static void write(const QString &path, const QByteArray &bytes);
+    static void write(const QString &path, const QByteArray &bytes, Links links = Links::followed);
 };
 
 } // namespace Platform

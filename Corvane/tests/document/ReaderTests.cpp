@@ -340,8 +340,8 @@ TEST_F(ReaderTest, CopyHTMLPutsTheWholePlainPageOnTheClipboard) {
     EXPECT_FALSE(html.contains(QStringLiteral("theme-test")));
     EXPECT_FALSE(html.contains(CorvaneTypography::readerThemeCSS()));
     EXPECT_TRUE(html.contains(QStringLiteral("src=\"pic.png\"")));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("✓ HTML Copied"));
-    EXPECT_TRUE(waitUntil([&] { return window.windowTitle() == QStringLiteral("Notes"); }));
+    EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("✓ HTML Copied"));
+    EXPECT_TRUE(waitUntil([&] { return TestSupport::shownTitle(window) == QStringLiteral("Notes"); }));
 }
 
 TEST_F(ReaderTest, ExportRendersPlainlyForTheFormatsPurpose) {
@@ -374,8 +374,8 @@ TEST_F(ReaderTest, ExportRendersPlainlyForTheFormatsPurpose) {
         EXPECT_TRUE(sent.html().contains(QStringLiteral("src=\"pic.png\"")));
         EXPECT_TRUE(waitUntil([&] { return reveal->revealed().size() == n; }));
         EXPECT_EQ(reveal->revealed().back(), QList<QUrl>{destination});
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("✓ Exported"));
-        ASSERT_TRUE(waitUntil([&] { return window.windowTitle() == QStringLiteral("Notes"); }));
+        EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("✓ Exported"));
+        ASSERT_TRUE(waitUntil([&] { return TestSupport::shownTitle(window) == QStringLiteral("Notes"); }));
     }
     EXPECT_TRUE(alerts->shown().isEmpty());
 }
@@ -421,7 +421,7 @@ TEST_F(ReaderTest, AFailedExportShowsTheAlertAndRevealsNothing) {
         EXPECT_EQ(alerts->shown().back().request.informativeText, c.details);
         EXPECT_EQ(exporter->requests.size(), c.providerThrows ? 0u : 1u) << c.name;
         EXPECT_TRUE(reveal->revealed().isEmpty());
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Notes"));
+        EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("Notes"));
     }
 }
 
@@ -447,14 +447,14 @@ TEST_F(ReaderTest, OverlappingConfirmationsEndWithTheDocumentsOwnTitle) {
         // The second command comes 0.3 s later, while the first confirmation shows.
         ASSERT_FALSE(waitUntil([] { return false; }, std::chrono::milliseconds(300))) << c.name;
         c.second();
-        EXPECT_EQ(window.windowTitle(), c.during) << c.name;
+        EXPECT_EQ(TestSupport::shownTitle(window), c.during) << c.name;
         // Copy HTML during a confirmation titles the page with the document's title.
         if (QString(c.name) == QLatin1String("saveThenCopy")) {
             EXPECT_TRUE(clipboard->item()->html->contains(QStringLiteral("<title>Notes</title>")));
         }
         ASSERT_TRUE(waitUntil([&] { return !TitleFlasher::forWindow(&window)->isFlashing(); })) << c.name;
         EXPECT_GE(elapsed.elapsed(), 300 + 700) << c.name;
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Notes")) << c.name;
+        EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("Notes")) << c.name;
     }
 }
 
@@ -500,14 +500,14 @@ TEST_F(ReaderTest, TheFileNameFollowsTheDocument) {
     EXPECT_EQ(reader->outline()->footerText(), QStringLiteral("Local file"));
     EXPECT_EQ(reader->toolbar()->fileName()->text(), QStringLiteral("notes.md"));
     EXPECT_EQ(window.windowFilePath(), path);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("notes"));
+    EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("notes"));
     // A new document saved under a name takes it as its title.
     window.setWindowTitle(QStringLiteral("Untitled"));
     TitleFlasher::forWindow(&window)->setDocumentTitle(QStringLiteral("Untitled"));
     reader->split()->editorVC()->setURL(std::nullopt);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled"));
+    EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("Untitled"));
     reader->split()->editorVC()->saveAs(dir.filePath("Plans.md"));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Plans"));
+    EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("Plans"));
     EXPECT_EQ(store.urls().value(0), QUrl::fromLocalFile(dir.filePath("Plans.md")));
     reader->split()->copyHTML();
     EXPECT_TRUE(clipboard->item()->html->contains(QStringLiteral("<title>Plans</title>")));
@@ -668,7 +668,7 @@ TEST_F(ReaderTest, ThePDFPreviewTakesTheBodysPlaceUntilBack) {
     reader->find();
     EXPECT_TRUE(alerts->shown().isEmpty());
     reader->split()->saveCurrentFile();
-    EXPECT_TRUE(waitUntil([&] { return window.windowTitle() == QStringLiteral("✓ Saved"); }));
+    EXPECT_TRUE(waitUntil([&] { return TestSupport::shownTitle(window) == QStringLiteral("✓ Saved"); }));
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("# Doc\n\nLater text\n"));

@@ -23,6 +23,7 @@
 #include "WorkspaceManager.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -136,7 +137,7 @@ TEST_F(MainMenuTest, TheMenusHoldTheCommandsWithTheirShortcuts) {
     DocumentWindow *window = openDocument("a.md", "# A\n");
     EXPECT_EQ(itemsOf(menuOf(window, "fileMenu")),
               (QStringList{"New Document", "-", "Open Markdown…", "Open Recent", "-", "Save", "-", "Export PDF…", "-",
-                           "Settings…", "Quit Corvane"}));
+                           "Close", "-", "Settings…", "Quit Corvane"}));
     EXPECT_EQ(itemsOf(menuOf(window, "editMenu")),
               (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All", "-", "Copy Rendered HTML", "-",
                            "Find…"}));
@@ -146,6 +147,7 @@ TEST_F(MainMenuTest, TheMenusHoldTheCommandsWithTheirShortcuts) {
         {ShellCommands::newDocumentId, QKeySequence("Ctrl+N")},
         {ShellCommands::openDocumentId, QKeySequence("Ctrl+O")},
         {MainMenu::saveId, QKeySequence("Ctrl+S")},
+        {MainMenu::closeId, QKeySequence("Ctrl+W")},
         {MainMenu::exportPDFId, QKeySequence()},
         {MainMenu::copyRenderedHTMLId, QKeySequence("Ctrl+Shift+C")},
         {MainMenu::findId, QKeySequence("Ctrl+F")},
@@ -239,6 +241,47 @@ TEST_F(MainMenuTest, DocumentCommandsDoNothingWhileTheWelcomeWindowIsKey) {
     QFile saved(dir.filePath("a.md")); // written anew, not through the old file
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "# A\nedit");
+}
+
+TEST_F(MainMenuTest, CloseAsksAboutUnsavedEditsOfTheWindowItWasChosenIn) {
+    QPointer<DocumentWindow> edited = openDocument("a.md", "# A\n");
+    QTest::keyClicks(editorOf(edited)->textView(), "edit");
+    QPointer<DocumentWindow> clean = openDocument("b.md", "# B\n");
+    // Ctrl+W in the edited window: asked there, Cancel keeps it.
+    ASSERT_TRUE(activate(edited));
+    QTest::keyClick(edited, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(alerts->pendingCount(), 1);
+    EXPECT_EQ(alerts->shown().constLast().parent, edited);
+    ASSERT_TRUE(alerts->answer(2));
+    EXPECT_TRUE(controller->windows().contains(edited));
+    // The menu item of the clean window closes that one, without asking.
+    clean->findChild<QAction *>(MainMenu::closeId)->trigger();
+    EXPECT_TRUE(waitUntil([&] { return clean.isNull(); }));
+    EXPECT_EQ(alerts->pendingCount(), 0);
+    // Asked again at the next close: Don't Save closes it.
+    edited->findChild<QAction *>(MainMenu::closeId)->trigger();
+    ASSERT_TRUE(alerts->answer(1));
+    EXPECT_TRUE(waitUntil([&] { return edited.isNull(); }));
+    EXPECT_EQ(TestSupport::fileContents(dir.filePath("a.md")), "# A\n");
+}
+
+TEST_F(MainMenuTest, TheOpenPanelStartsWhereTheUserWorks) {
+    // No document yet: home.
+    showWelcome();
+    registry.trigger(ShellCommands::openDocumentId);
+    ASSERT_EQ(dialogs->openPanels().size(), 1);
+    EXPECT_EQ(dialogs->openPanels().constLast().request.directory, QDir::homePath());
+    ASSERT_TRUE(dialogs->chooseOpen({}));
+    // From a document window: its document's folder.
+    DocumentWindow *window = openDocument("notes/a.md", "# A\n");
+    registry.trigger(ShellCommands::openDocumentId);
+    EXPECT_EQ(dialogs->openPanels().constLast().request.directory, dir.filePath("notes"));
+    ASSERT_TRUE(dialogs->chooseOpen({}));
+    // From the welcome window, after a document was opened: that last folder.
+    window->closeConfirmed();
+    showWelcome();
+    registry.trigger(ShellCommands::openDocumentId);
+    EXPECT_EQ(dialogs->openPanels().constLast().request.directory, dir.filePath("notes"));
 }
 
 TEST_F(MainMenuTest, NewDocumentClosesTheWelcomeWindowButKeepsADocumentWindow) {
