@@ -43,7 +43,7 @@ public:
     }
 
     KnowledgeWorkspaceView(std::shared_ptr<KnowledgeWorkspaceProviding> provider,
-                           std::function<void(const QUrl &)> openDocument, KnowledgeWorkspaceServices services = {},
+                           std::function<void(const QUrl &)> openDocument, KnowledgeWorkspaceServices services,
                            QWidget *parent = nullptr);
     ~KnowledgeWorkspaceView() override;
 
@@ -90,6 +90,7 @@ private:
     QList<QWidget *> m_sectionPages;
     WorkspaceDocumentsSection *m_documents = nullptr;
     WorkspaceSearchSection *m_search = nullptr;
+    std::optional<Section> m_shownSection; // the section whose page was last shown
     WorkspaceBacklinksSection *m_backlinks = nullptr;
     WorkspaceGraphSection *m_graph = nullptr;
 };

@@ -157,7 +157,7 @@ void DocumentModel::askToOverwrite(QWidget *window, std::function<void(bool)> co
 void DocumentModel::writeInPlace(std::function<void(bool)> completion) {
     const QString path = m_url->toLocalFile();
     try {
-        Platform::AtomicFileWriter::write(path, fileBytes());
+        Platform::AtomicFileWriter::writeDocument(path, fileBytes());
     } catch (const CorvaneError &error) {
         reportSaveError(error);
         if (completion)
@@ -200,7 +200,7 @@ void DocumentModel::saveAs(std::function<void(bool)> completion) {
 }
 
 void DocumentModel::saveAs(const QString &path) {
-    Platform::AtomicFileWriter::write(path, fileBytes());
+    Platform::AtomicFileWriter::writeDocument(path, fileBytes());
     m_document->setModified(false);
     const QUrl url = QUrl::fromLocalFile(path);
     setURL(url);

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -171,6 +172,21 @@ TEST_F(DocumentModelTest, ASaveFromAnotherWindowOfTheFileIsAChangeToo) {
     ASSERT_TRUE(alerts->answer(1));
     EXPECT_EQ(TestSupport::fileContents(path), "base\nsecond");
     EXPECT_EQ(first->text(), "base\nfirst");
+}
+
+// The other name of a hard-linked document sees what was saved through this one.
+TEST_F(DocumentModelTest, ASaveKeepsTheDocumentsOtherHardLinks) {
+    const QString path = dir.write("doc.md", "base\n");
+    const QString other = dir.filePath("other.md");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    auto model = openModel(path);
+    type(*model, QStringLiteral("more"));
+    ASSERT_EQ(save(*model), true);
+    EXPECT_EQ(TestSupport::fileContents(other), "base\nmore");
+    // Saved again without an outside change: no question.
+    type(*model, QStringLiteral("!"));
+    EXPECT_EQ(save(*model), true);
+    EXPECT_EQ(TestSupport::fileContents(other), "base\nmore!");
 }
 
 } // namespace
