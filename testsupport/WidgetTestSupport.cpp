@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QHash>
 #include <QPixmap>
@@ -127,6 +128,100 @@ bool readsChecked(QWidget *widget) {
 QString accessibleName(QWidget *widget) {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
     return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QList<QWidget *> tabStops(QWidget &window, int limit) {
+    QList<QWidget *> stops;
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    // From the start of the window's chain.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < limit; ++i) {
+        QWidget *from = QApplication::focusWidget();
+        QTest::keyClick(from && from->window() == &window ? from : &window, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now->window() != &window || (!stops.isEmpty() && now == stops.constFirst()))
+            break;
+        if (stops.contains(now))
+            break;
+        stops.append(now);
+    }
+    return stops;
+}
+
+std::string describe(const QWidget *widget) {
+    if (!widget)
+        return "(none)";
+    return QStringLiteral("%1 \"%2\" named \"%3\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+             accessibleName(const_cast<QWidget *>(widget)))
+        .toStdString();
+}
+
+int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance) {
+    int count = 0;
+    const QRect area = region.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (channelDistance(QColor::fromRgb(image.pixel(x, y)), colour) <= tolerance)
+                ++count;
+    return count;
+}
+
+namespace {
+// Pixels of the colour's hue, clearly coloured and neither near black nor near white.
+int pixelsOfHue(const QImage &image, const QRect &region, const QColor &colour) {
+    int count = 0;
+    const QRect area = region.intersected(image.rect());
+    const int hue = colour.hslHue();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor here = QColor::fromRgb(image.pixel(x, y));
+            const int distance = std::abs(here.hslHue() - hue);
+            if (here.hslHue() >= 0 && std::min(distance, 360 - distance) <= 20 && here.hslSaturationF() >= 0.3 &&
+                here.lightnessF() >= 0.35 && here.lightnessF() <= 0.9)
+                ++count;
+        }
+    }
+    return count;
+}
+} // namespace
+
+QStringList checkTabOrder(QWidget &window, const QString &shotLabel) {
+    const QList<QWidget *> stops = tabStops(window);
+    // Each stop's grab with focus on it, then once more with focus gone on.
+    QList<QImage> shots;
+    QStringList names;
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    for (qsizetype i = 0; i <= stops.size(); ++i) {
+        if (i < stops.size())
+            stops[i]->setFocus(Qt::TabFocusReason);
+        else if (!stops.isEmpty())
+            stops.constFirst()->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        window.repaint();
+        QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(1);
+        shots.append(image);
+    }
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        QWidget *stop = stops[i];
+        names.append(stop->objectName());
+        EXPECT_FALSE(accessibleName(stop).trimmed().isEmpty()) << "unnamed stop " << describe(stop);
+        const QColor focus = stop->palette().color(QPalette::Highlight);
+        const QRect area(stop->mapTo(&window, QPoint(0, 0)), stop->size());
+        // The style may darken the focus colour for its frame: count its hue.
+        const int focused = pixelsOfHue(shots[i], area, focus);
+        const int after = pixelsOfHue(shots[i + 1], area, focus);
+        EXPECT_GE(focused, after + 8) << "no focus shown on " << describe(stop) << " (" << focused << " vs " << after
+                                      << " pixels of " << focus.name().toStdString() << ")";
+        saveShot(shots[i], shotLabel + QStringLiteral("-") + stop->objectName());
+    }
+    return names;
 }
 
 ForcedAppearance::ForcedAppearance(Platform::PageAppearance appearance) { set(appearance); }

@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -48,6 +51,20 @@ bool doAccessibleAction(QWidget *widget, const QString &action);
 // What a screen reader reads of a widget: its state and its name.
 bool readsChecked(QWidget *widget);
 QString accessibleName(QWidget *widget);
+
+// The widgets Tab reaches in a shown window, in order, from the first stop until the walk comes
+// round to it again (at most limit stops).
+QList<QWidget *> tabStops(QWidget &window, int limit = 80);
+// One line naming a widget for failure messages: its class, object name and accessible name.
+std::string describe(const QWidget *widget);
+// How many pixels of a region lie within a tolerance of a colour.
+int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance);
+
+// Walks a shown window's Tab order and checks every stop as a keyboard user and a screen reader
+// meet it: it has an accessible name, and once reached it shows the focus colour (the palette's
+// highlight) inside its rectangle, more than after focus has moved on. Returns the stops' object
+// names in order, for the caller's table.
+QStringList checkTabOrder(QWidget &window, const QString &shotLabel);
 
 // Forces the application's dark/light decision for the scope of a test and restores the
 // undecided state afterwards.

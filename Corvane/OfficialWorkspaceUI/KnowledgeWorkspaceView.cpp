@@ -164,8 +164,15 @@ void KnowledgeWorkspaceView::showDetail() {
         return;
     }
     m_detail->setCurrentWidget(m_sectionPages.at(int(m_model->selectedSection())));
+    const bool entering = m_shownSection != m_model->selectedSection();
+    m_shownSection = m_model->selectedSection();
     switch (m_model->selectedSection()) {
-    case Section::search: m_search->showSearch(m_model->query(), m_model->searchResults()); break;
+    case Section::search:
+        m_search->showSearch(m_model->query(), m_model->searchResults());
+        // Entering Search puts the cursor in its field.
+        if (entering)
+            m_search->focusField();
+        break;
     case Section::backlinks: showBacklinks(); break;
     default: break;
     }

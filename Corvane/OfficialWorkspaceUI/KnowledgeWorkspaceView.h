@@ -90,6 +90,7 @@ private:
     QList<QWidget *> m_sectionPages;
     WorkspaceDocumentsSection *m_documents = nullptr;
     WorkspaceSearchSection *m_search = nullptr;
+    std::optional<Section> m_shownSection; // the section whose page was last shown
     WorkspaceBacklinksSection *m_backlinks = nullptr;
     WorkspaceGraphSection *m_graph = nullptr;
 };

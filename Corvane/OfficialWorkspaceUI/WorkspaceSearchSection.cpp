@@ -92,6 +92,8 @@ void WorkspaceSearchSection::applyRoles() {
     m_field->setPalette(field);
 }
 
+void WorkspaceSearchSection::focusField() { m_field->setFocus(Qt::OtherFocusReason); }
+
 void WorkspaceSearchSection::showSearch(const QString &query, const QList<WorkspaceSearchResult> &results) {
     if (m_field->text() != query) {
         const QSignalBlocker blocker(m_field);

@@ -21,6 +21,7 @@ public:
     WorkspaceResultArea &results() const { return *m_results; }
     // The field follows the query without reporting it as an edit.
     void showSearch(const QString &query, const QList<WorkspaceSearchResult> &results);
+    void focusField();
 
 signals:
     void queryEdited(const QString &query);

@@ -51,7 +51,11 @@ WorkspaceSidebar::WorkspaceSidebar(QWidget *parent) : QWidget(parent) {
         auto *row = new WorkspaceSidebarRow(Model::kesto(Model::rawValue(section).toUtf8().constData()),
                                             Model::systemImage(section), this);
         row->setObjectName(QStringLiteral("workspaceSection") + Model::rawValue(section));
-        connect(row, &QAbstractButton::clicked, this, [this, section] { emit sectionChosen(section); });
+        // toggled, not clicked: a screen reader's toggle action checks the row without a click.
+        connect(row, &QAbstractButton::toggled, this, [this, section](bool on) {
+            if (on)
+                emit sectionChosen(section);
+        });
         auto *around = new QHBoxLayout;
         around->setContentsMargins(10, 0, 10, 6);
         around->addWidget(row);

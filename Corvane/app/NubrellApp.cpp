@@ -21,6 +21,7 @@
 #include "WelcomeWindow.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKeyManager &hotKey,
@@ -90,16 +91,22 @@ void NubrellApp::finishLaunching(const QList<QUrl> &files) {
     updateQuitOnLastWindowClosed();
     // Never an untitled document; the welcome window when no file opened, so the user is not
     // left without a window.
-    if (m_delegate.open(files) == 0)
-        showWelcome();
+    const QPointer<NubrellApp> self(this);
+    m_delegate.open(files, [self](int opened) {
+        if (self && opened == 0)
+            self->showWelcome();
+    });
 }
 
 void NubrellApp::openHandedOver(const QStringList &paths) {
     QList<QUrl> urls;
     for (const QString &path : paths)
         urls.append(QUrl::fromLocalFile(path));
-    if (m_delegate.open(urls) == 0)
-        showWelcome();
+    const QPointer<NubrellApp> self(this);
+    m_delegate.open(urls, [self](int opened) {
+        if (self && opened == 0)
+            self->showWelcome();
+    });
 }
 
 void NubrellApp::openWindow(const QString &scene) {

@@ -5,8 +5,10 @@
 #include "ReaderControls.h"
 #include "SystemImage.h"
 #include "ReaderOutlineDelegate.h"
+#include "ReaderOutlineList.h"
 #include "ReaderOutlineModel.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -89,14 +91,14 @@ ReaderOutline::ReaderOutline(ReaderControls *controls, std::function<void(const 
     m_placeholder->setContentsMargins(10, 0, 10, 0);
 
     m_model = new ReaderOutlineModel(this);
-    m_list = new QListView(this);
+    m_list = new ReaderOutlineList(this);
     m_list->setObjectName(QStringLiteral("outlineList"));
+    m_list->setAccessibleName(tr("Contents"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ReaderOutlineDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Rows are laid out again when the width changes (a title may take two lines), a batch at a
     // time so a long outline never holds the event loop.
@@ -112,6 +114,21 @@ ReaderOutline::ReaderOutline(ReaderControls *controls, std::function<void(const 
     m_list->viewport()->setAutoFillBackground(false);
     connect(m_list, &QAbstractItemView::clicked, this, &ReaderOutline::open);
     connect(m_list, &QAbstractItemView::activated, this, &ReaderOutline::open);
+    // The selection is the opened heading. Space and a screen reader's toggle select a row; a
+    // press does too, and its click opens it on release.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected) {
+                if (m_syncing)
+                    return;
+                const QModelIndexList chosen = selected.indexes();
+                if (!chosen.isEmpty() && QGuiApplication::mouseButtons() == Qt::NoButton) {
+                    open(chosen.constLast());
+                    return;
+                }
+                // Unselected (a toggle of the opened row, or a clear before a new row is chosen):
+                // the opened heading reads as selected again once the change is over.
+                QMetaObject::invokeMethod(this, &ReaderOutline::syncSelection, Qt::QueuedConnection);
+            });
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -155,8 +172,19 @@ void ReaderOutline::refresh() {
         return;
     m_model->setHeadings(m_controls->headings());
     m_model->setSelected(m_controls->selectedHeading());
+    syncSelection();
     m_placeholder->setVisible(m_controls->headings().isEmpty());
     m_footerText->setText(m_controls->fileIsLocal() ? tr("Local file") : tr("Unsaved document"));
+}
+
+void ReaderOutline::syncSelection() {
+    m_syncing = true;
+    const int row = m_model->selectedRow();
+    if (row >= 0)
+        m_list->selectionModel()->select(m_model->index(row), QItemSelectionModel::ClearAndSelect);
+    else
+        m_list->selectionModel()->clearSelection();
+    m_syncing = false;
 }
 
 void ReaderOutline::paintEvent(QPaintEvent *) {

@@ -35,6 +35,7 @@ protected:
 private:
     void refresh();
     void open(const QModelIndex &index);
+    void syncSelection();
 
     QPointer<ReaderControls> m_controls;
     std::function<void(const ReaderHeading &)> m_pick;
@@ -43,4 +44,5 @@ private:
     QLabel *m_placeholder;
     QWidget *m_footerKind;
     QLabel *m_footerText;
+    bool m_syncing = false;
 };

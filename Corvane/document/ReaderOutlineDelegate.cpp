@@ -1,5 +1,7 @@
 #include "ReaderOutlineDelegate.h"
 
+#include "FocusRing.h"
+
 #include "ReaderOutlineModel.h"
 #include "ReaderOutlineRow.h"
 
@@ -16,6 +18,9 @@ ReaderOutlineRow ReaderOutlineDelegate::row(const QModelIndex &index) {
 void ReaderOutlineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const QRect rect = option.rect.adjusted(0, 0, 0, -rowGap);
     row(index).paint(*painter, QRectF(rect));
+    // The keyboard's current row, while the list has focus reached by the keyboard.
+    if ((option.state & QStyle::State_HasFocus) && FocusRing::shows(option.widget))
+        FocusRing::paint(*painter, QRectF(rect), 5, option.widget);
 }
 
 QSize ReaderOutlineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {

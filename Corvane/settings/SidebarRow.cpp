@@ -1,5 +1,8 @@
 #include "SidebarRow.h"
 
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
+
 #include "CorvaneAppearance.h"
 #include "RoundedFill.h"
 
@@ -58,6 +61,7 @@ SidebarRow::SidebarRow(const QString &title, QWidget *parent) : QAbstractButton(
     setFixedHeight(34);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardActivation::install(this);
     CorvaneAppearance::repaintOnChange(this);
 }
 
@@ -72,9 +76,5 @@ void SidebarRow::paintEvent(QPaintEvent *) {
     painter.setFont(font());
     painter.setPen(CorvaneAppearance::color(isChecked() ? Role::blue : Role::ink));
     painter.drawText(rect().adjusted(20, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(CorvaneAppearance::color(Role::blue), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-    }
+    FocusRing::paintIfShown(painter, QRectF(rect()), 7, this);
 }

@@ -47,6 +47,8 @@
 #include <QSignalSpy>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -858,6 +860,69 @@ TEST_F(ReaderTest, ModeSegmentsActOnTheScreenReadersToggle) {
             checked += TestSupport::readsChecked(each) ? 1 : 0;
         EXPECT_EQ(checked, 1);
         EXPECT_TRUE(TestSupport::readsChecked(segment));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The outline by keyboard and screen reader: Tab reaches the named list, arrows move between rows
+// without opening them, Space or Enter opens the current one, and a screen reader's toggle on a
+// row opens it; exactly one row then reads as selected. The current row shows the focus ring.
+TEST(ReaderOutlineList, KeyboardAndScreenReaderOpenRowsAndOneReadsSelected) {
+    ReaderControls controls;
+    QList<QString> picked;
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    column->addWidget(before);
+    auto *outline = new ReaderOutline(&controls, [&](const ReaderHeading &heading) {
+        picked.append(heading.id);
+        controls.setSelectedHeading(heading.id);
+    }, [] {}, &window);
+    column->addWidget(outline);
+    controls.setHeadings({{"a", "Alpha", 2}, {"b", "Beta", 2}, {"c", "Gamma", 3}});
+    controls.setSelectedHeading(QStringLiteral("a"));
+    TestSupport::showOffscreen(window, QSize(ReaderOutline::columnWidth, 500));
+    QListView *list = outline->list();
+
+    const QList<QWidget *> stops = TestSupport::tabStops(window);
+    ASSERT_TRUE(stops.contains(list));
+    EXPECT_EQ(TestSupport::accessibleName(list), QStringLiteral("Contents"));
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(outline->model()->index(0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 2);
+    EXPECT_TRUE(picked.isEmpty()) << "arrows only move";
+    const QImage shot = TestSupport::grab(window, QStringLiteral("current-row"));
+    const QRect current = list->visualRect(list->currentIndex()).translated(list->viewport()->mapTo(&window, QPoint(0, 0)));
+    EXPECT_GE(TestSupport::pixelsNear(shot, current, list->palette().color(QPalette::Highlight), 8), 20);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(picked, QList<QString>{"c"});
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(picked, (QList<QString>{"c", "b"}));
+
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(table, nullptr);
+    const auto readSelected = [&] {
+        int selected = 0;
+        for (int i = 0; i < table->childCount(); ++i)
+            selected += table->child(i)->state().selected ? 1 : 0;
+        return selected;
+    };
+    for (int row : {0, 2, 2}) {
+        SCOPED_TRACE(row);
+        QAccessibleInterface *cell = table->child(row);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->actionInterface(), nullptr);
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(controls.selectedHeading(), outline->model()->heading(row).id);
+        EXPECT_EQ(readSelected(), 1);
+        EXPECT_TRUE(table->child(row)->state().selected);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "ApplicationPalette.h"
 #include "CorvaneAppearance.h"
 #include "SettingsPane.h"
 #include "SettingsWindow.h"
@@ -105,6 +106,33 @@ TEST_F(SettingsWindowTest, SidebarRowsChangePaneOnTheScreenReadersPress) {
             selected += TestSupport::readsChecked(each) ? 1 : 0;
         EXPECT_EQ(selected, 1);
         EXPECT_TRUE(TestSupport::readsChecked(row));
+    }
+}
+
+// Tab reaches every control of each pane, each a named stop showing focus, light and dark.
+TEST_F(SettingsWindowTest, EveryTabStopIsNamedAndShowsFocus) {
+    ApplicationPalette::follow();
+    struct Following {
+        ~Following() { ApplicationPalette::stopFollowing(); }
+    } following;
+    const QStringList rows{"sidebarRowGeneral", "sidebarRowScratchpad", "sidebarRowPreview", "sidebarRowAbout"};
+    const std::pair<SettingsPane, QStringList> panes[] = {
+        {SettingsPane::general, {"troubleshootQuickLookButton"}},
+        {SettingsPane::scratchpad, {"scratchpadShortcutSwitch", "scratchpadShortcutPicker"}},
+        {SettingsPane::preview, {"openLinksExternallySwitch"}},
+        {SettingsPane::about, {"repositoryLink", "sendFeedbackButton"}},
+    };
+    SettingsWindow &window = make();
+    for (const auto appearance : {PageAppearance::light, PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        for (const auto &[pane, controls] : panes) {
+            SCOPED_TRACE(SettingsPanes::rawValue(pane).toStdString() + " " + TestSupport::appearanceName(appearance).toStdString());
+            window.select(pane);
+            QCoreApplication::processEvents();
+            const QStringList stops = TestSupport::checkTabOrder(
+                window, TestSupport::appearanceName(appearance) + "-" + SettingsPanes::rawValue(pane));
+            EXPECT_EQ(stops, rows + controls);
+        }
     }
 }
 

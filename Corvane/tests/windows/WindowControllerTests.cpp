@@ -512,7 +512,14 @@ TEST_F(WindowControllerTest, ADocumentWindowLooksRightInBothAppearances) {
 
 } // namespace
 
+#include "DBusTestSupport.h"
 #include "NubrellAppDelegate.h"
+#include "SingleInstance.h"
+
+#include <QDBusPendingCall>
+#include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 
@@ -527,12 +534,75 @@ TEST_F(WindowControllerTest, HandedFilesOpenWhenTheyHaveAMarkdownExtension) {
     const QList<QUrl> handed = {fileUrl(write("NOTES.MD", "one")),  fileUrl(write("a.txt", "no")),
                                 fileUrl(write("README", "no")),     fileUrl(write("bad.mkd", "\xff")),
                                 fileUrl(write("a.Markdown", "two")), QUrl("https://example.org/x.md")};
-    EXPECT_EQ(delegate.open(handed), 2);
+    std::optional<int> opened;
+    delegate.open(handed, [&](int count) { opened = count; });
+    EXPECT_TRUE(controller->windows().isEmpty()) << "the files open from the event loop";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.has_value(); }));
+    EXPECT_EQ(*opened, 2);
     QStringList texts;
     for (DocumentWindow *window : controller->windows())
         texts.append(editorOf(window)->text());
     EXPECT_EQ(texts, (QStringList{"one", "two"}));
     EXPECT_EQ(alertMessages(), QStringList{"Unable to Open Markdown File"});
+    EXPECT_EQ(alerts->shown().constFirst().request.informativeText, handed[3].toLocalFile() + "\n\nIt isn’t UTF-8 text.");
+}
+
+// Thousands of missing files handed over the bus in one call: one alert naming the first few and
+// counting the rest, and the event loop turns throughout (its longest wait stays short).
+TEST_F(WindowControllerTest, ThousandsOfMissingFilesOverTheBusEndInOneAlertWhileTheProgramAnswers) {
+    TestSupport::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    NubrellAppDelegate delegate(*controller, {});
+    SingleInstance instance(bus.connect());
+    ASSERT_EQ(instance.claim({}), SingleInstance::Role::primary);
+    std::optional<int> opened;
+    instance.onOpen = [&](const QStringList &paths) {
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        delegate.open(urls, [&](int count) { opened = count; });
+    };
+    QStringList missing;
+    for (int i = 0; i < 3000; ++i)
+        missing.append(dir.filePath(QStringLiteral("gone/%1.md").arg(i)));
+    // A recent document among them leaves the list, in one write of the settings for them all.
+    recents->add(fileUrl(missing[7]));
+    QSignalSpy writes(defaults.get(), &Platform::UserDefaults::changed);
+    QDBusMessage call = QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
+                                                       SingleInstance::serviceName, QStringLiteral("Open"));
+    call << missing;
+    QDBusConnection sender = bus.connect();
+    const QDBusPendingCall pending = sender.asyncCall(call);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    probe.start(10);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.has_value(); }, std::chrono::seconds(120)));
+    probe.stop();
+    longest = std::max(longest, clock.elapsed() - last); // a last turn that held the loop
+    EXPECT_LT(longest, 100);
+    EXPECT_EQ(*opened, 0);
+    EXPECT_TRUE(controller->windows().isEmpty());
+    ASSERT_EQ(alerts->shown().size(), 1);
+    const Platform::AlertRequest &alert = alerts->shown().constFirst().request;
+    EXPECT_EQ(alert.messageText, "Unable to Open Markdown File");
+    QStringList expected;
+    for (int i = 0; i < MarkdownPreviewWindowController::shownOpenFailures; ++i)
+        expected.append(missing[i] + " — There is no such file.");
+    EXPECT_EQ(alert.informativeText, expected.join('\n') + "\n\nAnd 2,995 more files.");
+    EXPECT_TRUE(recents->urls().isEmpty());
+    EXPECT_EQ(std::count_if(writes.begin(), writes.end(),
+                            [](const QList<QVariant> &args) { return args.value(0) == RecentMarkdownStore::defaultsKey; }),
+              1);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return pending.isFinished(); }));
+    EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+    instance.onOpen = nullptr;
 }
 
 } // namespace
