@@ -28,6 +28,7 @@ MarkdownPreviewWindowController::Environment MarkdownPreviewWindowController::En
     environment.recents = &RecentMarkdownStore::shared();
     environment.defaults = &Platform::UserDefaults::standard();
     environment.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    environment.logoutInhibitor = Platform::LogoutInhibitor::standard();
     return environment;
 }
 
@@ -84,6 +85,8 @@ DocumentWindow *MarkdownPreviewWindowController::makeWindow() {
         closed->deleteLater();
     });
     connect(window, &QObject::destroyed, this, [this, window] { forget(window); });
+    connect(window->model(), &DocumentModel::modifiedChanged, this, &MarkdownPreviewWindowController::updateLogoutInhibitor);
+    connect(window->model(), &DocumentModel::titleChanged, this, &MarkdownPreviewWindowController::updateLogoutInhibitor);
     const QPointer<DocumentWindow> guarded(window);
     window->reader()->split()->previewVC()->onLinkActivated = [this, guarded](const QString &href) {
         if (guarded)
@@ -97,8 +100,22 @@ DocumentWindow *MarkdownPreviewWindowController::makeWindow() {
 }
 
 void MarkdownPreviewWindowController::forget(DocumentWindow *window) {
-    if (m_windows.removeAll(window) > 0)
+    if (m_windows.removeAll(window) > 0) {
         emit windowsChanged();
+        updateLogoutInhibitor();
+    }
+}
+
+void MarkdownPreviewWindowController::updateLogoutInhibitor() {
+    if (!m_env.logoutInhibitor)
+        return;
+    QStringList unsaved;
+    for (DocumentWindow *window : std::as_const(m_windows)) {
+        if (window->hasUnsavedEdits())
+            unsaved.append(QStringLiteral("“%1”").arg(window->documentTitle()));
+    }
+    m_env.logoutInhibitor->setInhibited(!unsaved.isEmpty(),
+                                        tr("Unsaved changes in %1").arg(unsaved.join(QStringLiteral(", "))));
 }
 
 void MarkdownPreviewWindowController::present(DocumentWindow *window, bool focusEditor) {

@@ -4,6 +4,7 @@
 #include "DocumentServices.h"
 #include "DocumentWindow.h"
 #include "ExternalUrlOpener.h"
+#include "LogoutInhibitor.h"
 
 #include <QHash>
 #include <QList>
@@ -36,6 +37,8 @@ public:
         Platform::UserDefaults *defaults = nullptr;
         std::shared_ptr<Platform::Bookmark> bookmarks = Platform::Bookmark::standard();
         std::shared_ptr<Platform::ExternalUrlOpener> externalOpener = Platform::ExternalUrlOpener::standard();
+        // Held while any window has unsaved edits; none when absent.
+        std::shared_ptr<Platform::LogoutInhibitor> logoutInhibitor;
         // The user's data folder (~/.local/share); empty when there is none.
         QString dataFolder;
         // The standard services, the shared recent store, the standard defaults.
@@ -125,6 +128,8 @@ private:
     void presentOpenErrors(const QList<OpenFailure> &failures);
     void present(DocumentWindow *window, bool focusEditor);
     void forget(DocumentWindow *window);
+    // Holds the logout inhibitor while any window has unsaved edits, naming them.
+    void updateLogoutInhibitor();
     void confirmNext(QList<QPointer<DocumentWindow>> remaining,
                      std::shared_ptr<QHash<DocumentWindow *, quint64>> discarded, std::function<void(bool)> completion);
 
