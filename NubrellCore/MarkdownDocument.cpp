@@ -1,15 +1,13 @@
 #include "MarkdownDocument.h"
 
+#include "MarkdownExtensions.h"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
 #include <mutex>
 
-void MarkdownDocument::registerExtensions() {
-    // The library's own guard is a plain flag, not safe when two threads parse at once.
-    static std::once_flag once;
-    std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
-}
+void MarkdownDocument::registerExtensions() { MarkdownExtensions::ensureRegistered(); }
 
 MarkdownDocument::MarkdownDocument(const QString &markdown) : MarkdownDocument(markdown.toUtf8()) {}
 

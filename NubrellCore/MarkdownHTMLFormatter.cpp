@@ -167,13 +167,31 @@ void Writer::enter(MarkdownDocument::Walker &walker, const MarkdownNode &node) {
             escaped(field(source));
             raw("\"");
         }
+        // The description as plain text, for the page to show where the image cannot load.
+        std::string alt;
+        MarkdownNode child;
+        bool entering = false;
+        while (walker.next(child, entering) && !(child.raw() == node.raw() && !entering)) {
+            if (!entering)
+                continue;
+            if (child.kind() == Kind::Text || child.kind() == Kind::Code || child.kind() == Kind::HTMLInline) {
+                const std::string_view literal = field(child.literal());
+                alt.append(literal.data(), literal.size());
+            } else if (child.kind() == Kind::SoftBreak || child.kind() == Kind::LineBreak) {
+                alt += ' ';
+            }
+        }
+        if (!alt.empty()) {
+            raw(" alt=\"");
+            escaped(alt);
+            raw("\"");
+        }
         if (const std::string_view title = node.title(); !title.empty()) {
             raw(" title=\"");
             escaped(field(title));
             raw("\"");
         }
         raw(" />");
-        // The description is not written.
         walker.skipChildren(node);
         break;
     }

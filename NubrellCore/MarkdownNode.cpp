@@ -1,6 +1,6 @@
 #include "MarkdownNode.h"
 
-#include "MarkdownDocument.h"
+#include "MarkdownExtensions.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -21,7 +21,7 @@ std::string_view view(const char *text) {
 
 cmark_syntax_extension *tasklistExtension() {
     static cmark_syntax_extension *const extension = [] {
-        MarkdownDocument::registerExtensions();
+        MarkdownExtensions::ensureRegistered();
         return cmark_find_syntax_extension("tasklist");
     }();
     return extension;

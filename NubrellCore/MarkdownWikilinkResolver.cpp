@@ -125,10 +125,16 @@ QString rewriteWikilinksInLine(const QString &line) {
         const QString target = first.trimmed();
         const QString label = pieces == 2 ? second.trimmed() : target;
         if (!target.isEmpty() && !label.isEmpty()) {
-            QString text = label;
-            text.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-            text.replace(QLatin1String("["), QLatin1String("\\["));
-            text.replace(QLatin1String("]"), QLatin1String("\\]"));
+            QString text;
+            for (qsizetype i = 0; i < label.size(); ++i) {
+                const QChar c = label[i];
+                // A parenthesis after a backslash (doubled below) would open mathematics: "\\(".
+                const bool afterBackslash = i > 0 && label[i - 1] == QLatin1Char('\\');
+                if (c == QLatin1Char('\\') || c == QLatin1Char('[') || c == QLatin1Char(']') ||
+                    ((c == QLatin1Char('(') || c == QLatin1Char(')')) && afterBackslash))
+                    text += QLatin1Char('\\');
+                text += c;
+            }
             out += QLatin1Char('[') + text + QLatin1String("](") + MarkdownWikilinkResolver::scheme +
                    QLatin1String("://") + MarkdownWikilinkResolver::encodedTarget(target) + QLatin1Char(')');
         } else {

@@ -3,6 +3,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
 namespace {
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
@@ -125,17 +129,12 @@ std::vector<bool> textLines(const QString &text, const std::vector<Line> &lines)
     return isText;
 }
 
+// Closer searches over one stretch of text lines. A search that found nothing from a position
+// finds nothing from any later one the main scan reaches (both step over escapes and code spans
+// alike), so each kind is searched to the stretch's end at most once: the scan stays linear.
 class Scanner {
 public:
     explicit Scanner(QStringView text) : s(text) {}
-
-    // Backslashes right before `at` form an escape of the character at `at` when odd in number.
-    bool escapedAt(qsizetype at) const {
-        qsizetype count = 0;
-        while (at - count - 1 >= 0 && s[at - count - 1] == QLatin1Char('\\'))
-            ++count;
-        return count % 2 == 1;
-    }
 
     qsizetype backtickRun(qsizetype at) const {
         qsizetype run = 0;
@@ -144,46 +143,48 @@ public:
         return run;
     }
 
-    // The start of the next run of exactly `length` backticks from `from`, or -1.
-    qsizetype closingRun(qsizetype from, qsizetype length) const {
-        for (qsizetype at = from; at < s.size();) {
-            if (s[at] != QLatin1Char('`')) {
-                ++at;
-                continue;
-            }
-            const qsizetype run = backtickRun(at);
-            if (run == length)
-                return at;
-            at += run;
-        }
-        return -1;
+    // The start of the next run of exactly `length` backticks from `from` (never inside a run), or -1.
+    qsizetype closingRun(qsizetype from, qsizetype length) {
+        if (!m_runsIndexed)
+            indexRuns();
+        const auto it = std::lower_bound(m_runs.begin(), m_runs.end(), std::pair{length, from});
+        return it != m_runs.end() && it->first == length ? it->second : -1;
     }
 
-    // "\)" or "\]" closing a span opened before `from`.
-    qsizetype backslashCloser(qsizetype from, QChar closing) const {
-        for (qsizetype at = from; at + 1 < s.size(); ++at) {
+    // "\\)" or "\\]" closing a span opened before `from`.
+    qsizetype backslashCloser(qsizetype from, QChar closing) {
+        qsizetype &none = closing == QLatin1Char(')') ? m_noParenthesisCloserFrom : m_noBracketCloserFrom;
+        if (from >= none)
+            return -1;
+        for (qsizetype at = from; at + 2 < s.size(); ++at) {
             if (s[at] != QLatin1Char('\\'))
                 continue;
-            if (s[at + 1] == closing)
+            if (s[at + 1] == QLatin1Char('\\') && s[at + 2] == closing)
                 return at;
             ++at; // an escaped character, "\\" included
         }
+        none = from;
         return -1;
     }
 
-    qsizetype displayCloser(qsizetype from) const {
+    qsizetype displayCloser(qsizetype from) {
+        if (from >= m_noDisplayCloserFrom)
+            return -1;
         for (qsizetype at = from; at + 1 < s.size(); ++at) {
             if (s[at] == QLatin1Char('\\'))
                 ++at;
             else if (s[at] == QLatin1Char('$') && s[at + 1] == QLatin1Char('$'))
                 return at;
         }
+        m_noDisplayCloserFrom = from;
         return -1;
     }
 
     // A closing "$": not escaped, no white space before it, no digit after it; code spans
     // between are skipped.
-    qsizetype inlineCloser(qsizetype from) const {
+    qsizetype inlineCloser(qsizetype from) {
+        if (from >= m_noInlineCloserFrom)
+            return -1;
         for (qsizetype at = from; at < s.size();) {
             const QChar c = s[at];
             if (c == QLatin1Char('\\')) {
@@ -200,16 +201,39 @@ public:
                 ++at;
             }
         }
+        m_noInlineCloserFrom = from;
         return -1;
     }
 
     QStringView s;
+
+private:
+    // Every whole run of backticks as (length, start), sorted: one pass, then each search is a lookup.
+    void indexRuns() {
+        for (qsizetype at = 0; at < s.size();) {
+            if (s[at] != QLatin1Char('`')) {
+                ++at;
+                continue;
+            }
+            const qsizetype run = backtickRun(at);
+            m_runs.emplace_back(run, at);
+            at += run;
+        }
+        std::sort(m_runs.begin(), m_runs.end());
+        m_runsIndexed = true;
+    }
+
+    std::vector<std::pair<qsizetype, qsizetype>> m_runs;
+    bool m_runsIndexed = false;
+    qsizetype m_noParenthesisCloserFrom = std::numeric_limits<qsizetype>::max();
+    qsizetype m_noBracketCloserFrom = std::numeric_limits<qsizetype>::max();
+    qsizetype m_noDisplayCloserFrom = std::numeric_limits<qsizetype>::max();
+    qsizetype m_noInlineCloserFrom = std::numeric_limits<qsizetype>::max();
 };
 
 // A span's text as the author wrote it: continuation lines inside a block quote lose the
-// quote markers of the span's first line.
-QString spanText(const QString &text, qsizetype start, qsizetype end) {
-    const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), start) + 1;
+// quote markers of the span's first line (which starts at `lineStart`).
+QString spanText(const QString &text, qsizetype lineStart, qsizetype start, qsizetype end) {
     int depth = 0;
     for (qsizetype at = lineStart; at < start; ++at) {
         if (text[at] == QLatin1Char('>'))
@@ -240,8 +264,13 @@ QString spanText(const QString &text, qsizetype start, qsizetype end) {
 }
 
 QChar unusedPrivateCharacter(const QString &text) {
+    std::vector<bool> used(0xF8FF - 0xE000 + 1, false);
+    for (QChar c : text) {
+        if (c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF)
+            used[c.unicode() - 0xE000] = true;
+    }
     for (char16_t c = 0xE000; c <= 0xF8FF; ++c) {
-        if (!text.contains(QChar(c)))
+        if (!used[c - 0xE000])
             return QChar(c);
     }
     return QChar();
@@ -260,10 +289,18 @@ ProtectedMath::ProtectedMath(const QString &markdown) {
     const std::vector<Line> lines = splitLines(markdown);
     const std::vector<bool> isText = textLines(markdown, lines);
     qsizetype copied = 0;
-    auto protect = [&](qsizetype start, qsizetype end) {
+    size_t line = 0; // the line holding the span being protected
+    // `text` is what the page shows: the span as written, or for "\\(…\\)" and "\\[…\\]" the
+    // "\(…\)" and "\[…\]" MathJax reads.
+    auto protect = [&](qsizetype start, qsizetype end, bool backslashed) {
+        while (line + 1 < lines.size() && lines[line + 1].start <= start)
+            ++line;
         m_markdown += QStringView(markdown).sliced(copied, start - copied);
         m_markdown += marker + QString::number(m_spans.size()) + marker;
-        m_spans.push_back(spanText(markdown, start, end).toUtf8());
+        const QString written = spanText(markdown, lines[line].start, start, end);
+        m_spans.push_back(written.toUtf8());
+        m_texts.push_back(backslashed ? (written.sliced(1, written.size() - 4) + written.right(2)).toUtf8()
+                                      : m_spans.back());
         copied = end;
     };
 
@@ -277,16 +314,17 @@ ProtectedMath::ProtectedMath(const QString &markdown) {
         while (last + 1 < lines.size() && isText[last + 1])
             ++last;
         const qsizetype offset = lines[first].start;
-        const Scanner scan(QStringView(markdown).sliced(offset, lines[last].end - offset));
+        Scanner scan(QStringView(markdown).sliced(offset, lines[last].end - offset));
         const QStringView s = scan.s;
         for (qsizetype i = 0; i < s.size();) {
             const QChar c = s[i];
             if (c == QLatin1Char('\\')) {
-                if (i + 1 < s.size() && (s[i + 1] == QLatin1Char('(') || s[i + 1] == QLatin1Char('['))) {
-                    const qsizetype close = scan.backslashCloser(i + 2, s[i + 1] == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char(']'));
-                    if (close > i + 2) {
-                        protect(offset + i, offset + close + 2);
-                        i = close + 2;
+                // "\(" and "\[" are CommonMark's escapes; "\\(" shows as the "\(" MathJax reads.
+                if (i + 2 < s.size() && s[i + 1] == QLatin1Char('\\') && (s[i + 2] == QLatin1Char('(') || s[i + 2] == QLatin1Char('['))) {
+                    const qsizetype close = scan.backslashCloser(i + 3, s[i + 2] == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char(']'));
+                    if (close > i + 3) {
+                        protect(offset + i, offset + close + 3, true);
+                        i = close + 3;
                         continue;
                     }
                 }
@@ -298,7 +336,7 @@ ProtectedMath::ProtectedMath(const QString &markdown) {
             } else if (c == QLatin1Char('$') && i + 1 < s.size() && s[i + 1] == QLatin1Char('$')) {
                 const qsizetype close = scan.displayCloser(i + 2);
                 if (close >= 0 && !s.sliced(i + 2, close - i - 2).trimmed().isEmpty()) {
-                    protect(offset + i, offset + close + 2);
+                    protect(offset + i, offset + close + 2, false);
                     i = close + 2;
                 } else {
                     i += 2;
@@ -306,7 +344,7 @@ ProtectedMath::ProtectedMath(const QString &markdown) {
             } else if (c == QLatin1Char('$') && i + 1 < s.size() && !s[i + 1].isSpace()) {
                 const qsizetype close = scan.inlineCloser(i + 1);
                 if (close >= 0) {
-                    protect(offset + i, offset + close + 1);
+                    protect(offset + i, offset + close + 1, false);
                     i = close + 1;
                 } else {
                     ++i;

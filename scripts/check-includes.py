@@ -23,10 +23,11 @@ ALLOWED = {
     "Platform/app": {FOUNDATION, "Platform/web", "Platform/desktop"},
     "NubrellCore": {FOUNDATION},
     "NubrellKestoKit": {FOUNDATION, "NubrellCore"},
-    # The optional features' settings views live with the themes and read the feature services
-    # of the bootstrap (which installs the themes) and the application's appearance.
-    "NubrellKestoKit/themes": {FOUNDATION, "NubrellCore", "NubrellKestoKit", "NubrellKestoKit/bootstrap",
-                               "Platform/app"},
+    "NubrellKestoKit/themes": {FOUNDATION, "NubrellCore", "NubrellKestoKit"},
+    # The optional features' settings views read the feature services of the bootstrap (which
+    # installs the themes) and the application's appearance; nothing below includes them.
+    "NubrellKestoKit/themesettings": {FOUNDATION, "NubrellCore", "NubrellKestoKit", "NubrellKestoKit/bootstrap",
+                                      "NubrellKestoKit/themes", "Platform/app"},
     "NubrellKestoKit/workspace": {FOUNDATION, "NubrellCore", "NubrellKestoKit"},
     "NubrellKestoKit/export": {FOUNDATION, "NubrellCore", "NubrellKestoKit", "Platform/richtext"},
     "NubrellKestoKit/pdf": {FOUNDATION, "NubrellCore", "NubrellKestoKit", "Platform/web", "Platform/pdf"},
@@ -38,7 +39,18 @@ ALLOWED = {
 APP_ROOT = "Corvane"
 APP_BELOW = {FOUNDATION, "Platform/web", "Platform/pdf", "Platform/richtext", "Platform/desktop", "Platform/app",
              "NubrellCore", "NubrellKestoKit", "NubrellKestoKit/bootstrap", "NubrellKestoKit/export",
-             "NubrellKestoKit/pdf", "NubrellKestoKit/themes", "NubrellKestoKit/workspace"}
+             "NubrellKestoKit/pdf", "NubrellKestoKit/themes", "NubrellKestoKit/themesettings",
+             "NubrellKestoKit/workspace"}
+# Knots untied once, kept untied: (the including part, or one file, that may not include a
+# header, or any header of a part) and why.
+FORBIDDEN = [
+    ("Corvane/settings", "Corvane/app", "the application includes the settings, never the reverse"),
+    ("Corvane/OfficialWorkspaceUI", "Corvane/CorvanePDFPreview", "shared widgets live in Corvane/appearance"),
+    ("Corvane/CorvanePDFPreview", "Corvane/OfficialWorkspaceUI", "shared widgets live in Corvane/appearance"),
+    ("NubrellCore/MarkdownNode.h", "MarkdownDocument.h", "the document includes its nodes, never the reverse"),
+    ("NubrellCore/MarkdownNode.cpp", "MarkdownDocument.h", "the document includes its nodes, never the reverse"),
+    (None, "SystemImageIconEngine.h", "the icon engine is private to SystemImage.cpp"),
+]
 # Only QtCore from Qt: these parts run without a GUI.
 QT_CORE_ONLY = {FOUNDATION, "NubrellCore"}
 QT_INCLUDE_ROOTS = ["/usr/include/x86_64-linux-gnu/qt6", "/usr/include/qt6"]
@@ -98,6 +110,10 @@ def main():
             line = text.count("\n", 0, match.start()) + 1
             header = os.path.basename(name)
             if quote == '"':
+                for source, target, why in FORBIDDEN:
+                    if source not in (None, part, path) or target not in (header, owners.get(header)):
+                        continue
+                    problems.append(f"{path}:{line}: may not include {name}: {why}")
                 owner = owners.get(header)
                 if owner is None or owner == part:
                     continue

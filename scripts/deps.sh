@@ -21,7 +21,7 @@ CORVANE_PACKAGES=(
 # Testing: GoogleTest and the outside tools the tests read results back with.
 CORVANE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest
-  qpdf poppler-utils pandoc unzip xvfb xauth xdotool openssl ripgrep python3 libxml2-utils
+  qpdf poppler-utils pandoc unzip xvfb xauth xdotool openssl ripgrep python3 libxml2-utils attr acl
   desktop-file-utils appstream
   libreoffice-writer-nogui
 )

@@ -3,8 +3,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 corvane_install_deps
-# The tests need GoogleTest and outside tools that running does not; build without them.
-corvane_build -DBUILD_TESTING=OFF
+# Only what running needs: the tests need GoogleTest and outside tools that running does not, and
+# the benchmarks are run by hand.
+corvane_build -DBUILD_TESTING=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
 bin="${CORVANE_BUILD_DIR:-$CORVANE_ROOT/build}/bin"
 # Chromium refuses to start its sandbox as root; only then run the pages without it.
 if [ "$(id -u)" -eq 0 ]; then

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -73,6 +74,15 @@ QString ScratchDir::makeFifo(const QString &relativePath) const {
     QDir().mkpath(QFileInfo(path).absolutePath());
     EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
     return path;
+}
+
+QString ScratchDir::plantLink(const QString &linkPath, const QString &targetPath, const QByteArray &targetBytes) const {
+    const QString target = write(targetPath, targetBytes);
+    const QString link = m_dir.filePath(linkPath);
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0)
+        << link.toStdString();
+    return link;
 }
 
 QByteArray fileContents(const QString &path) {

@@ -117,6 +117,8 @@ public:
     QString write(const QString &relativePath, const QByteArray &bytes) const;
     // Makes a FIFO below the folder; returns its path.
     QString makeFifo(const QString &relativePath) const;
+    // Writes the target file and makes a symbolic link to it; returns the link's path.
+    QString plantLink(const QString &linkPath, const QString &targetPath, const QByteArray &targetBytes) const;
 
 private:
     QTemporaryDir m_dir;

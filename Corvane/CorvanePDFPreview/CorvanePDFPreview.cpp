@@ -129,6 +129,7 @@ QWidget *CorvanePDFPreview::makeToolbar() {
     m_counter->setObjectName(QStringLiteral("pdfPageCounter"));
     m_counter->setMinimumWidth(75);
     m_counter->setAlignment(Qt::AlignCenter);
+    m_counter->setTabularDigits(true);
     m_next = new PDFSymbolButton(QStringLiteral("chevron.right"), {}, QSize(28, 28), pages);
     m_next->setObjectName(QStringLiteral("pdfNextPage"));
     m_next->setAccessibleName(tr("Next page"));

@@ -80,7 +80,7 @@ private:
 
     PDFOutlineButton *m_back = nullptr;
     PDFSymbolButton *m_previous = nullptr;
-    QLabel *m_counter = nullptr;
+    PDFRoleLabel *m_counter = nullptr;
     PDFSymbolButton *m_next = nullptr;
     PDFSymbolButton *m_zoomOut = nullptr;
     PDFSymbolButton *m_fit = nullptr;

@@ -173,7 +173,7 @@ std::optional<CorvanePDFPreviewModel::RenderedPDF> CorvanePDFPreviewModel::rende
 
 void CorvanePDFPreviewModel::writeSavedPDF(const RenderedPDF &taken, const QString &filePath) {
     try {
-        Platform::AtomicFileWriter::write(filePath, taken.data);
+        Platform::AtomicFileWriter::write(filePath, taken.data, Platform::AtomicFileWriter::Links::replaced);
     } catch (const CorvaneError &e) {
         m_saveError = e.errorDescription();
         emit changed();

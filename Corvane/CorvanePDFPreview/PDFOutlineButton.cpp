@@ -1,5 +1,8 @@
 #include "PDFOutlineButton.h"
 
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
+
 #include "PDFButtonLabel.h"
 #include "CorvaneAppearance.h"
 
@@ -18,6 +21,7 @@ PDFOutlineButton::PDFOutlineButton(const QString &text, QString symbol, QWidget 
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardActivation::install(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -42,9 +46,5 @@ void PDFOutlineButton::paintEvent(QPaintEvent *) {
     painter.drawPath(shape);
     painter.setOpacity(textOpacity());
     PDFButtonLabel::paint(painter, box, text(), m_symbol, CorvaneAppearance::color(CorvaneAppearance::Role::ink));
-    if (hasFocus()) {
-        painter.setOpacity(1.0);
-        painter.setPen(QPen(CorvaneAppearance::color(CorvaneAppearance::Role::blue), 1, Qt::DotLine));
-        painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
-    }
+    FocusRing::paintIfShown(painter, box, kRadius, this);
 }

@@ -9,11 +9,11 @@ void PDFPagesRailModel::setDocument(QPdfDocument *document) {
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
-    m_thumbnails.clear();
+    clearThumbnails();
     if (document)
         connect(document, &QObject::destroyed, this, [this] {
             beginResetModel();
-            m_thumbnails.clear();
+            clearThumbnails();
             endResetModel();
         });
     endResetModel();
@@ -35,7 +35,7 @@ void PDFPagesRailModel::setDevicePixelRatio(qreal ratio) {
     m_ratio = ratio;
     if (m_thumbnails.isEmpty())
         return;
-    m_thumbnails.clear();
+    clearThumbnails();
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
 }
@@ -64,10 +64,35 @@ QVariant PDFPagesRailModel::data(const QModelIndex &index, int role) const {
     }
 }
 
+void PDFPagesRailModel::setCacheLimit(qsizetype bytes) {
+    m_cacheLimit = bytes;
+    evictBeyond(m_cacheLimit);
+}
+
+void PDFPagesRailModel::clearThumbnails() {
+    m_thumbnails.clear();
+    m_byAge.clear();
+    m_cachedBytes = 0;
+}
+
+void PDFPagesRailModel::evictBeyond(qsizetype limit) const {
+    while (m_cachedBytes > limit && !m_byAge.empty()) {
+        const auto oldest = m_byAge.begin();
+        const auto found = m_thumbnails.find(oldest->second);
+        m_cachedBytes -= found->image.sizeInBytes();
+        m_thumbnails.erase(found);
+        m_byAge.erase(oldest);
+    }
+}
+
 QImage PDFPagesRailModel::thumbnail(int page) const {
-    const auto found = m_thumbnails.constFind(page);
-    if (found != m_thumbnails.constEnd())
-        return *found;
+    const quint64 now = ++m_paints;
+    if (const auto found = m_thumbnails.find(page); found != m_thumbnails.end()) {
+        m_byAge.erase(found->painted);
+        found->painted = now;
+        m_byAge.emplace(now, page);
+        return found->image;
+    }
     QImage image;
     const QSizeF points = m_document->pagePointSize(page);
     if (!points.isEmpty()) {
@@ -75,6 +100,11 @@ QImage PDFPagesRailModel::thumbnail(int page) const {
         image = m_document->render(page, (fitted * m_ratio).toSize());
         image.setDevicePixelRatio(m_ratio);
     }
-    m_thumbnails.insert(page, image);
+    // Room is made first, so the bound holds with the new one in; it is never evicted itself
+    // (it is about to be painted), even when it alone is larger than the bound.
+    evictBeyond(m_cacheLimit - image.sizeInBytes());
+    m_thumbnails.insert(page, {image, now});
+    m_byAge.emplace(now, page);
+    m_cachedBytes += image.sizeInBytes();
     return image;
 }

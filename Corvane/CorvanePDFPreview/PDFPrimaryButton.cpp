@@ -1,5 +1,8 @@
 #include "PDFPrimaryButton.h"
 
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
+
 #include "PDFButtonLabel.h"
 #include "CorvaneAppearance.h"
 
@@ -17,6 +20,7 @@ PDFPrimaryButton::PDFPrimaryButton(const QString &text, QString symbol, int heig
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardActivation::install(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -40,9 +44,5 @@ void PDFPrimaryButton::paintEvent(QPaintEvent *) {
     painter.fillPath(shape, CorvaneAppearance::color(CorvaneAppearance::Role::blue));
     painter.setOpacity(1.0);
     PDFButtonLabel::paint(painter, box, text(), m_symbol, CorvaneAppearance::color(CorvaneAppearance::Role::accentText));
-    if (hasFocus()) {
-        QPen focus(CorvaneAppearance::color(CorvaneAppearance::Role::ink), 1, Qt::DotLine);
-        painter.setPen(focus);
-        painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), kRadius - 2, kRadius - 2);
-    }
+    FocusRing::paintIfShown(painter, box, kRadius, this);
 }

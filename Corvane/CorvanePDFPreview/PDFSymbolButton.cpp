@@ -1,5 +1,8 @@
 #include "PDFSymbolButton.h"
 
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
+
 #include "CorvaneAppearance.h"
 #include "SystemImage.h"
 
@@ -17,6 +20,7 @@ PDFSymbolButton::PDFSymbolButton(QString symbol, const QString &text, QSize size
         m_size.setWidth(std::max(size.width(), QFontMetrics(f).horizontalAdvance(text) + 8));
     setFixedSize(m_size);
     setFocusPolicy(Qt::TabFocus);
+    KeyboardActivation::install(this);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -32,9 +36,5 @@ void PDFSymbolButton::paintEvent(QPaintEvent *) {
         const QRectF glyph(QPointF(0, 0), QSizeF(14, 14));
         SystemImage::paint(painter, m_symbol, glyph.translated(QRectF(rect()).center() - glyph.center()), colour);
     }
-    if (hasFocus()) {
-        painter.setOpacity(1.0);
-        painter.setPen(QPen(CorvaneAppearance::color(CorvaneAppearance::Role::blue), 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(1, 1, -2, -2));
-    }
+    FocusRing::paintIfShown(painter, QRectF(rect()), 4, this);
 }

@@ -1,6 +1,8 @@
 #include "WorkspaceSidebarRow.h"
 
 #include "CorvaneAppearance.h"
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
 #include "RoundedFill.h"
 #include "SystemImage.h"
 
@@ -16,6 +18,7 @@ WorkspaceSidebarRow::WorkspaceSidebarRow(const QString &title, const QString &sy
     setFixedHeight(36);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    KeyboardActivation::install(this);
     CorvaneAppearance::repaintOnChange(this);
     // A click only selects: a second click on the selected row must not unselect it.
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
@@ -43,4 +46,5 @@ void WorkspaceSidebarRow::paintEvent(QPaintEvent *) {
     painter.setFont(CorvaneAppearance::systemFont(13, m_selected ? QFont::DemiBold : QFont::Normal));
     painter.setPen(color);
     painter.drawText(QRect(12 + 17 + 10, 0, width() - 51, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    FocusRing::paintIfShown(painter, QRectF(rect()), 6, this);
 }

@@ -1,7 +1,7 @@
 #include "DocumentCommands.h"
 
+#include "DocumentModel.h"
 #include "DocumentWindow.h"
-#include "EditorViewController.h"
 #include "MarkdownPreviewWindowController.h"
 #include "NubrellExtensionRegistry.h"
 #include "ReaderWindowViewController.h"
@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
+
+#include <optional>
 
 namespace {
 QPointer<QWidget> &commandWindow() {
@@ -37,7 +40,7 @@ bool DocumentCommands::isWelcomeWindow(const QWidget *window) { return qobject_c
 
 void DocumentCommands::save() {
     if (DocumentWindow *window = keyDocumentWindow())
-        window->reader()->split()->editorVC()->saveFile();
+        window->model()->save(window);
 }
 
 void DocumentCommands::exportPDF() {
@@ -60,6 +63,12 @@ void DocumentCommands::find() {
         window->reader()->find();
 }
 
+void DocumentCommands::close() {
+    // The window's own close: a document window asks about unsaved edits then.
+    if (QWidget *window = keyWindow())
+        window->close();
+}
+
 void DocumentCommands::newDocument(MarkdownPreviewWindowController &windows) {
     const QPointer<QWidget> key = keyWindow();
     windows.newDocument();
@@ -69,7 +78,7 @@ void DocumentCommands::newDocument(MarkdownPreviewWindowController &windows) {
 
 void DocumentCommands::openDocument(MarkdownPreviewWindowController &windows) {
     QWidget *key = keyWindow();
-    windows.openDocument(isWelcomeWindow(key) ? key : nullptr);
+    windows.openDocument(isWelcomeWindow(key) ? key : nullptr, key);
 }
 
 void DocumentCommands::quit(MarkdownPreviewWindowController &windows, std::function<void()> quitNow) {
@@ -81,6 +90,18 @@ void DocumentCommands::quit(MarkdownPreviewWindowController &windows, std::funct
         if (quitNow)
             quitNow();
     });
+}
+
+bool DocumentCommands::confirmLogout(MarkdownPreviewWindowController &windows) {
+    std::optional<bool> answer;
+    QEventLoop loop;
+    windows.confirmCloseAll([&answer, &loop](bool mayEnd) {
+        answer = mayEnd;
+        loop.quit();
+    });
+    if (!answer)
+        loop.exec();
+    return answer.value_or(false);
 }
 
 QList<std::shared_ptr<DocumentExporting>> DocumentCommands::menuExporters() {

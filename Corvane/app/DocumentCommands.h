@@ -38,6 +38,8 @@ public:
     static bool isWelcomeWindow(const QWidget *window);
 
     static void save();
+    // Closes the key window (a document window with unsaved edits asks first).
+    static void close();
     static void exportPDF();
     static void exportUsing(const std::shared_ptr<DocumentExporting> &exporter);
     static void copyRenderedHTML();
@@ -52,6 +54,10 @@ public:
     // Quit: every window with unsaved edits asks first (Cancel stops the quit); then the windows
     // close and quitNow runs.
     static void quit(MarkdownPreviewWindowController &windows, std::function<void()> quitNow);
+    // Logout: asks as Quit does and waits for the answers, since the session manager wants them
+    // before its request returns. True when the session may end; the windows stay open, so a
+    // logout cancelled elsewhere loses nothing.
+    static bool confirmLogout(MarkdownPreviewWindowController &windows);
 
     // The registered exporters the Export submenu offers, in registration order: every one but
     // those writing PDF, which "Export PDF…" reaches through the PDF preview.

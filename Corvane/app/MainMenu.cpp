@@ -6,6 +6,7 @@
 #include "NubrellExtensionRegistry.h"
 #include "NubrellExtensionRuntimeState.h"
 #include "OptionalFeatureServices.h"
+#include "PlainText.h"
 #include "RecentMarkdownStore.h"
 #include "ShellActions.h"
 #include "WelcomeWindow.h"
@@ -58,6 +59,7 @@ MainMenu::MainMenu(ActionRegistry &registry, RecentMarkdownStore &recents, Markd
 
 void MainMenu::registerCommands() {
     m_registry.set({saveId, text("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [] { DocumentCommands::save(); }});
+    m_registry.set({closeId, text("Close"), QKeySequence(Qt::CTRL | Qt::Key_W), [] { DocumentCommands::close(); }});
     m_registry.set({exportPDFId, text("Export PDF…"), {}, [] { DocumentCommands::exportPDF(); }});
     m_registry.set({copyRenderedHTMLId, text("Copy Rendered HTML"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                     [] { DocumentCommands::copyRenderedHTML(); }});
@@ -84,7 +86,6 @@ QMenuBar *MainMenu::attach(QWidget *window) {
         main->setMenuBar(bar);
     } else if (auto *welcome = qobject_cast<WelcomeWindow *>(window)) {
         bar = new QMenuBar(welcome);
-        welcome->setMenuBar(bar);
         // The menu's "Open Markdown…" now carries the window's own Ctrl+O; two shortcuts on one
         // key would leave both ambiguous and neither would fire.
         const QKeySequence open(Qt::CTRL | Qt::Key_O);
@@ -99,6 +100,9 @@ QMenuBar *MainMenu::attach(QWidget *window) {
     }
     bar->setObjectName(QStringLiteral("mainMenuBar"));
     build(bar);
+    // The welcome window adds the bar's height to its content's size: measured once it is filled.
+    if (auto *welcome = qobject_cast<WelcomeWindow *>(window))
+        welcome->setMenuBar(bar);
     const QPointer<QMenuBar> guarded(bar);
     const auto rebuild = [this, guarded] {
         if (guarded)
@@ -138,7 +142,7 @@ void MainMenu::build(QMenuBar *bar) {
     edit->setObjectName(QStringLiteral("editMenu"));
     fillEditMenu(edit);
 
-    QMenu *workspace = bar->addMenu(QCoreApplication::translate("Kesto", "Workspace"));
+    QMenu *workspace = bar->addMenu(QCoreApplication::translate("Kesto", "&Workspace"));
     workspace->setObjectName(QStringLiteral("workspaceMenu"));
     fillWorkspaceMenu(workspace);
     connect(workspace, &QMenu::aboutToShow, workspace, [this, workspace] { fillWorkspaceMenu(workspace); });
@@ -172,6 +176,8 @@ void MainMenu::fillFileMenu(QMenu *menu) {
         fillExportMenu(exports);
         connect(exports, &QMenu::aboutToShow, exports, [exports] { fillExportMenu(exports); });
     }
+    menu->addSeparator();
+    addItem(menu, QString::fromLatin1(closeId));
     menu->addSeparator();
     for (const char *id : {ShellCommands::settingsId, ShellCommands::quitId})
         addItem(menu, QString::fromLatin1(id));
@@ -239,7 +245,7 @@ void MainMenu::fillRecentMenu(QMenu *menu, RecentMarkdownStore &recents,
         QAction *item = menu->addAction(plainMenuText(url.fileName()));
         item->setObjectName(url.path());
         // Files of one name in different folders look alike: the path shows on hover.
-        item->setToolTip(url.toLocalFile());
+        item->setToolTip(Platform::PlainText::toolTip(url.toLocalFile()));
         item->setData(url);
         connect(item, &QAction::triggered, menu, [open, url] { open(url); });
     }

@@ -22,6 +22,7 @@ class MainMenu : public QObject {
     Q_OBJECT
 public:
     static constexpr const char *saveId = "file.save";
+    static constexpr const char *closeId = "file.close";
     static constexpr const char *exportPDFId = "file.exportPDF";
     static constexpr const char *copyRenderedHTMLId = "edit.copyRenderedHTML";
     static constexpr const char *findId = "edit.find";

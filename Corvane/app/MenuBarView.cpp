@@ -1,6 +1,8 @@
 #include "MenuBarView.h"
 
+#include "AboutPanel.h"
 #include "ActionRegistry.h"
+#include "MarkdownPreviewWindowController.h"
 #include "ScratchpadHotKeyOption.h"
 #include "ShellActions.h"
 #include "SystemImage.h"
@@ -8,6 +10,7 @@
 #include "UserDefaults.h"
 
 #include <QCursor>
+#include <QKeySequence>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -29,9 +32,10 @@ const QStringList &layout() {
 } // namespace
 
 MenuBarView::MenuBarView(ActionRegistry &registry, Platform::UserDefaults &defaults, UpdaterController *updater,
+                         MarkdownPreviewWindowController &windows, std::shared_ptr<Platform::Alerts> alerts,
                          QObject *parent)
-    : QObject(parent), m_registry(registry), m_defaults(defaults), m_updater(updater),
-      m_menu(std::make_unique<QMenu>()) {
+    : QObject(parent), m_registry(registry), m_defaults(defaults), m_updater(updater), m_windows(windows),
+      m_alerts(std::move(alerts)), m_menu(std::make_unique<QMenu>()) {
     m_menu->setObjectName(QStringLiteral("trayMenu"));
     rebuild();
     // Queued: a change made by one of the menu's own items (the update check disabling itself)
@@ -81,6 +85,35 @@ void MenuBarView::refreshCheckEnabled() {
         m_registry.setEnabled(ShellCommands::checkForUpdatesId, m_updater->canCheckForUpdates());
 }
 
+QAction *MenuBarView::makeOwnItem(const QString &id) {
+    struct Own {
+        const char *id;
+        QString text;
+        QKeySequence shortcut;
+        std::function<void()> perform;
+    };
+    const Own own[] = {
+        {ShellCommands::newDocumentId, tr("New Document"), QKeySequence(Qt::CTRL | Qt::Key_N),
+         [this] { m_windows.newDocument(); }},
+        {ShellCommands::openDocumentId, tr("Open Markdown…"), QKeySequence(Qt::CTRL | Qt::Key_O),
+         [this] { m_windows.openDocument(nullptr); }},
+        {ShellCommands::aboutId, tr("About Corvane"), {}, [this] {
+             if (m_alerts)
+                 AboutPanel::show(*m_alerts);
+         }},
+    };
+    for (const Own &o : own) {
+        if (id != QLatin1String(o.id))
+            continue;
+        auto *item = new QAction(o.text, m_menu.get());
+        item->setObjectName(id);
+        item->setShortcut(o.shortcut);
+        connect(item, &QAction::triggered, this, o.perform);
+        return item;
+    }
+    return nullptr;
+}
+
 void MenuBarView::rebuild() {
     m_menu->clear();
     m_status = nullptr;
@@ -92,8 +125,12 @@ void MenuBarView::rebuild() {
             m_status = m_menu->addAction(hotKeyStatusText());
             m_status->setObjectName(QStringLiteral("hotKeyStatus"));
             m_status->setEnabled(false);
-        } else if (QAction *item = m_registry.makeMenuAction(id, m_menu.get())) {
-            m_menu->addAction(item);
+        } else {
+            QAction *item = makeOwnItem(id);
+            if (!item)
+                item = m_registry.makeMenuAction(id, m_menu.get());
+            if (item)
+                m_menu->addAction(item);
         }
     }
 }

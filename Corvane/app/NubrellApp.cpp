@@ -1,6 +1,7 @@
 #include "NubrellApp.h"
 
 #include "Alerts.h"
+#include "ApplicationPalette.h"
 #include "CorvaneWelcomeNavigation.h"
 #include "DocumentCommands.h"
 #include "ExternalUrlOpener.h"
@@ -20,6 +21,8 @@
 #include "WelcomeWindow.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
 
 NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKeyManager &hotKey,
@@ -27,6 +30,8 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     : QObject(parent), m_windows(windows), m_hotKey(hotKey),
       m_delegate(windows, [&hotKey] { hotKey.start(); }) {
     registerDefaults(Platform::UserDefaults::standard());
+    // Qt's own widgets take the appearance's inks and grounds, light or dark.
+    ApplicationPalette::follow();
     // Without a suitable bootstrap the application runs without its optional features.
     if (loadOptionalFeatures)
         loadOptionalFeatures();
@@ -55,7 +60,19 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     m_windows.attachMenuBar = [menu](DocumentWindow *window) { menu->attach(window); };
     m_hotKey.setOpenScratchpad([controller] { controller->openScratchpad(); });
 
-    m_tray = new MenuBarView(m_actions, Platform::UserDefaults::standard(), m_updater, this);
+    // Logging out asks about unsaved edits as Quit does, when the session lets the user answer;
+    // Cancel cancels the logout.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [controller](QSessionManager &manager) {
+        if (!manager.allowsInteraction())
+            return;
+        const bool mayEnd = DocumentCommands::confirmLogout(*controller);
+        manager.release();
+        if (!mayEnd)
+            manager.cancel();
+    });
+
+    m_tray = new MenuBarView(m_actions, Platform::UserDefaults::standard(), m_updater, m_windows,
+                             Platform::Alerts::standard(), this);
     connect(&Platform::UserDefaults::standard(), &Platform::UserDefaults::changed, this, [this](const QString &key) {
         if (key == m_hotKey.statusKey())
             updateQuitOnLastWindowClosed();
@@ -63,7 +80,10 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     updateQuitOnLastWindowClosed();
 }
 
-NubrellApp::~NubrellApp() { m_windows.attachMenuBar = nullptr; }
+NubrellApp::~NubrellApp() {
+    m_windows.attachMenuBar = nullptr;
+    ApplicationPalette::stopFollowing();
+}
 
 void NubrellApp::registerDefaults(Platform::UserDefaults &defaults) {
     defaults.registerDefaults({{QStringLiteral("ScratchpadHotKeyEnabled"), true},
@@ -83,16 +103,22 @@ void NubrellApp::finishLaunching(const QList<QUrl> &files) {
     updateQuitOnLastWindowClosed();
     // Never an untitled document; the welcome window when no file opened, so the user is not
     // left without a window.
-    if (m_delegate.open(files) == 0)
-        showWelcome();
+    const QPointer<NubrellApp> self(this);
+    m_delegate.open(files, [self](int opened) {
+        if (self && opened == 0)
+            self->showWelcome();
+    });
 }
 
 void NubrellApp::openHandedOver(const QStringList &paths) {
     QList<QUrl> urls;
     for (const QString &path : paths)
         urls.append(QUrl::fromLocalFile(path));
-    if (m_delegate.open(urls) == 0)
-        showWelcome();
+    const QPointer<NubrellApp> self(this);
+    m_delegate.open(urls, [self](int opened) {
+        if (self && opened == 0)
+            self->showWelcome();
+    });
 }
 
 void NubrellApp::openWindow(const QString &scene) {

@@ -20,8 +20,10 @@ ScratchpadHotKeyManager &ScratchpadHotKeyManager::shared() {
     // Owned by the application object, so it goes before the connection to the display does.
     static QPointer<ScratchpadHotKeyManager> instance;
     if (!instance)
-        instance = new ScratchpadHotKeyManager(Platform::UserDefaults::standard(), Platform::makeDefaultHotKeyBackend(),
-                                               nullptr, QCoreApplication::instance());
+        instance = new ScratchpadHotKeyManager(
+            Platform::UserDefaults::standard(),
+            Platform::makeDefaultHotKeyBackend(QCoreApplication::translate("ShellCommands", "Open Scratchpad")), nullptr,
+            QCoreApplication::instance());
     return *instance;
 }
 
@@ -39,11 +41,27 @@ void ScratchpadHotKeyManager::installEventHandlerIfNeeded() {
         return;
     QPointer<ScratchpadHotKeyManager> self = this;
     m_eventHandler = true;
+    // What the backend says while installing is kept for every registration it then fails.
+    bool installing = true;
+    m_backend->setReportHandler([self, &installing](const QString &report) {
+        if (!self)
+            return;
+        if (installing)
+            self->m_installReport = report;
+        else
+            self->writeReport(report);
+    });
     m_eventHandlerInstallFailed = !m_backend->installHandler([self](std::uint32_t signature, std::uint32_t id) {
         if (self)
             self->handleHotKeyEvent(signature, id);
     });
-    // A layout change the grab could not follow leaves no key: say so.
+    installing = false;
+    m_backend->setReportHandler([self](const QString &report) {
+        if (self)
+            self->writeReport(report);
+    });
+    // A layout change the grab could not follow, or a desktop that refused the key after all,
+    // leaves no key: say so.
     m_backend->setLostHandler([self] {
         if (!self)
             return;
@@ -64,11 +82,13 @@ void ScratchpadHotKeyManager::registerHotKey() {
     const auto [enabled, hotKey] = readSettings();
     m_registeredEnabled = enabled;
     m_registeredHotKey = hotKey;
+    writeReport(QString()); // the backend reports afresh on this attempt
     if (!enabled) {
         writeStatus(QStringLiteral("off"));
         return;
     }
     if (m_eventHandlerInstallFailed) {
+        writeReport(m_installReport);
         writeStatus(QStringLiteral("unavailable"));
         return;
     }
@@ -91,6 +111,15 @@ void ScratchpadHotKeyManager::writeStatus(const QString &status) {
     if (m_defaults.stringForKey(statusKey()) == status)
         return;
     m_defaults.setValue(statusKey(), status);
+}
+
+void ScratchpadHotKeyManager::writeReport(const QString &report) {
+    if (report.isEmpty()) {
+        if (m_defaults.stringForKey(ScratchpadHotKeyOptions::reportKey))
+            m_defaults.removeObject(ScratchpadHotKeyOptions::reportKey);
+    } else if (m_defaults.stringForKey(ScratchpadHotKeyOptions::reportKey) != report) {
+        m_defaults.setValue(ScratchpadHotKeyOptions::reportKey, report);
+    }
 }
 
 void ScratchpadHotKeyManager::handleHotKeyEvent(std::uint32_t signature, std::uint32_t id) {

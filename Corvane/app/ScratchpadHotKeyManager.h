@@ -17,8 +17,10 @@ class UserDefaults;
 
 // Registers the scratchpad's system-wide key from the settings "ScratchpadHotKeyEnabled" and
 // "ScratchpadHotKey", follows them while the application runs, and writes the outcome to
-// "ScratchpadHotKeyRegistrationStatus" ("registered", "unavailable" or "off"). A press opens the
-// scratchpad through the callback it was given, on a later turn of the event loop.
+// "ScratchpadHotKeyRegistrationStatus" ("registered", "unavailable" or "off"), and what the
+// desktop said about it (the key it bound, or why none) to "ScratchpadHotKeyRegistrationReport".
+// A desktop that binds keys later (the portal) may turn "registered" into "unavailable" then. A
+// press opens the scratchpad through the callback it was given, on a later turn of the event loop.
 class ScratchpadHotKeyManager : public QObject {
     Q_OBJECT
 
@@ -50,6 +52,8 @@ private:
     void registerHotKey();
     void refreshIfNeeded();
     void writeStatus(const QString &status);
+    // Stores what the backend said, or removes it when empty; only a change is written.
+    void writeReport(const QString &report);
     void unregisterAll();
     std::pair<bool, QString> readSettings() const;
 
@@ -63,4 +67,5 @@ private:
     std::optional<bool> m_registeredEnabled;
     std::optional<QString> m_registeredHotKey;
     bool m_eventHandlerInstallFailed = false;
+    QString m_installReport;
 };

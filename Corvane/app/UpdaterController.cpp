@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -27,7 +28,15 @@ UpdaterController::UpdaterController(std::optional<QString> feedURL, QString cur
                                      std::shared_ptr<Platform::Alerts> alerts,
                                      std::shared_ptr<Platform::ExternalUrlOpener> opener, QObject *parent)
     : QObject(parent), m_feedURL(std::move(feedURL)), m_currentVersion(QVersionNumber::fromString(currentVersion)),
-      m_alerts(std::move(alerts)), m_opener(std::move(opener)), m_network(new QNetworkAccessManager(this)) {}
+      m_alerts(std::move(alerts)), m_opener(std::move(opener)), m_network(new QNetworkAccessManager(this)),
+      m_deadline(new QTimer(this)) {
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        if (m_reply)
+            m_reply->abort();
+    });
+}
 
 UpdaterController::~UpdaterController() = default;
 
@@ -76,7 +85,10 @@ void UpdaterController::checkForUpdates(QWidget *parent) {
     }
     m_body.clear();
     m_tooLarge = false;
+    m_timedOut = false;
     QNetworkReply *reply = m_network->get(request);
+    m_reply = reply;
+    m_deadline->start(m_deadlineMs);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         m_body += reply->readAll();
         if (m_body.size() > kMaxFeedBytes) {
@@ -89,6 +101,11 @@ void UpdaterController::checkForUpdates(QWidget *parent) {
 
 void UpdaterController::finish(QNetworkReply *reply) {
     reply->deleteLater();
+    m_deadline->stop();
+    if (m_timedOut) {
+        showError(tr("The update server did not answer in time."));
+        return;
+    }
     if (m_tooLarge) {
         showError(tr("The update feed is larger than 1 MiB."));
         return;

@@ -14,6 +14,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 namespace Platform {
 class Alerts;
@@ -30,6 +31,9 @@ class UpdaterController : public QObject {
 public:
     static constexpr qint64 kMaxFeedBytes = 1024 * 1024;
     static constexpr int kTransferTimeoutMs = 15000;
+    // The whole exchange (connection, headers, body) ends by then: a feed sending a byte now and
+    // then is never idle long enough for the transfer timeout.
+    static constexpr int kExchangeDeadlineMs = 15000;
 
     UpdaterController(std::optional<QString> feedURL, QString currentVersion, std::shared_ptr<Platform::Alerts> alerts,
                       std::shared_ptr<Platform::ExternalUrlOpener> opener, QObject *parent = nullptr);
@@ -48,6 +52,8 @@ public:
 
     // Test seam: certificates to trust besides the system's (a test server's own).
     void setExtraCaCertificatesForTesting(QList<QSslCertificate> certificates);
+    // Test seam: a shorter deadline for the whole exchange.
+    void setExchangeDeadlineForTesting(int milliseconds) { m_deadlineMs = milliseconds; }
 
 signals:
     void canCheckChanged(bool canCheck);
@@ -67,7 +73,11 @@ private:
     QNetworkAccessManager *m_network;
     QList<QSslCertificate> m_extraCertificates;
     QPointer<QWidget> m_parent;
+    QPointer<QNetworkReply> m_reply;
+    QTimer *m_deadline;
+    int m_deadlineMs = kExchangeDeadlineMs;
     QByteArray m_body;
     bool m_checking = false;
     bool m_tooLarge = false;
+    bool m_timedOut = false;
 };

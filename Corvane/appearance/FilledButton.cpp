@@ -1,5 +1,8 @@
 #include "FilledButton.h"
 
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
+
 #include "SystemImage.h"
 
 #include <QPainter>
@@ -14,6 +17,7 @@ FilledButton::FilledButton(const QString &text, const QString &systemImage, cons
     setFixedSize(size);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardActivation::install(this);
     CorvaneAppearance::repaintOnChange(this);
 }
 
@@ -43,9 +47,5 @@ void FilledButton::paintEvent(QPaintEvent *) {
     painter.setPen(labelColor);
     painter.drawText(QRectF(left + imageSide + gap, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(labelColor, 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), m_look.radius - 2, m_look.radius - 2);
-    }
+    FocusRing::paintIfShown(painter, box, m_look.radius, this);
 }

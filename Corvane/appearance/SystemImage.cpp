@@ -1,9 +1,8 @@
 #include "SystemImage.h"
 
-#include "SystemImageIconEngine.h"
-
 #include <QFile>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -160,6 +159,42 @@ QPixmap SystemImage::pixmap(const QString &systemName, QSize size, const QColor 
     paint(painter, systemName, QRectF(QPointF(0, 0), QSizeF(size)), color);
     return pixmap;
 }
+
+namespace {
+
+// Paints a system image in the current colour of a role, looked up at each paint.
+class SystemImageIconEngine final : public QIconEngine {
+public:
+    SystemImageIconEngine(QString systemName, CorvaneAppearance::Role role)
+        : m_systemName(std::move(systemName)), m_role(role) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
+        QColor color = CorvaneAppearance::color(m_role);
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(0.4f);
+        SystemImage::paint(*painter, m_systemName, rect, color);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        QPixmap pixmap(size * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
+    QIconEngine *clone() const override { return new SystemImageIconEngine(m_systemName, m_role); }
+    QString key() const override { return QStringLiteral("corvane-system-image"); }
+    bool isNull() override { return !SystemImage::iconName(m_systemName); }
+
+private:
+    QString m_systemName;
+    CorvaneAppearance::Role m_role;
+};
+
+} // namespace
 
 QIcon SystemImage::icon(const QString &systemName, CorvaneAppearance::Role role) {
     return QIcon(new SystemImageIconEngine(systemName, role));

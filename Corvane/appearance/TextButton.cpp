@@ -1,5 +1,8 @@
 #include "TextButton.h"
 
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
+
 #include <QPainter>
 
 TextButton::TextButton(const QString &text, const QFont &font, CorvaneAppearance::Role role, QWidget *parent)
@@ -8,6 +11,7 @@ TextButton::TextButton(const QString &text, const QFont &font, CorvaneAppearance
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardActivation::install(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     CorvaneAppearance::repaintOnChange(this);
 }
@@ -23,8 +27,5 @@ void TextButton::paintEvent(QPaintEvent *) {
     painter.setPen(CorvaneAppearance::color(isEnabled() ? m_role : CorvaneAppearance::Role::muted));
     painter.setOpacity(isDown() ? 0.6 : 1);
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setOpacity(0.5);
-        painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
-    }
+    FocusRing::paintIfShown(painter, QRectF(rect()), 4, this);
 }

@@ -1,32 +1,32 @@
 #include "DocumentWindow.h"
 
-#include "EditorViewController.h"
+#include "DocumentModel.h"
 #include "ReaderWindowViewController.h"
-#include "TitleFlasher.h"
 
 #include <QCloseEvent>
 #include <QPointer>
 
 DocumentWindow::DocumentWindow(DocumentServices services, QWidget *parent)
-    : QMainWindow(parent), m_services(std::move(services)), m_reader(new ReaderWindowViewController(m_services, this)) {
+    : QMainWindow(parent), m_services(std::move(services)), m_model(new DocumentModel(m_services, this)),
+      m_reader(new ReaderWindowViewController(m_services, this, m_model)) {
     setObjectName(QStringLiteral("documentWindow"));
     setCentralWidget(m_reader);
     setWindowTitle(QStringLiteral("Corvane"));
 }
 
-DocumentWindow::~DocumentWindow() = default;
-
-void DocumentWindow::setDocumentTitle(const QString &title) { TitleFlasher::forWindow(this)->setDocumentTitle(title); }
-
-QString DocumentWindow::documentTitle() const {
-    return TitleFlasher::forWindow(const_cast<DocumentWindow *>(this))->documentTitle();
+DocumentWindow::~DocumentWindow() {
+    // The views go before the model whose text they show.
+    delete m_reader;
 }
 
-bool DocumentWindow::hasUnsavedEdits() const { return m_reader->split()->editorVC()->isModified(); }
+void DocumentWindow::setDocumentTitle(const QString &title) { m_model->setTitle(title); }
+
+QString DocumentWindow::documentTitle() const { return m_model->title(); }
+
+bool DocumentWindow::hasUnsavedEdits() const { return m_model->isModified(); }
 
 void DocumentWindow::confirmClose(std::function<void(bool)> completion) {
-    if (m_mayClose || !hasUnsavedEdits()) {
-        m_mayClose = true;
+    if (!hasUnsavedEdits()) {
         if (completion)
             completion(true);
         return;
@@ -43,7 +43,7 @@ void DocumentWindow::confirmClose(std::function<void(bool)> completion) {
     request.style = Platform::AlertRequest::Style::warning;
     request.modality = Platform::AlertRequest::Modality::sheet;
     request.buttons = {{tr("Save"), Platform::AlertButton::Role::accept},
-                       {tr("Don’t Save"), Platform::AlertButton::Role::destructive},
+                       {tr("&Don’t Save"), Platform::AlertButton::Role::destructive},
                        {tr("Cancel"), Platform::AlertButton::Role::reject}};
     const QPointer<DocumentWindow> self(this);
     m_services.alerts->present(this, request, [self, completion](Platform::AlertResponse response) {
@@ -51,15 +51,13 @@ void DocumentWindow::confirmClose(std::function<void(bool)> completion) {
             return;
         self->m_asking = false;
         const auto finish = [self, completion](bool mayClose) {
-            if (self && mayClose)
-                self->m_mayClose = true;
             if (completion)
                 completion(self && mayClose);
         };
         switch (response.button) {
         case 0:
             // Untitled text goes through the save panel; a cancelled or failed save keeps the window.
-            self->m_reader->split()->editorVC()->saveFile(finish);
+            self->m_model->save(self, finish);
             break;
         case 1:
             finish(true);
@@ -72,12 +70,13 @@ void DocumentWindow::confirmClose(std::function<void(bool)> completion) {
 }
 
 void DocumentWindow::closeConfirmed() {
-    m_mayClose = true;
+    m_closingConfirmed = true;
     close();
+    m_closingConfirmed = false;
 }
 
 void DocumentWindow::closeEvent(QCloseEvent *event) {
-    if (m_mayClose || !hasUnsavedEdits()) {
+    if (m_closingConfirmed || !hasUnsavedEdits()) {
         event->accept();
         emit closed(this);
         return;
@@ -86,6 +85,6 @@ void DocumentWindow::closeEvent(QCloseEvent *event) {
     const QPointer<DocumentWindow> self(this);
     confirmClose([self](bool mayClose) {
         if (self && mayClose)
-            self->close();
+            self->closeConfirmed();
     });
 }

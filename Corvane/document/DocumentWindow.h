@@ -6,17 +6,20 @@
 
 #include <functional>
 
+class DocumentModel;
 class ReaderWindowViewController;
 
 // A document window: a main window whose central widget is the reader, with a menu bar of its
-// own (the application attaches its menus through the window controller's hook). A window whose
-// text has unsaved edits asks before it closes: Save, Don't Save or Cancel.
+// own (the application attaches its menus through the window controller's hook). It owns the
+// document model its reader shows. Whenever it closes with unsaved edits it asks first: Save,
+// Don't Save or Cancel.
 class DocumentWindow : public QMainWindow {
     Q_OBJECT
 public:
     DocumentWindow(DocumentServices services, QWidget *parent = nullptr);
     ~DocumentWindow() override;
 
+    DocumentModel *model() const { return m_model; }
     ReaderWindowViewController *reader() const { return m_reader; }
 
     // The document's own title (a confirmation may briefly stand in its place).
@@ -26,9 +29,9 @@ public:
     bool hasUnsavedEdits() const;
     // Asks about unsaved edits, if there are any, and hears whether the window may close: true
     // after Save (once the text is written) or Don't Save, false after Cancel or a failed save.
-    // Once it may close, closing asks no more.
+    // Nothing is remembered: edits made afterwards are asked about again.
     void confirmClose(std::function<void(bool mayClose)> completion);
-    // Closes without asking (after confirmClose, or when quitting was confirmed).
+    // Closes now without asking (once the user decided).
     void closeConfirmed();
 
 signals:
@@ -40,7 +43,8 @@ protected:
 
 private:
     DocumentServices m_services;
+    DocumentModel *m_model;
     ReaderWindowViewController *m_reader;
-    bool m_mayClose = false;
+    bool m_closingConfirmed = false;
     bool m_asking = false;
 };

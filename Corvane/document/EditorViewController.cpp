@@ -1,9 +1,7 @@
 #include "EditorViewController.h"
 
-#include "AtomicFileWriter.h"
 #include "CorvaneAppearance.h"
-#include "CorvaneError.h"
-#include "RecentMarkdownStore.h"
+#include "DocumentModel.h"
 #include "SourceLineGutter.h"
 #include "SourceTextView.h"
 #include "SplitPaneHeader.h"
@@ -26,11 +24,13 @@ constexpr int kSplitLeftInset = 51;
 
 EditorViewController::EditorViewController(QWidget *parent) : EditorViewController(DocumentServices{}, parent) {}
 
-EditorViewController::EditorViewController(DocumentServices services, QWidget *parent)
-    : QWidget(parent), m_services(std::move(services)),
+EditorViewController::EditorViewController(DocumentServices services, QWidget *parent, DocumentModel *model)
+    : QWidget(parent), m_services(std::move(services)), m_model(model ? model : new DocumentModel(m_services, this)),
       m_header(new SplitPaneHeader(tr("SOURCE"), CorvaneAppearance::Role::rail, 22, this)),
       m_textView(new SourceTextView(this)), m_gutter(new SourceLineGutter(m_textView)) {
     setObjectName(QStringLiteral("editorPane"));
+    // The view shows the model's text; the font and margins below apply to it.
+    m_textView->setDocument(m_model->textDocument());
     m_header->setObjectName(QStringLiteral("sourceHeader"));
 
     m_textView->setObjectName(QStringLiteral("sourceText"));
@@ -55,23 +55,34 @@ EditorViewController::EditorViewController(DocumentServices services, QWidget *p
     layout->addWidget(m_textView, 1);
 
     QTextDocument *document = m_textView->document();
-    connect(document, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        m_gutter->update();
-        if (m_settingText || (removed == 0 && added == 0))
-            return;
+    connect(document, &QTextDocument::contentsChange, m_gutter, qOverload<>(&QWidget::update));
+    connect(document, &QTextDocument::blockCountChanged, m_gutter, qOverload<>(&QWidget::update));
+    connect(m_model, &DocumentModel::textEdited, this, [this] {
         if (onTextChange)
             onTextChange();
     });
-    connect(document, &QTextDocument::modificationChanged, this, &EditorViewController::modificationChanged);
-    connect(document, &QTextDocument::blockCountChanged, m_gutter, qOverload<>(&QWidget::update));
+    connect(m_model, &DocumentModel::textReplaced, this, [this] {
+        // A new text is read from its start, as the view's own setPlainText() would show it.
+        m_textView->moveCursor(QTextCursor::Start);
+        m_gutter->update();
+    });
+    connect(m_model, &DocumentModel::urlChanged, this, [this](const std::optional<QUrl> &url) {
+        if (onURLChange)
+            onURLChange(url);
+    });
+    connect(m_model, &DocumentModel::modifiedChanged, this, &EditorViewController::modificationChanged);
+    connect(m_model, &DocumentModel::savedInPlace, this, [this] {
+        if (QWidget *w = window(); w && w != this)
+            TitleFlasher::forWindow(w)->flash(tr("✓ Saved"));
+    });
     connect(&CorvaneAppearance::shared(), &CorvaneAppearance::changed, this, &EditorViewController::applyColors);
     applyColors();
     applyInsets();
 }
 
 EditorViewController::~EditorViewController() {
-    if (m_securityScopedURL)
-        m_services.bookmarks->stopAccessing(*m_securityScopedURL);
+    // The view goes before a model of the editor's own, whose document it shows.
+    delete m_textView;
 }
 
 void EditorViewController::applyColors() {
@@ -108,30 +119,17 @@ void EditorViewController::applyInsets() {
 
 void EditorViewController::setText(const QString &text) { setDocumentText(DocumentText::fromText(text)); }
 
-void EditorViewController::setDocumentText(const DocumentText &document) {
-    m_format = document;
-    m_settingText = true;
-    m_textView->setPlainText(document.text());
-    m_settingText = false;
-    m_textView->document()->setModified(false);
-    m_gutter->update();
-}
+void EditorViewController::setDocumentText(const DocumentText &document) { m_model->setDocumentText(document); }
 
-QString EditorViewController::text() const { return m_textView->text(); }
+QString EditorViewController::text() const { return m_model->text(); }
 
-QByteArray EditorViewController::fileBytes() const { return m_format.encode(text()); }
+QByteArray EditorViewController::fileBytes() const { return m_model->fileBytes(); }
 
-void EditorViewController::setURL(const std::optional<QUrl> &url) {
-    // The access moves with the file: the old one ends before the new one starts.
-    if (m_securityScopedURL)
-        m_services.bookmarks->stopAccessing(*m_securityScopedURL);
-    m_securityScopedURL.reset();
-    m_currentURL = url;
-    if (url && m_services.bookmarks->startAccessing(*url))
-        m_securityScopedURL = url;
-    if (onURLChange)
-        onURLChange(url);
-}
+const std::optional<QUrl> &EditorViewController::currentURL() const { return m_model->url(); }
+
+const std::optional<QUrl> &EditorViewController::securityScopedURL() const { return m_model->accessedURL(); }
+
+void EditorViewController::setURL(const std::optional<QUrl> &url) { m_model->setURL(url); }
 
 void EditorViewController::setSplitChrome(bool split) {
     m_splitChrome = split;
@@ -140,67 +138,16 @@ void EditorViewController::setSplitChrome(bool split) {
     applyInsets();
 }
 
-bool EditorViewController::isModified() const { return m_textView->document()->isModified(); }
-
-void EditorViewController::reportSaveError(const CorvaneError &error) {
-    // The error's own alert: its description is the message.
-    Platform::AlertRequest request;
-    request.messageText = error.errorDescription();
-    request.style = Platform::AlertRequest::Style::critical;
-    request.modality = Platform::AlertRequest::Modality::application;
-    m_services.alerts->present(nullptr, request, {});
-}
+bool EditorViewController::isModified() const { return m_model->isModified(); }
 
 void EditorViewController::saveFile(std::function<void(bool)> completion) {
-    if (!m_currentURL) {
-        saveAs(std::move(completion));
-        return;
-    }
-    try {
-        Platform::AtomicFileWriter::write(m_currentURL->toLocalFile(), fileBytes());
-    } catch (const CorvaneError &error) {
-        reportSaveError(error);
-        if (completion)
-            completion(false);
-        return;
-    }
-    m_textView->document()->setModified(false);
-    if (QWidget *w = window(); w && w != this)
-        TitleFlasher::forWindow(w)->flash(tr("✓ Saved"));
-    if (completion)
-        completion(true);
+    QWidget *w = window();
+    m_model->save(w != this ? w : nullptr, std::move(completion));
 }
 
-void EditorViewController::saveAs(std::function<void(bool)> completion) {
-    Platform::SavePanelRequest request;
-    request.filterName = tr("Markdown");
-    request.allowedExtensions = {QStringLiteral("md")};
-    request.suggestedName = QStringLiteral("Untitled.md");
-    request.defaultSuffix = QStringLiteral("md");
-    const QPointer<EditorViewController> self(this);
-    // A free-standing panel, not one on the window.
-    m_services.fileDialogs->chooseToSave(nullptr, request, [self, completion](std::optional<QUrl> url) {
-        bool saved = false;
-        if (self && url && url->isLocalFile()) {
-            try {
-                self->saveAs(url->toLocalFile());
-                saved = true;
-            } catch (const CorvaneError &error) {
-                self->reportSaveError(error);
-            }
-        }
-        if (completion)
-            completion(saved);
-    });
-}
+void EditorViewController::saveAs(std::function<void(bool)> completion) { m_model->saveAs(std::move(completion)); }
 
-void EditorViewController::saveAs(const QString &path) {
-    Platform::AtomicFileWriter::write(path, fileBytes());
-    m_textView->document()->setModified(false);
-    const QUrl url = QUrl::fromLocalFile(path);
-    setURL(url);
-    (m_services.recents ? *m_services.recents : RecentMarkdownStore::shared()).add(url);
-}
+void EditorViewController::saveAs(const QString &path) { m_model->saveAs(path); }
 
 void EditorViewController::showFindPanel() {
     Platform::AlertRequest request;

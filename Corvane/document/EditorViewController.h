@@ -11,20 +11,20 @@
 #include <memory>
 #include <optional>
 
-class CorvaneError;
+class DocumentModel;
 class SourceLineGutter;
 class SourceTextView;
 class SplitPaneHeader;
 
 // The source pane of a document window: the Markdown source in a plain-text editor with a line
-// gutter and a pane header shown only in Split mode. It owns the file the document is saved to,
-// tells its owner about every edit and every change of file, saves in place or to a chosen file,
-// and has a small find dialog of its own.
+// gutter and a pane header shown only in Split mode. It shows and edits the text of a document
+// model (its own when none is handed in), tells its owner about every edit and every change of
+// file, and has a small find dialog of its own.
 class EditorViewController : public QWidget {
     Q_OBJECT
 public:
     explicit EditorViewController(QWidget *parent = nullptr);
-    EditorViewController(DocumentServices services, QWidget *parent);
+    EditorViewController(DocumentServices services, QWidget *parent, DocumentModel *model = nullptr);
     ~EditorViewController() override;
 
     // After every user edit. The text is not passed: a copy of a large document costs more than
@@ -33,12 +33,13 @@ public:
     // After every setURL().
     std::function<void(const std::optional<QUrl> &url)> onURLChange;
 
+    DocumentModel *model() const { return m_model; }
     SourceTextView *textView() const { return m_textView; }
     SourceLineGutter *gutter() const { return m_gutter; }
     SplitPaneHeader *header() const { return m_header; }
-    const std::optional<QUrl> &currentURL() const { return m_currentURL; }
-    // The file whose access this editor holds now.
-    const std::optional<QUrl> &securityScopedURL() const { return m_securityScopedURL; }
+    const std::optional<QUrl> &currentURL() const;
+    // The file whose access the document holds now.
+    const std::optional<QUrl> &securityScopedURL() const;
 
     // Replaces the whole text (as read from a file, any line endings) without calling
     // onTextChange; the text counts as saved.
@@ -82,15 +83,11 @@ private:
     void applyColors();
     void applyInsets();
     void placeGutter();
-    void reportSaveError(const CorvaneError &error);
 
     DocumentServices m_services;
+    DocumentModel *m_model;
     SplitPaneHeader *m_header;
     SourceTextView *m_textView;
     SourceLineGutter *m_gutter;
-    DocumentText m_format;
-    std::optional<QUrl> m_currentURL;
-    std::optional<QUrl> m_securityScopedURL;
     bool m_splitChrome = false;
-    bool m_settingText = false;
 };

@@ -1,6 +1,7 @@
 #include "MarkdownPreviewWindowController.h"
 
 #include "DocumentLinkPolicy.h"
+#include "DocumentModel.h"
 #include "DocumentText.h"
 #include "DocumentWindow.h"
 #include "EditorViewController.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -26,6 +28,7 @@ MarkdownPreviewWindowController::Environment MarkdownPreviewWindowController::En
     environment.recents = &RecentMarkdownStore::shared();
     environment.defaults = &Platform::UserDefaults::standard();
     environment.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    environment.logoutInhibitor = Platform::LogoutInhibitor::standard();
     return environment;
 }
 
@@ -82,6 +85,8 @@ DocumentWindow *MarkdownPreviewWindowController::makeWindow() {
         closed->deleteLater();
     });
     connect(window, &QObject::destroyed, this, [this, window] { forget(window); });
+    connect(window->model(), &DocumentModel::modifiedChanged, this, &MarkdownPreviewWindowController::updateLogoutInhibitor);
+    connect(window->model(), &DocumentModel::titleChanged, this, &MarkdownPreviewWindowController::updateLogoutInhibitor);
     const QPointer<DocumentWindow> guarded(window);
     window->reader()->split()->previewVC()->onLinkActivated = [this, guarded](const QString &href) {
         if (guarded)
@@ -95,8 +100,22 @@ DocumentWindow *MarkdownPreviewWindowController::makeWindow() {
 }
 
 void MarkdownPreviewWindowController::forget(DocumentWindow *window) {
-    if (m_windows.removeAll(window) > 0)
+    if (m_windows.removeAll(window) > 0) {
         emit windowsChanged();
+        updateLogoutInhibitor();
+    }
+}
+
+void MarkdownPreviewWindowController::updateLogoutInhibitor() {
+    if (!m_env.logoutInhibitor)
+        return;
+    QStringList unsaved;
+    for (DocumentWindow *window : std::as_const(m_windows)) {
+        if (window->hasUnsavedEdits())
+            unsaved.append(QStringLiteral("“%1”").arg(window->documentTitle()));
+    }
+    m_env.logoutInhibitor->setInhibited(!unsaved.isEmpty(),
+                                        tr("Unsaved changes in %1").arg(unsaved.join(QStringLiteral(", "))));
 }
 
 void MarkdownPreviewWindowController::present(DocumentWindow *window, bool focusEditor) {
@@ -109,50 +128,113 @@ void MarkdownPreviewWindowController::present(DocumentWindow *window, bool focus
 }
 
 bool MarkdownPreviewWindowController::open(const QUrl &url, bool showErrors) {
+    const std::optional<OpenFailure> failure = openReportingFailure(url);
+    if (failure && showErrors)
+        showOpenErrors({*failure});
+    return !failure;
+}
+
+std::optional<MarkdownPreviewWindowController::OpenFailure>
+MarkdownPreviewWindowController::openReportingFailure(const QUrl &url) {
     const QUrl resolved = m_env.recents ? m_env.recents->resolvedURL(url) : url;
     const bool accessing = m_env.bookmarks->startAccessing(resolved);
-    DocumentText text;
+    DocumentModel::Loaded loaded;
     try {
         if (!resolved.isLocalFile())
             throw Platform::FileReadError(Platform::FileReadError::Kind::notFound, resolved.toString());
-        text = DocumentText::read(resolved.toLocalFile());
+        loaded = DocumentModel::read(resolved.toLocalFile());
     } catch (const CorvaneError &error) {
-        if (showErrors) {
-            if (m_env.recents)
-                m_env.recents->remove(url);
-            showOpenError(error, resolved);
-        }
         if (accessing)
             m_env.bookmarks->stopAccessing(resolved);
-        return false;
+        const QString path = resolved.isLocalFile() ? resolved.toLocalFile() : resolved.toString();
+        return OpenFailure{url, path, openErrorReason(error, path)};
     }
     DocumentWindow *window = makeWindow();
     window->setDocumentTitle(Platform::deletingPathExtension(resolved.fileName()));
-    EditorViewController *editor = window->reader()->split()->editorVC();
-    editor->setDocumentText(text);
-    editor->setURL(resolved);
+    window->model()->setLoaded(loaded, resolved);
+    m_lastFolder = QFileInfo(resolved.toLocalFile()).absolutePath();
     if (m_env.recents)
         m_env.recents->add(resolved);
     present(window, false);
     if (accessing)
         m_env.bookmarks->stopAccessing(resolved);
-    return true;
+    return std::nullopt;
 }
 
-void MarkdownPreviewWindowController::showOpenError(const CorvaneError &, const QUrl &url) {
+QString MarkdownPreviewWindowController::openErrorReason(const CorvaneError &error, const QString &path) {
+    const auto *read = dynamic_cast<const Platform::FileReadError *>(&error);
+    if (!read)
+        return error.errorDescription();
+    using Kind = Platform::FileReadError::Kind;
+    switch (read->kind()) {
+    case Kind::notFound:
+        return tr("There is no such file.");
+    case Kind::notRegularFile:
+        return QFileInfo(path).isDir() ? tr("It is a folder.") : tr("It isn’t a regular file.");
+    case Kind::tooLarge:
+        return tr("It is larger than 64 MiB.");
+    case Kind::notUTF8:
+        return tr("It isn’t UTF-8 text.");
+    case Kind::unreadable:
+        break;
+    }
+    return QFileInfo(path).isReadable() ? tr("It couldn’t be read.") : tr("You don’t have permission to read it.");
+}
+
+void MarkdownPreviewWindowController::showOpenError(const CorvaneError &error, const QUrl &url) {
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    presentOpenErrors({{url, path, openErrorReason(error, path)}});
+}
+
+void MarkdownPreviewWindowController::showOpenErrors(const QList<OpenFailure> &failures) {
+    if (failures.isEmpty())
+        return;
+    if (m_env.recents) {
+        QList<QUrl> given;
+        for (const OpenFailure &failure : failures)
+            given.append(failure.url);
+        m_env.recents->remove(given);
+    }
+    presentOpenErrors(failures);
+}
+
+void MarkdownPreviewWindowController::presentOpenErrors(const QList<OpenFailure> &failures) {
+    QString told;
+    if (failures.size() == 1) {
+        told = failures.constFirst().path + QStringLiteral("\n\n") + failures.constFirst().reason;
+    } else {
+        // A line for each of the first few; the rest are counted.
+        QStringList lines;
+        for (const OpenFailure &failure : failures.first(std::min<qsizetype>(failures.size(), shownOpenFailures)))
+            lines.append(tr("%1 — %2").arg(failure.path, failure.reason));
+        told = lines.join(QLatin1Char('\n'));
+        if (const qsizetype more = failures.size() - shownOpenFailures; more > 0)
+            told += QStringLiteral("\n\n") +
+                    (more == 1 ? tr("And 1 more file.") : tr("And %1 more files.").arg(QLocale().toString(more)));
+    }
     Platform::AlertRequest request;
     request.messageText = tr("Unable to Open Markdown File");
-    request.informativeText = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    request.informativeText = told;
     request.style = Platform::AlertRequest::Style::warning;
     request.modality = Platform::AlertRequest::Modality::application;
     m_env.services.alerts->present(nullptr, request, {});
 }
 
-void MarkdownPreviewWindowController::openDocument(QWidget *replacing) {
+QString MarkdownPreviewWindowController::openPanelFolder(QWidget *from) const {
+    if (auto *window = qobject_cast<DocumentWindow *>(from); window && window->model()->url() &&
+                                                             window->model()->url()->isLocalFile())
+        return QFileInfo(window->model()->url()->toLocalFile()).absolutePath();
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        return m_lastFolder;
+    return QDir::homePath();
+}
+
+void MarkdownPreviewWindowController::openDocument(QWidget *replacing, QWidget *from) {
     Platform::OpenPanelRequest request;
     request.title = tr("Open Markdown File");
     request.filterName = tr("Markdown");
     request.allowedExtensions = markdownExtensions;
+    request.directory = openPanelFolder(from ? from : replacing);
     const QPointer<MarkdownPreviewWindowController> self(this);
     const QPointer<QWidget> toReplace(replacing);
     m_env.services.fileDialogs->chooseToOpen(nullptr, request, [self, toReplace](QList<QUrl> urls) {
@@ -195,9 +277,8 @@ DocumentWindow *MarkdownPreviewWindowController::newDocument() {
         if (m_windows.contains(window))
             window->setDocumentTitle(tr("Untitled"));
     });
-    EditorViewController *editor = window->reader()->split()->editorVC();
-    editor->setText(QString());
-    editor->setURL(std::nullopt);
+    window->model()->setText(QString());
+    window->model()->setURL(std::nullopt);
     window->reader()->setMode(ReaderMode::split);
     present(window, true);
     return window;
@@ -223,17 +304,20 @@ DocumentWindow *MarkdownPreviewWindowController::openScratchpad() {
         m_env.services.beep->beep();
         return nullptr;
     }
-    DocumentText text;
+    DocumentModel::Loaded loaded;
     try {
-        text = DocumentText::read(url->toLocalFile());
-    } catch (const CorvaneError &) {
-        // Not written yet, or unreadable: the scratchpad starts empty.
+        loaded = DocumentModel::read(url->toLocalFile());
+    } catch (const Platform::FileReadError &error) {
+        // Not written yet: the scratchpad starts empty. A file that is there but cannot be read
+        // is never bound to a window, whose first save would replace it.
+        if (error.kind() != Platform::FileReadError::Kind::notFound) {
+            showOpenError(error, *url);
+            return nullptr;
+        }
     }
     DocumentWindow *window = makeWindow();
     window->setDocumentTitle(tr("Scratchpad"));
-    EditorViewController *editor = window->reader()->split()->editorVC();
-    editor->setDocumentText(text);
-    editor->setURL(*url);
+    window->model()->setLoaded(loaded, *url);
     m_scratchpadWindow = window;
     window->reader()->setMode(ReaderMode::split);
     present(window, true);
@@ -270,30 +354,47 @@ void MarkdownPreviewWindowController::confirmCloseAll(std::function<void(bool)> 
     QList<QPointer<DocumentWindow>> remaining;
     for (DocumentWindow *window : m_windows)
         remaining.append(window);
-    confirmNext(std::move(remaining), std::move(completion));
+    confirmNext(std::move(remaining), std::make_shared<QHash<DocumentWindow *, quint64>>(), std::move(completion));
 }
 
 void MarkdownPreviewWindowController::confirmNext(QList<QPointer<DocumentWindow>> remaining,
+                                                  std::shared_ptr<QHash<DocumentWindow *, quint64>> discarded,
                                                   std::function<void(bool)> completion) {
-    while (!remaining.isEmpty() && (!remaining.constFirst() || !remaining.constFirst()->hasUnsavedEdits()))
+    // A window may close when it has no unsaved edits, or none since its edits were discarded.
+    const auto decided = [discarded](DocumentWindow *window) {
+        return !window->hasUnsavedEdits() || discarded->value(window, ~quint64(0)) == window->model()->editCount();
+    };
+    while (!remaining.isEmpty() && (!remaining.constFirst() || decided(remaining.constFirst())))
         remaining.removeFirst();
     if (remaining.isEmpty()) {
-        if (completion)
-            completion(true);
-        return;
+        // While one window asked, another may have been edited or opened: every window is
+        // looked at again, and the quit goes on only when each one is decided now.
+        for (DocumentWindow *window : std::as_const(m_windows)) {
+            if (!decided(window))
+                remaining.append(window);
+        }
+        if (remaining.isEmpty()) {
+            if (completion)
+                completion(true);
+            return;
+        }
     }
     DocumentWindow *window = remaining.takeFirst();
     window->show();
     window->raise();
     window->activateWindow();
     const QPointer<MarkdownPreviewWindowController> self(this);
-    window->confirmClose([self, remaining, completion](bool mayClose) {
+    const QPointer<DocumentWindow> asked(window);
+    window->confirmClose([self, asked, remaining, discarded, completion](bool mayClose) {
+        // Cancel stops the whole quit; nothing decided so far is kept.
         if (!self || !mayClose) {
             if (completion)
                 completion(false);
             return;
         }
-        self->confirmNext(remaining, completion);
+        if (asked && asked->hasUnsavedEdits())
+            discarded->insert(asked, asked->model()->editCount());
+        self->confirmNext(remaining, discarded, completion);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "ReaderChromeButton.h"
 
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
 #include "SystemImage.h"
 
 #include <QPainter>
@@ -14,6 +16,7 @@ ReaderChromeButton::ReaderChromeButton(QString image, const QString &text, Style
     : QAbstractButton(parent), m_image(std::move(image)), m_style(style), m_foreground(foreground), m_minimum(minimum) {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
+    KeyboardActivation::install(this);
     if (!text.isEmpty())
         setAccessibleName(text);
 }
@@ -54,4 +57,5 @@ void ReaderChromeButton::paintEvent(QPaintEvent *) {
         painter.setPen(foreground);
         painter.drawText(QRectF(left + kIcon + kGap, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
+    FocusRing::paintIfShown(painter, QRectF(rect()), 6, this);
 }

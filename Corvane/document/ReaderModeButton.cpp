@@ -1,6 +1,8 @@
 #include "ReaderModeButton.h"
 
 #include "DocumentLook.h"
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
 
 #include <QPainter>
 
@@ -12,6 +14,7 @@ ReaderModeButton::ReaderModeButton(const QString &text, QWidget *parent) : QAbst
     setAccessibleName(text);
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::TabFocus);
+    KeyboardActivation::install(this);
 }
 
 QSize ReaderModeButton::sizeHint() const {
@@ -37,4 +40,5 @@ void ReaderModeButton::paintEvent(QPaintEvent *) {
     painter.setFont(DocumentLook::systemFont(13, selected ? QFont::DemiBold : QFont::Medium));
     painter.setPen(CorvaneAppearance::color(selected ? Role::ink : Role::muted));
     painter.drawText(box, Qt::AlignCenter, text());
+    FocusRing::paintIfShown(painter, box, 5, this);
 }

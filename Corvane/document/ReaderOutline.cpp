@@ -4,12 +4,15 @@
 #include "ReaderChromeButton.h"
 #include "ReaderControls.h"
 #include "SystemImage.h"
-#include "ReaderOutlineRow.h"
+#include "ReaderOutlineDelegate.h"
+#include "ReaderOutlineList.h"
+#include "ReaderOutlineModel.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using Role = CorvaneAppearance::Role;
@@ -20,6 +23,7 @@ namespace {
 class RoleLabel : public QLabel {
 public:
     RoleLabel(const QString &text, Role role, const QFont &font, QWidget *parent) : QLabel(text, parent), m_role(role) {
+        setTextFormat(Qt::PlainText);
         setFont(font);
     }
 
@@ -80,32 +84,58 @@ ReaderOutline::ReaderOutline(ReaderControls *controls, std::function<void(const 
     header->addWidget(closeButton);
     column->addLayout(header);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("outlineScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The column's rail shows through the list.
-    QPalette clear = m_scroll->palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    m_scroll->setPalette(clear);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list = new QWidget(m_scroll);
-    m_list->setAutoFillBackground(false);
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(4);
     m_placeholder = new RoleLabel(tr("Headings in this document appear here."), Role::muted,
-                                  DocumentLook::systemFont(13), m_list);
+                                  DocumentLook::systemFont(13), this);
     m_placeholder->setObjectName(QStringLiteral("outlinePlaceholder"));
     m_placeholder->setWordWrap(true);
     m_placeholder->setContentsMargins(10, 0, 10, 0);
-    m_listLayout->addWidget(m_placeholder);
-    m_listLayout->addStretch();
-    m_scroll->setWidget(m_list);
-    column->addWidget(m_scroll, 1);
+
+    m_model = new ReaderOutlineModel(this);
+    m_list = new ReaderOutlineList(this);
+    m_list->setObjectName(QStringLiteral("outlineList"));
+    m_list->setAccessibleName(tr("Contents"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ReaderOutlineDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are laid out again when the width changes (a title may take two lines), a batch at a
+    // time so a long outline never holds the event loop.
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setFocusPolicy(Qt::TabFocus);
+    // The column's rail shows through the list.
+    QPalette clear = m_list->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_list->setPalette(clear);
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    connect(m_list, &QAbstractItemView::clicked, this, &ReaderOutline::open);
+    connect(m_list, &QAbstractItemView::activated, this, &ReaderOutline::open);
+    // The selection is the opened heading. Space and a screen reader's toggle select a row; a
+    // press does too, and its click opens it on release.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected) {
+                if (m_syncing)
+                    return;
+                const QModelIndexList chosen = selected.indexes();
+                if (!chosen.isEmpty() && QGuiApplication::mouseButtons() == Qt::NoButton) {
+                    open(chosen.constLast());
+                    return;
+                }
+                // Unselected (a toggle of the opened row, or a clear before a new row is chosen):
+                // the opened heading reads as selected again once the change is over.
+                QMetaObject::invokeMethod(this, &ReaderOutline::syncSelection, Qt::QueuedConnection);
+            });
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_placeholder);
+    body->addWidget(m_list, 1);
+    column->addLayout(body, 1);
 
     auto *footer = new QVBoxLayout;
     footer->setContentsMargins(10, 0, 10, 0);
@@ -130,34 +160,31 @@ ReaderOutline::ReaderOutline(ReaderControls *controls, std::function<void(const 
 
 QString ReaderOutline::footerText() const { return m_footerText->text(); }
 
-void ReaderOutline::rebuildRows() {
-    for (ReaderOutlineRow *row : m_rows)
-        row->deleteLater();
-    m_rows.clear();
-    m_shownHeadings = m_controls->headings();
-    int index = 1; // after the placeholder
-    for (const ReaderHeading &heading : m_shownHeadings) {
-        auto *row = new ReaderOutlineRow(heading, m_list);
-        row->setObjectName(QStringLiteral("outlineRow"));
-        connect(row, &QAbstractButton::clicked, this, [this, heading] {
-            m_pick(heading);
-            refresh();
-        });
-        m_listLayout->insertWidget(index++, row);
-        m_rows.append(row);
-    }
+void ReaderOutline::open(const QModelIndex &index) {
+    if (!index.isValid())
+        return;
+    m_pick(m_model->heading(index.row()));
+    refresh();
 }
 
 void ReaderOutline::refresh() {
     if (!m_controls)
         return;
-    if (m_controls->headings() != m_shownHeadings)
-        rebuildRows();
+    m_model->setHeadings(m_controls->headings());
+    m_model->setSelected(m_controls->selectedHeading());
+    syncSelection();
     m_placeholder->setVisible(m_controls->headings().isEmpty());
-    const std::optional<QString> &selected = m_controls->selectedHeading();
-    for (ReaderOutlineRow *row : m_rows)
-        row->setChecked(selected && *selected == row->heading().id);
     m_footerText->setText(m_controls->fileIsLocal() ? tr("Local file") : tr("Unsaved document"));
+}
+
+void ReaderOutline::syncSelection() {
+    m_syncing = true;
+    const int row = m_model->selectedRow();
+    if (row >= 0)
+        m_list->selectionModel()->select(m_model->index(row), QItemSelectionModel::ClearAndSelect);
+    else
+        m_list->selectionModel()->clearSelection();
+    m_syncing = false;
 }
 
 void ReaderOutline::paintEvent(QPaintEvent *) {

@@ -8,15 +8,14 @@
 #include <functional>
 
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
-class ReaderChromeButton;
+class QListView;
+class QModelIndex;
 class ReaderControls;
-class ReaderOutlineRow;
+class ReaderOutlineModel;
 
-// The contents column on the left of a document window: "CONTENTS" with its close button, one
-// row per heading (a placeholder without headings), and a footer saying whether the document
-// has a file.
+// The contents column on the left of a document window: "CONTENTS" with its close button, a
+// list with one row per heading (a placeholder without headings), and a footer saying whether
+// the document has a file. Clicking a row, or Enter on it, opens its heading.
 class ReaderOutline : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +24,8 @@ public:
     ReaderOutline(ReaderControls *controls, std::function<void(const ReaderHeading &)> pick,
                   std::function<void()> close, QWidget *parent = nullptr);
 
-    QList<ReaderOutlineRow *> rows() const { return m_rows; }
+    ReaderOutlineModel *model() const { return m_model; }
+    QListView *list() const { return m_list; }
     QLabel *placeholder() const { return m_placeholder; }
     QString footerText() const;
 
@@ -34,16 +34,15 @@ protected:
 
 private:
     void refresh();
-    void rebuildRows();
+    void open(const QModelIndex &index);
+    void syncSelection();
 
     QPointer<ReaderControls> m_controls;
     std::function<void(const ReaderHeading &)> m_pick;
-    QScrollArea *m_scroll;
-    QWidget *m_list;
-    QVBoxLayout *m_listLayout;
+    ReaderOutlineModel *m_model;
+    QListView *m_list;
     QLabel *m_placeholder;
-    QList<ReaderOutlineRow *> m_rows;
-    QList<ReaderHeading> m_shownHeadings;
     QWidget *m_footerKind;
     QLabel *m_footerText;
+    bool m_syncing = false;
 };

@@ -13,17 +13,11 @@ constexpr int kMinimumHeight = 34;
 constexpr int kVerticalPadding = 6;
 } // namespace
 
-ReaderOutlineRow::ReaderOutlineRow(ReaderHeading heading, QWidget *parent)
-    : QAbstractButton(parent), m_heading(std::move(heading)) {
-    setCheckable(true);
-    setText(m_heading.title);
-    setAccessibleName(m_heading.title);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
+ReaderOutlineRow::ReaderOutlineRow(ReaderHeading heading, bool checked)
+    : m_heading(std::move(heading)), m_checked(checked) {}
 
 QFont ReaderOutlineRow::titleFont() const {
-    return DocumentLook::systemFont(m_heading.level <= 2 ? 14 : 13, isChecked() ? QFont::DemiBold : QFont::Normal);
+    return DocumentLook::systemFont(m_heading.level <= 2 ? 14 : 13, m_checked ? QFont::DemiBold : QFont::Normal);
 }
 
 QStringList ReaderOutlineRow::lines(int width) const {
@@ -49,31 +43,32 @@ QStringList ReaderOutlineRow::lines(int width) const {
 }
 
 int ReaderOutlineRow::heightForWidth(int width) const {
-    const int lineCount = std::max<int>(1, lines(width).size());
-    return std::max(kMinimumHeight, lineCount * QFontMetrics(titleFont()).lineSpacing() + 2 * kVerticalPadding);
+    const QFontMetrics metrics(titleFont());
+    // Most titles fit on one line; only the others are laid out (the outline asks every row).
+    const bool fits = metrics.horizontalAdvance(m_heading.title) <= width - leadingPadding() - kTrailing;
+    const int lineCount = fits ? 1 : std::max<int>(1, lines(width).size());
+    return std::max(kMinimumHeight, lineCount * metrics.lineSpacing() + 2 * kVerticalPadding);
 }
 
-QSize ReaderOutlineRow::sizeHint() const { return {200, heightForWidth(std::max(width(), 200))}; }
-
-void ReaderOutlineRow::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
+void ReaderOutlineRow::paint(QPainter &painter, const QRectF &rect) const {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool selected = isChecked();
-    if (selected) {
+    if (m_checked) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(CorvaneAppearance::color(Role::soft));
-        painter.drawRoundedRect(QRectF(rect()), 5, 5);
-        painter.fillRect(QRectF(0, 0, 3, height()), CorvaneAppearance::color(Role::blue));
+        painter.drawRoundedRect(rect, 5, 5);
+        painter.fillRect(QRectF(rect.left(), rect.top(), 3, rect.height()), CorvaneAppearance::color(Role::blue));
     }
     const QFont font = titleFont();
     painter.setFont(font);
     painter.setPen(CorvaneAppearance::color(Role::ink));
-    const QStringList shown = lines(width());
+    const QStringList shown = lines(int(rect.width()));
     const int lineHeight = QFontMetrics(font).lineSpacing();
-    qreal y = (height() - shown.size() * lineHeight) / 2.0;
+    qreal y = rect.top() + (rect.height() - shown.size() * lineHeight) / 2.0;
     for (const QString &line : shown) {
-        painter.drawText(QRectF(leadingPadding(), y, width() - leadingPadding() - kTrailing, lineHeight),
+        painter.drawText(QRectF(rect.left() + leadingPadding(), y, rect.width() - leadingPadding() - kTrailing, lineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, line);
         y += lineHeight;
     }
+    painter.restore();
 }

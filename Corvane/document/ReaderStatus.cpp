@@ -20,6 +20,7 @@ QString percent(int zoom) { return QString::number(zoom) + QLatin1Char('%'); }
 class KindLabel : public QLabel {
 public:
     explicit KindLabel(QWidget *parent) : QLabel(QObject::tr("Markdown"), parent) {
+        setTextFormat(Qt::PlainText);
         setFont(DocumentLook::systemFont(12));
     }
 

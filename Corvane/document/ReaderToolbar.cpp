@@ -87,9 +87,13 @@ ReaderToolbar::ReaderToolbar(ReaderControls *controls, std::function<void(Reader
     for (ReaderMode mode : allReaderModes) {
         auto *segment = new ReaderModeButton(tr(qPrintable(rawValue(mode))), m_picker);
         segment->setObjectName(QStringLiteral("mode") + rawValue(mode));
-        connect(segment, &QAbstractButton::clicked, this, [this, changeMode, mode] {
-            changeMode(mode);
-            // The segments show the window's mode, not their own click.
+        // toggled, not clicked: a screen reader's toggle action checks the segment without a click.
+        connect(segment, &QAbstractButton::toggled, this, [this, changeMode, mode](bool on) {
+            if (m_refreshing)
+                return;
+            if (on)
+                changeMode(mode);
+            // The segments show the window's mode, not their own toggle.
             refresh();
         });
         segments->addWidget(segment);
@@ -118,8 +122,10 @@ void ReaderToolbar::refresh() {
     m_toggle->setVisible(!pdf && m_controls->outlineEnabled() && !m_controls->outlineVisible());
     m_picker->setVisible(!pdf);
     m_export->setVisible(!pdf);
+    m_refreshing = true;
     for (int i = 0; i < m_segments.size(); ++i)
         m_segments[i]->setChecked(allReaderModes[i] == m_controls->mode());
+    m_refreshing = false;
     update();
 }
 

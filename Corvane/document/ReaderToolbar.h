@@ -38,5 +38,6 @@ private:
     ReaderChromeButton *m_toggle;
     QWidget *m_picker;
     QList<ReaderModeButton *> m_segments;
+    bool m_refreshing = false; // the segments are being set to the window's mode
     ReaderChromeButton *m_export;
 };

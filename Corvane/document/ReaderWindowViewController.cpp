@@ -4,6 +4,7 @@
 #include "PDFDocumentArea.h"
 #include "CorvaneTypography.h"
 #include "DocumentLook.h"
+#include "DocumentModel.h"
 #include "MarkdownRenderer.h"
 #include "NubrellExtensionRegistry.h"
 #include "PathNames.h"
@@ -48,9 +49,10 @@ QCoro::Task<QByteArray> renderForPDF(QString title, std::optional<QUrl> sourceUR
 ReaderWindowViewController::ReaderWindowViewController(QWidget *parent)
     : ReaderWindowViewController(DocumentServices{}, parent) {}
 
-ReaderWindowViewController::ReaderWindowViewController(DocumentServices services, QWidget *parent)
+ReaderWindowViewController::ReaderWindowViewController(DocumentServices services, QWidget *parent,
+                                                       DocumentModel *model)
     : QWidget(parent), m_services(std::move(services)), m_controls(new ReaderControls(this)),
-      m_split(new SplitPreviewViewController(m_services, nullptr)) {
+      m_split(new SplitPreviewViewController(m_services, nullptr, model)) {
     if (!m_services.makePDFPreview) {
         CorvanePDFPreview::Services pdf{m_services.defaults, m_services.fileDialogs, m_services.alerts, m_services.reveal};
         m_services.makePDFPreview = [pdf](const QString &title, PDFRender render, std::function<void()> onBack) {
@@ -89,10 +91,10 @@ ReaderWindowViewController::ReaderWindowViewController(DocumentServices services
         if (self)
             self->onHeadingsChange(headings);
     };
-    m_split->onDocumentURLChange = [self](const std::optional<QUrl> &url) {
-        if (self)
-            self->onDocumentURLChange(url);
-    };
+    DocumentModel *document = m_split->model();
+    connect(document, &DocumentModel::urlChanged, this, &ReaderWindowViewController::onDocumentURLChange);
+    connect(document, &DocumentModel::titleChanged, this, &ReaderWindowViewController::showTitle);
+    connect(document, &DocumentModel::modifiedChanged, this, &ReaderWindowViewController::showTitle);
     CorvaneAppearance::repaintOnChange(this);
     updateOutline();
 }
@@ -154,13 +156,23 @@ void ReaderWindowViewController::onHeadingsChange(const QList<ReaderHeading> &he
 void ReaderWindowViewController::onDocumentURLChange(const std::optional<QUrl> &url) {
     m_controls->setFilename(url ? url->fileName() : tr("Untitled"));
     m_controls->setFileIsLocal(url.has_value());
-    if (QWidget *w = window(); w && w != this) {
+    if (QWidget *w = window(); w && w != this)
         w->setWindowFilePath(url ? url->toLocalFile() : QString());
-        // A document saved under a new name is titled by it, so Copy HTML and exports stop
-        // using "Untitled".
-        if (url)
-            TitleFlasher::forWindow(w)->setDocumentTitle(Platform::deletingPathExtension(url->fileName()));
-    }
+    // A document saved under a new name is titled by it, so Copy HTML and exports stop using
+    // "Untitled".
+    if (url)
+        model()->setTitle(Platform::deletingPathExtension(url->fileName()));
+}
+
+void ReaderWindowViewController::showTitle() {
+    QWidget *w = window();
+    if (!w || w == this)
+        return;
+    // The flasher shows Qt's modified mark after the title, so the mark comes first.
+    TitleFlasher *flasher = TitleFlasher::forWindow(w);
+    if (!model()->title().isEmpty())
+        flasher->setDocumentTitle(model()->title());
+    w->setWindowModified(model()->isModified());
 }
 
 QString ReaderWindowViewController::scrollToHeadingScript(const QString &id) {
@@ -204,8 +216,8 @@ void ReaderWindowViewController::showPDFPreview() {
     if (!renderer)
         return;
     // Fixed for the life of this preview: later edits reach the next one.
-    PDFRender render = pdfRender(m_controls->filename(), m_split->editorVC()->currentURL(),
-                                 m_split->editorVC()->text(), std::move(renderer));
+    PDFRender render = pdfRender(m_controls->filename(), model()->url(),
+                                 model()->text(), std::move(renderer));
     const QPointer<ReaderWindowViewController> self(this);
     QWidget *preview = m_services.makePDFPreview(m_controls->filename(), std::move(render), [self] {
         if (self)

@@ -31,9 +31,11 @@ public:
     static constexpr int outlineMinimumWindowWidth = 900;
 
     explicit ReaderWindowViewController(QWidget *parent = nullptr);
-    ReaderWindowViewController(DocumentServices services, QWidget *parent);
+    // Shows the given document model, or one of its own.
+    ReaderWindowViewController(DocumentServices services, QWidget *parent, DocumentModel *model = nullptr);
     ~ReaderWindowViewController() override;
 
+    DocumentModel *model() const { return m_split->model(); }
     SplitPreviewViewController *split() const { return m_split; }
     ReaderControls *controls() const { return m_controls; }
     ReaderToolbar *toolbar() const { return m_toolbar; }
@@ -68,6 +70,8 @@ protected:
 private:
     void onHeadingsChange(const QList<ReaderHeading> &headings);
     void onDocumentURLChange(const std::optional<QUrl> &url);
+    // The document's title and modified state on the window showing the reader.
+    void showTitle();
 
     DocumentServices m_services;
     ReaderControls *m_controls;

@@ -1,6 +1,7 @@
 #include "SplitPreviewViewController.h"
 
 #include "CorvaneError.h"
+#include "DocumentModel.h"
 #include "MarkdownRenderer.h"
 #include "NubrellExtensionRegistry.h"
 #include "SourceTextView.h"
@@ -24,9 +25,10 @@ constexpr int kPlacementMinimumWidth = 525;
 SplitPreviewViewController::SplitPreviewViewController(QWidget *parent)
     : SplitPreviewViewController(DocumentServices{}, parent) {}
 
-SplitPreviewViewController::SplitPreviewViewController(DocumentServices services, QWidget *parent)
+SplitPreviewViewController::SplitPreviewViewController(DocumentServices services, QWidget *parent,
+                                                       DocumentModel *model)
     : QWidget(parent), m_services(std::move(services)), m_splitter(new QSplitter(Qt::Horizontal, this)),
-      m_editor(new EditorViewController(m_services, m_splitter)),
+      m_editor(new EditorViewController(m_services, m_splitter, model)),
       m_preview(new PreviewWebViewController(m_services, m_splitter)) {
     setObjectName(QStringLiteral("splitView"));
     m_splitter->setObjectName(QStringLiteral("splitter"));
@@ -44,25 +46,19 @@ SplitPreviewViewController::SplitPreviewViewController(DocumentServices services
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
 
-    const QPointer<SplitPreviewViewController> self(this);
-    m_editor->onTextChange = [self] {
-        if (!self)
-            return;
+    DocumentModel *document = m_editor->model();
+    connect(document, &DocumentModel::textEdited, this, [this] {
         // The preview reads the text when its pause ends, not on every keystroke.
-        EditorViewController *editor = self->m_editor;
-        self->m_preview->render([editor = QPointer<EditorViewController>(editor)] {
-            return editor ? editor->text() : QString();
+        m_preview->render([document = QPointer<DocumentModel>(m_editor->model())] {
+            return document ? document->text() : QString();
         });
-    };
-    m_editor->onURLChange = [self](const std::optional<QUrl> &url) {
-        if (!self)
-            return;
-        self->m_preview->sourceURL = url;
-        self->m_preview->baseURL = url ? std::optional<QUrl>(url->adjusted(QUrl::RemoveFilename)) : std::nullopt;
-        self->m_preview->render(self->m_editor->text());
-        if (self->onDocumentURLChange)
-            self->onDocumentURLChange(url);
-    };
+    });
+    connect(document, &DocumentModel::urlChanged, this, [this](const std::optional<QUrl> &url) {
+        m_preview->sourceURL = url;
+        m_preview->baseURL = url ? std::optional<QUrl>(url->adjusted(QUrl::RemoveFilename)) : std::nullopt;
+        m_preview->render(m_editor->model()->text());
+    });
+    const QPointer<SplitPreviewViewController> self(this);
     m_preview->onHeadingsChange = [self](const QList<ReaderHeading> &headings) {
         if (self && self->onHeadingsChange)
             self->onHeadingsChange(headings);
@@ -120,11 +116,9 @@ void SplitPreviewViewController::resizeEvent(QResizeEvent *event) {
 void SplitPreviewViewController::saveCurrentFile() { m_editor->saveFile(); }
 
 QString SplitPreviewViewController::documentTitle(const QString &fallback) const {
-    QWidget *w = window();
-    if (!w || w == this)
-        return fallback;
     // The document's own title, never a confirmation that is showing in its place.
-    return TitleFlasher::forWindow(w)->documentTitle();
+    const QString &title = model()->title();
+    return title.isEmpty() ? fallback : title;
 }
 
 void SplitPreviewViewController::flashTitle(const QString &text) {
@@ -134,7 +128,7 @@ void SplitPreviewViewController::flashTitle(const QString &text) {
 }
 
 void SplitPreviewViewController::copyHTML() {
-    const QString page = MarkdownRenderer::render(m_editor->text(), documentTitle(QStringLiteral("Corvane")),
+    const QString page = MarkdownRenderer::render(model()->text(), documentTitle(QStringLiteral("Corvane")),
                                                   RenderCustomization::none(), std::nullopt);
     m_services.clipboard->setHtml(page, page);
     flashTitle(tr("✓ HTML Copied"));
@@ -165,11 +159,11 @@ void SplitPreviewViewController::exportUsing(std::shared_ptr<DocumentExporting> 
         if (!self || !destination)
             return;
         // Read when the destination is known, not when the panel opened.
-        const RenderContext context(self->m_editor->currentURL(), self->documentTitle(QStringLiteral("Corvane")),
+        const RenderContext context(self->model()->url(), self->documentTitle(QStringLiteral("Corvane")),
                                     exportPurpose(format.filenameExtension()));
         const auto &providers = NubrellExtensionRegistry::customizationProviders();
         auto task = runExport(self, self->m_services, exporter, providers.empty() ? nullptr : providers.front(),
-                              self->m_editor->text(), context, *destination);
+                              self->model()->text(), context, *destination);
     });
 }
 

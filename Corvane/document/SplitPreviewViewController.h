@@ -23,9 +23,11 @@ public:
     static constexpr int previewMinimum = 290;
 
     explicit SplitPreviewViewController(QWidget *parent = nullptr);
-    SplitPreviewViewController(DocumentServices services, QWidget *parent);
+    // Shows the given document model, or one of its own.
+    SplitPreviewViewController(DocumentServices services, QWidget *parent, DocumentModel *model = nullptr);
     ~SplitPreviewViewController() override;
 
+    DocumentModel *model() const { return m_editor->model(); }
     EditorViewController *editorVC() const { return m_editor; }
     PreviewWebViewController *previewVC() const { return m_preview; }
     QSplitter *splitter() const { return m_splitter; }
@@ -33,7 +35,6 @@ public:
     double sourceFraction() const { return m_sourceFraction; }
 
     std::function<void(const QList<ReaderHeading> &headings)> onHeadingsChange;
-    std::function<void(const std::optional<QUrl> &url)> onDocumentURLChange;
 
     void setMode(ReaderMode mode, bool focus);
 

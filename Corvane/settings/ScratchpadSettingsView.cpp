@@ -27,7 +27,8 @@ ScratchpadSettingsView::ScratchpadSettingsView(const QString &number, Platform::
     : QWidget(parent),
       m_enabled(new StoredSetting(defaults, ScratchpadHotKeyOptions::enabledKey, true, this)),
       m_hotKey(new StoredSetting(defaults, ScratchpadHotKeyOptions::hotKeyKey, QStringLiteral("commandShiftM"), this)),
-      m_status(new StoredSetting(defaults, ScratchpadHotKeyOptions::statusKey, QStringLiteral("registered"), this)) {
+      m_status(new StoredSetting(defaults, ScratchpadHotKeyOptions::statusKey, QStringLiteral("registered"), this)),
+      m_report(new StoredSetting(defaults, ScratchpadHotKeyOptions::reportKey, QString(), this)) {
     setObjectName(QStringLiteral("scratchpadPane"));
     SettingsLayout column(this);
     column.add(0, new SettingsHeading(number, tr("Scratchpad"), tr("Keep a blank page close at hand."), this), true);
@@ -70,13 +71,18 @@ ScratchpadSettingsView::ScratchpadSettingsView(const QString &number, Platform::
     m_statusRow = new HotKeyStatusRow(this);
     m_statusRow->setObjectName(QStringLiteral("hotKeyStatusRow"));
     column.add(24, m_statusRow, true);
+    // What the desktop said: the key it bound (the user may have chosen another there), or why
+    // there is none. Shown as plain text.
+    m_reportLine = new SpacedText(QString(), CorvaneAppearance::systemFont(13), Role::muted, 0, this);
+    m_reportLine->setObjectName(QStringLiteral("hotKeyReport"));
+    column.add(6, m_reportLine);
     column.add(10, new SpacedText(tr("If unavailable, choose another shortcut."), CorvaneAppearance::systemFont(13),
                                   Role::muted, 0, this));
     auto *available = new SpacedText(availableLine(), CorvaneAppearance::systemMonospacedFont(10), Role::muted, 0, this);
     available->setObjectName(QStringLiteral("availableShortcuts"));
     column.add(34, available);
 
-    for (StoredSetting *setting : {m_enabled, m_hotKey, m_status})
+    for (StoredSetting *setting : {m_enabled, m_hotKey, m_status, m_report})
         connect(setting, &StoredSetting::changed, this, [this] { refresh(); });
     refresh();
 }
@@ -92,4 +98,7 @@ void ScratchpadSettingsView::refresh() {
     const ScratchpadHotKeyOption shown = ScratchpadHotKeyOptions::fromText(m_hotKey->stringValue());
     m_picker->setCurrentIndex(m_picker->findData(ScratchpadHotKeyOptions::rawValue(shown)));
     m_statusRow->setStatus(HotKeyStatusRow::statusFor(enabled, m_status->stringValue()));
+    const QString report = enabled ? m_report->stringValue() : QString();
+    m_reportLine->setText(report);
+    m_reportLine->setVisible(!report.isEmpty());
 }

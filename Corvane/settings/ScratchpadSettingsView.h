@@ -6,6 +6,7 @@
 
 class HotKeyStatusRow;
 class QComboBox;
+class SpacedText;
 class StoredSetting;
 class SwitchToggle;
 
@@ -26,7 +27,9 @@ private:
     StoredSetting *m_enabled;
     StoredSetting *m_hotKey;
     StoredSetting *m_status;
+    StoredSetting *m_report;
     SwitchToggle *m_switch = nullptr;
     QComboBox *m_picker = nullptr;
     HotKeyStatusRow *m_statusRow = nullptr;
+    SpacedText *m_reportLine = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "SettingsButton.h"
 
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
+
 #include "CorvaneAppearance.h"
 #include "RoundedFill.h"
 
@@ -9,6 +12,7 @@ using Role = CorvaneAppearance::Role;
 
 SettingsButton::SettingsButton(const QString &text, bool prominent, QWidget *parent)
     : QPushButton(text, parent), m_prominent(prominent) {
+    KeyboardActivation::install(this);
     setFont(CorvaneAppearance::systemFont(14));
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -30,9 +34,5 @@ void SettingsButton::paintEvent(QPaintEvent *) {
     painter.setFont(font());
     painter.setPen(CorvaneAppearance::color(m_prominent ? Role::accentText : Role::ink));
     painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(CorvaneAppearance::color(Role::blue), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-    }
+    FocusRing::paintIfShown(painter, QRectF(rect()), 7, this);
 }

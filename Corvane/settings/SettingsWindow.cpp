@@ -10,7 +10,6 @@
 #include "SidebarRow.h"
 #include "SpacedText.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -47,8 +46,8 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget *parent)
     brandRow->addWidget(brand);
     rows->addLayout(brandRow);
     rows->addSpacing(14);
-    m_rows = new QButtonGroup(this);
-    m_rows->setExclusive(true);
+    // One row is checked, kept so here rather than by a button group, whose unchecked rows Tab
+    // skips: each row is a stop, as every control is.
     for (SettingsPane pane : SettingsPanes::all()) {
         auto *row = new SidebarRow(SettingsPanes::title(pane), sidebar);
         row->setObjectName(QStringLiteral("sidebarRow") + SettingsPanes::rawValue(pane));
@@ -56,10 +55,16 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget *parent)
         inset->setContentsMargins(12, 0, 12, 8);
         inset->addWidget(row);
         rows->addLayout(inset);
-        m_rows->addButton(row);
-        connect(row, &QAbstractButton::toggled, this, [this, pane](bool on) {
-            if (on)
+        m_rows.append(row);
+        connect(row, &QAbstractButton::toggled, this, [this, pane, row](bool on) {
+            if (on) {
+                for (QAbstractButton *other : std::as_const(m_rows))
+                    if (other != row)
+                        other->setChecked(false);
                 select(pane);
+            } else if (pane == m_selection) {
+                row->setChecked(true); // a second press keeps the pane chosen
+            }
         });
     }
     rows->addStretch(1);
@@ -72,9 +77,11 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget *parent)
     m_detail->setFrameShape(QFrame::NoFrame);
     m_detail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_detail->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Its controls are the stops; the frame around them is none.
+    m_detail->setFocusPolicy(Qt::NoFocus);
     frame->addWidget(m_detail, 1);
 
-    static_cast<QAbstractButton *>(m_rows->buttons().constFirst())->setChecked(true);
+    m_rows.constFirst()->setChecked(true);
     select(SettingsPane::general);
 }
 
@@ -110,7 +117,7 @@ void SettingsWindow::select(SettingsPane pane) {
         return;
     m_selection = pane;
     const int index = int(SettingsPanes::all().indexOf(pane));
-    if (auto *row = m_rows->buttons().value(index); row && !row->isChecked())
+    if (QAbstractButton *row = m_rows.value(index); row && !row->isChecked())
         row->setChecked(true);
     auto *content = new QWidget;
     CorvaneAppearance::bindBackground(content, Role::shell);

@@ -3,9 +3,10 @@
 #include "SettingsPane.h"
 #include "SettingsServices.h"
 
+#include <QList>
 #include <QWidget>
 
-class QButtonGroup;
+class QAbstractButton;
 class QScrollArea;
 class SidebarRow;
 
@@ -32,7 +33,7 @@ public:
 private:
     SettingsServices m_services;
     SettingsPane m_selection = SettingsPane::general;
-    QButtonGroup *m_rows = nullptr;
+    QList<QAbstractButton *> m_rows;
     QScrollArea *m_detail = nullptr;
     QWidget *m_pane = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "SidebarRow.h"
 
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
+
 #include "CorvaneAppearance.h"
 #include "RoundedFill.h"
 
@@ -24,6 +27,19 @@ public:
             return static_cast<QAbstractButton *>(widget())->text();
         return QAccessibleWidget::text(kind);
     }
+    // A screen reader chooses the pane by pressing its row, as a click does.
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &actionName) override {
+        if (actionName == pressAction() && widget()->isEnabled())
+            static_cast<QAbstractButton *>(widget())->click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
 };
 
 QAccessibleInterface *sidebarRowFactory(const QString &className, QObject *object) {
@@ -45,6 +61,7 @@ SidebarRow::SidebarRow(const QString &title, QWidget *parent) : QAbstractButton(
     setFixedHeight(34);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardActivation::install(this);
     CorvaneAppearance::repaintOnChange(this);
 }
 
@@ -59,9 +76,5 @@ void SidebarRow::paintEvent(QPaintEvent *) {
     painter.setFont(font());
     painter.setPen(CorvaneAppearance::color(isChecked() ? Role::blue : Role::ink));
     painter.drawText(rect().adjusted(20, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(CorvaneAppearance::color(Role::blue), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-    }
+    FocusRing::paintIfShown(painter, QRectF(rect()), 7, this);
 }

@@ -1,5 +1,8 @@
 #include "SwitchToggle.h"
 
+#include "FocusRing.h"
+#include "KeyboardActivation.h"
+
 #include "CorvaneAppearance.h"
 
 #include <QPainter>
@@ -19,6 +22,7 @@ SwitchToggle::SwitchToggle(const QString &label, QWidget *parent) : QAbstractBut
     setFont(CorvaneAppearance::systemFont(15));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardActivation::install(this);
     CorvaneAppearance::repaintOnChange(this);
 }
 
@@ -45,9 +49,5 @@ void SwitchToggle::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(CorvaneAppearance::color(isChecked() ? Role::accentText : Role::paper));
     painter.drawEllipse(QRectF(knobX, pill.top() + 2, knob, knob));
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(CorvaneAppearance::color(Role::blue), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(pill.adjusted(-2, -2, 2, 2), pillHeight / 2.0 + 2, pillHeight / 2.0 + 2);
-    }
+    FocusRing::paintIfShown(painter, pill.adjusted(-3, -3, 3, 3), pillHeight / 2.0 + 3, this);
 }

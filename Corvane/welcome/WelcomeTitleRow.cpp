@@ -29,6 +29,7 @@ WelcomeTitleRow::WelcomeTitleRow(QWidget *parent) : QLabel(parent) {
         return true;
     }();
     Q_UNUSED(installed);
+    setTextFormat(Qt::PlainText);
     setFixedHeight(53);
     setFont(CorvaneAppearance::systemFont(13, QFont::DemiBold));
     setAlignment(Qt::AlignCenter);

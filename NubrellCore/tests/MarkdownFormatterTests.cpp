@@ -81,7 +81,9 @@ const FormatCase kInlines[] = {
     {"EmptyDestinations", "[a]() [b](<>)", "<p><a>a</a> <a>b</a></p>\n"},
     {"ReferenceAndAutolink", "[r]\n<http://y>\n\n[r]: /u", "<p><a href=\"/u\">r</a>\n<a href=\"http://y\">http://y</a></p>\n"},
     {"BareAddressIsText", "see www.example.com", "<p>see www.example.com</p>\n"},
-    {"Images", "![alt *x*](p.png \"T\") ![n]() ![o](q.png)", "<p><img src=\"p.png\" title=\"T\" /> <img /> <img src=\"q.png\" /></p>\n"},
+    // The description as plain text (for the page to show when the image cannot load).
+    {"Images", "![alt *x* `c`\n<b>&amp;](p.png \"T\") ![n]() ![](q.png)",
+     "<p><img src=\"p.png\" alt=\"alt x c &lt;b&gt;&amp;\" title=\"T\" /> <img alt=\"n\" /> <img src=\"q.png\" /></p>\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Inlines, FormatterForms, ::testing::ValuesIn(kInlines), caseName);
 

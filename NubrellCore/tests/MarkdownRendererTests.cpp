@@ -90,7 +90,7 @@ TEST(MarkdownRenderer, DuplicateHeadingsGetDistinctIds) {
 
 TEST(MarkdownRenderer, ImagesKeepTheirSourcesWithoutASourceURL) {
     const QString page = MarkdownRenderer().render(QStringLiteral("![x](img/p.png)"), QStringLiteral("T"), RenderCustomization::none());
-    EXPECT_TRUE(page.contains(QStringLiteral("<p><img src=\"img/p.png\" /></p>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<p><img src=\"img/p.png\" alt=\"x\" /></p>")));
 }
 
 TEST(MarkdownRenderer, ConcurrentRendersGiveTheSameBody) {

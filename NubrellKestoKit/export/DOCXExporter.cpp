@@ -32,6 +32,8 @@ QCoro::Task<void> DOCXExporter::exportDocument(ExportRequest request) {
     const QUrl destination = request.destinationURL();
     if (!destination.isLocalFile())
         throw Platform::FileWriteError(destination.toString(), QStringLiteral("Only local files can be written."));
-    auto writing = runInBackground([path = destination.toLocalFile(), archive] { Platform::AtomicFileWriter::write(path, archive); });
+    auto writing = runInBackground([path = destination.toLocalFile(), archive] {
+        Platform::AtomicFileWriter::write(path, archive, Platform::AtomicFileWriter::Links::replaced);
+    });
     co_await std::move(writing);
 }

@@ -131,7 +131,7 @@ QCoro::Task<void> HTMLExporter::exportDocument(ExportRequest request) {
         if (!destination.isLocalFile())
             throw ExportError(ExportError::Kind::writeFailed);
         try {
-            Platform::AtomicFileWriter::write(destination.toLocalFile(), page);
+            Platform::AtomicFileWriter::write(destination.toLocalFile(), page, Platform::AtomicFileWriter::Links::replaced);
         } catch (const Platform::FileWriteError &) {
             throw ExportError(ExportError::Kind::writeFailed);
         }

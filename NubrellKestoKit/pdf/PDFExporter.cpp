@@ -31,7 +31,7 @@ QCoro::Task<void> PDFExporter::exportDocument(ExportRequest request, Cancellatio
         if (!destination.isLocalFile())
             return false;
         try {
-            Platform::AtomicFileWriter::write(destination.toLocalFile(), data);
+            Platform::AtomicFileWriter::write(destination.toLocalFile(), data, Platform::AtomicFileWriter::Links::replaced);
             return true;
         } catch (const Platform::FileWriteError &) {
             return false;

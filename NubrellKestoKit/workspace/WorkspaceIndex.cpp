@@ -3,7 +3,9 @@
 #include "BackgroundWork.h"
 #include "FileReader.h"
 #include "SearchQuery.h"
+#include "SnippetCache.h"
 #include "Utf8.h"
+#include "WorkspaceByteSearch.h"
 #include "WorkspaceCollation.h"
 #include "WorkspaceFolderWalker.h"
 #include "WorkspaceIndexError.h"
@@ -19,59 +21,16 @@
 #include <QtConcurrent>
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <numeric>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
+using WorkspaceByteSearch::contains;
+using WorkspaceByteSearch::find;
+using WorkspaceByteSearch::occurrences;
 using WorkspaceLinks::LinkTarget;
-
-// Byte search for the search's terms: candidates where both the needle's first and its last byte
-// match, sixteen positions at a time, then a compare of the bytes between. Several times faster
-// than glibc's memmem for the short terms people type, on text where the first letter alone is
-// common; memmem finishes the tail.
-qsizetype find(QByteArrayView haystack, QByteArrayView needle, qsizetype from = 0) {
-    if (from > haystack.size())
-        return -1;
-    const char *const text = haystack.data() + from;
-    const size_t length = size_t(haystack.size() - from), m = size_t(needle.size());
-    size_t i = 0;
-#if defined(__SSE2__)
-    if (m >= 2) {
-        const __m128i first = _mm_set1_epi8(needle[0]), last = _mm_set1_epi8(needle[qsizetype(m) - 1]);
-        for (; i + m - 1 + 16 <= length; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + m - 1));
-            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-            while (mask) {
-                const unsigned bit = unsigned(__builtin_ctz(mask));
-                if (std::memcmp(text + i + bit + 1, needle.data() + 1, m - 2) == 0)
-                    return from + qsizetype(i + bit);
-                mask &= mask - 1;
-            }
-        }
-    }
-#endif
-    const void *hit = ::memmem(text + i, length - i, needle.data(), m);
-    return hit ? static_cast<const char *>(hit) - haystack.data() : -1;
-}
-
-bool contains(QByteArrayView haystack, QByteArrayView needle) { return find(haystack, needle) >= 0; }
-
-// Non-overlapping occurrences, counted no further than `cap`; `first` is where the first is.
-int occurrences(QByteArrayView haystack, QByteArrayView needle, int cap, qsizetype *first) {
-    int count = 0;
-    *first = find(haystack, needle);
-    for (qsizetype at = *first; at >= 0 && count < cap; at = find(haystack, needle, at + needle.size()))
-        ++count;
-    return count;
-}
 
 // Length of the newline-set character at `at` in UTF-8, or 0.
 int newlineLength(QByteArrayView text, qsizetype at) {
@@ -108,38 +67,6 @@ bool holdsNewline(const QString &term) {
 }
 
 } // namespace
-
-// One slot per line, filled at most once by whichever search thread gets there first.
-class SnippetCache {
-public:
-    explicit SnippetCache(size_t lines) : m_lines(lines), m_slots(new std::atomic<const QString *>[lines]) {
-        for (size_t i = 0; i < lines; ++i)
-            m_slots[i].store(nullptr, std::memory_order_relaxed);
-    }
-    ~SnippetCache() {
-        for (size_t i = 0; i < m_lines; ++i)
-            delete m_slots[i].load(std::memory_order_relaxed);
-    }
-    SnippetCache(const SnippetCache &) = delete;
-    SnippetCache &operator=(const SnippetCache &) = delete;
-
-    template <typename Make>
-    QString get(size_t line, Make make) {
-        if (const QString *known = m_slots[line].load(std::memory_order_acquire))
-            return *known;
-        auto *made = new QString(make());
-        const QString *expected = nullptr;
-        if (!m_slots[line].compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
-            delete made; // another thread made it first: the same text
-            return *expected;
-        }
-        return *made;
-    }
-
-private:
-    size_t m_lines;
-    std::unique_ptr<std::atomic<const QString *>[]> m_slots;
-};
 
 // Everything about one file that needs no other file, made on a worker thread.
 struct WorkspaceIndex::ScannedFile {

@@ -37,33 +37,34 @@ WorkspaceManager::WorkspaceManager(Platform::UserDefaults &defaults, QString boo
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setTimerType(Qt::PreciseTimer);
     m_refreshTimer.setInterval(refreshDelay);
-    connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
-        auto running = runScheduledRefresh();
-        Q_UNUSED(running); // runs on by itself
-    });
+    connect(&m_refreshTimer, &QTimer::timeout, this, &WorkspaceManager::startRefresh);
 }
 
 WorkspaceManager::~WorkspaceManager() {
+    m_watcher.reset();
     m_refreshTimer.stop();
     cancelBuilds();
-    m_watcher.reset();
     stopAccess();
 }
 
-CancellationToken WorkspaceManager::beginBuild() {
+CancellationToken WorkspaceManager::beginBuild(bool reindex) {
     CancellationToken token;
-    m_builds.append(token);
+    m_builds.append({token, reindex});
     return token;
 }
 
 void WorkspaceManager::endBuild(const CancellationToken &token) {
-    m_builds.removeIf([&](const CancellationToken &t) { return t == token; });
+    m_builds.removeIf([&](const Build &b) { return b.token == token; });
 }
 
-void WorkspaceManager::cancelBuilds() {
-    for (const CancellationToken &token : std::as_const(m_builds))
-        token.cancel();
+bool WorkspaceManager::cancelBuilds() {
+    bool reindexing = false;
+    for (const Build &build : std::as_const(m_builds)) {
+        build.token.cancel();
+        reindexing = reindexing || build.reindex;
+    }
     m_builds.clear();
+    return reindexing;
 }
 
 void WorkspaceManager::stopAccess() {
@@ -77,8 +78,10 @@ QCoro::Task<void> WorkspaceManager::openWorkspace(QUrl folderURL) {
     const QUrl folder = standardizedFolder(folderURL);
     const quint64 ticket = ++m_lastTicket;
     m_folderRequest = ticket;
-    cancelBuilds(); // a newer open supersedes every build still running
-    const CancellationToken token = beginBuild();
+    // A newer open supersedes every build still running; a re-index it cancels is started again
+    // should this open fail, so the open folder's index still catches up with it.
+    const bool cancelledReindex = cancelBuilds();
+    const CancellationToken token = beginBuild(false);
     const std::shared_ptr<Platform::Bookmark> bookmarks = m_bookmarks; // outlives the manager if need be
     const bool started = bookmarks->startAccessing(folder);
     const auto giveBack = [&] {
@@ -92,8 +95,11 @@ QCoro::Task<void> WorkspaceManager::openWorkspace(QUrl folderURL) {
         index = co_await std::move(building);
     } catch (...) {
         giveBack();
-        if (self)
+        if (self) {
             endBuild(token);
+            if (cancelledReindex && ticket == m_folderRequest && m_index)
+                startRefresh();
+        }
         throw;
     }
     if (!self) {
@@ -126,7 +132,7 @@ QCoro::Task<void> WorkspaceManager::refresh() {
         co_return;
     const QUrl folder = *root;
     const quint64 ticket = ++m_lastTicket;
-    const CancellationToken token = beginBuild();
+    const CancellationToken token = beginBuild(true);
     const QPointer<WorkspaceManager> self(this);
     std::shared_ptr<const WorkspaceIndex> index;
     try {
@@ -154,9 +160,9 @@ QCoro::Task<void> WorkspaceManager::refresh() {
 
 void WorkspaceManager::suspendWorkspace() {
     m_folderRequest = m_indexTicket = ++m_lastTicket;
+    m_watcher.reset(); // before the timer stops: what it still reports starts nothing
     m_refreshTimer.stop();
     cancelBuilds();
-    m_watcher.reset();
     stopAccess();
     auto previous = std::move(m_index);
     m_index.reset();
@@ -174,13 +180,19 @@ QCoro::Task<void> WorkspaceManager::restoreWorkspace() {
     if (!bookmark)
         co_return;
     // A stale bookmark (the folder moved) is used like a fresh one; the open stores a new one.
-    const auto resolved = m_bookmarks->resolve(*bookmark);
-    if (!resolved) {
+    // One that is well formed but finds no folder (an unmounted disk) is tried at its path: the
+    // open fails and the bookmark stays for the next start. Only data that is no bookmark goes.
+    QUrl folder;
+    if (const auto resolved = m_bookmarks->resolve(*bookmark)) {
+        folder = resolved->url;
+    } else if (const auto record = Platform::Bookmark::decode(*bookmark)) {
+        folder = QUrl::fromLocalFile(record->path);
+    } else {
         m_defaults.removeObject(m_bookmarkKey);
         co_return;
     }
     try {
-        auto opening = openWorkspace(resolved->url);
+        auto opening = openWorkspace(folder);
         co_await std::move(opening);
     } catch (...) {
         // The folder is tried again at the next start: its bookmark stays.
@@ -201,13 +213,21 @@ void WorkspaceManager::publish(const WorkspaceSnapshot &snapshot) {
 }
 
 void WorkspaceManager::restartWatcher(const WorkspaceIndex &index) {
-    m_watcher.reset(); // releases its instance before the next one is made
     const QPointer<WorkspaceManager> self(this);
-    m_watcher = std::make_unique<WorkspaceWatcher>(index.rootURL(), [self] {
+    auto next = std::make_unique<WorkspaceWatcher>(index.rootURL(), [self] {
         if (self)
             self->scheduleRefresh();
     });
-    m_watcher->start(index.directories());
+    // The new watches are in place before the old ones go, and the old watcher reports what is
+    // still queued on it as it stops: a change made while the index was built, or just after,
+    // starts one more re-index instead of being lost between the two.
+    next->start(index.directories());
+    std::exchange(m_watcher, std::move(next)).reset();
+}
+
+void WorkspaceManager::startRefresh() {
+    auto running = runScheduledRefresh();
+    Q_UNUSED(running); // runs on by itself
 }
 
 void WorkspaceManager::scheduleRefresh() { m_refreshTimer.start(); }

@@ -30,7 +30,8 @@ class UserDefaults;
 // Builds are never applied out of turn: an open is dropped when a later open, a close or a
 // suspend began before its build ended, a re-index when any of them began after it or a newer
 // re-index is in place (the caller gets CancellationError). Close, suspend and every open cancel the builds still
-// running; a re-index that is building when a change arrives completes, and the next follows.
+// running; an open that then fails starts the re-index it cancelled again. A re-index that is
+// building when a change arrives completes, and the next follows.
 //
 // Main thread only.
 class WorkspaceManager : public KnowledgeWorkspaceProviding {
@@ -53,8 +54,9 @@ public:
     QList<WorkspaceSearchResult> search(const QString &query) const override;
     QList<WorkspaceReference> backlinks(const QUrl &documentURL) const override;
 
-    // Reopens the stored folder; never throws. A bookmark that does not resolve is removed; a
-    // folder that cannot be indexed keeps its bookmark for the next start.
+    // Reopens the stored folder; never throws. Stored data that is no bookmark is removed; a
+    // folder that cannot be found or indexed (an unmounted disk) keeps its bookmark for the next
+    // start.
     QCoro::Task<void> restoreWorkspace();
     // Closes the workspace for this run and keeps the stored folder.
     void suspendWorkspace();
@@ -76,9 +78,12 @@ private:
     void scheduleRefresh();
     QCoro::Task<void> runScheduledRefresh();
     void stopAccess();
-    CancellationToken beginBuild();
+    CancellationToken beginBuild(bool reindex);
     void endBuild(const CancellationToken &token);
-    void cancelBuilds();
+    // Cancels every running build; true when one of them was a re-index.
+    bool cancelBuilds();
+    // A re-index now, as the quiet period's end starts one.
+    void startRefresh();
 
     Platform::UserDefaults &m_defaults;
     QString m_bookmarkKey;
@@ -88,7 +93,11 @@ private:
     std::unique_ptr<WorkspaceWatcher> m_watcher;
     std::optional<QUrl> m_securityScopedURL;
     QTimer m_refreshTimer;
-    QList<CancellationToken> m_builds; // running builds, cancelled by close, suspend and open
+    struct Build {
+        CancellationToken token;
+        bool reindex = false;
+    };
+    QList<Build> m_builds; // running builds, cancelled by close, suspend and open
     quint64 m_lastTicket = 0;          // every open, refresh, close and suspend takes the next
     quint64 m_folderRequest = 0;       // of the open, close or suspend that began last
     quint64 m_indexTicket = 0;         // of the operation whose state is in place

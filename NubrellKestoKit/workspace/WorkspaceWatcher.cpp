@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -72,38 +74,55 @@ void WorkspaceWatcher::start(const QStringList &directories) {
 
 void WorkspaceWatcher::stop() {
     m_notifier.reset(); // before its descriptor closes
-    if (m_fd >= 0)
-        ::close(m_fd); // removes every watch of the instance
-    m_fd = -1;
     m_watched = 0;
     m_unwatched = 0;
+    if (m_fd < 0)
+        return;
+    const int fd = std::exchange(m_fd, -1);
+    // What the instance holds unread is reported before it closes (it may be a change made just
+    // before a re-index replaced this watcher); closing removes every watch of the instance.
+    int changes = 0;
+    while (const std::optional<int> read = readChanges(fd))
+        changes += *read;
+    ::close(fd);
+    const std::function<void()> onChange = m_onChange; // the callback may destroy this watcher
+    for (int i = 0; i < changes; ++i)
+        onChange();
+}
+
+std::optional<int> WorkspaceWatcher::readChanges(int fd) {
+    alignas(inotify_event) char buffer[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    ssize_t n;
+    do
+        n = ::read(fd, buffer, sizeof buffer);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return std::nullopt;
+    int changes = 0;
+    for (ssize_t at = 0; at < n;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+        at += ssize_t(sizeof(inotify_event) + event->len);
+        if (event->mask & IN_Q_OVERFLOW) {
+            ++changes; // events were lost: something changed
+            continue;
+        }
+        if (event->mask & IN_IGNORED)
+            continue; // a watch went away with its directory, whose deletion was reported
+        if (event->len > 0 && event->name[0] == '.')
+            continue;
+        ++changes;
+    }
+    return changes;
 }
 
 void WorkspaceWatcher::readEvents() {
-    alignas(inotify_event) char buffer[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
     const QPointer<WorkspaceWatcher> self(this);
     while (self && m_fd >= 0) {
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        const std::optional<int> changes = readChanges(m_fd);
+        if (!changes)
             return;
-        int changes = 0;
-        for (ssize_t at = 0; at < n;) {
-            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            at += ssize_t(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_Q_OVERFLOW) {
-                ++changes; // events were lost: something changed
-                continue;
-            }
-            if (event->mask & IN_IGNORED)
-                continue; // a watch went away with its directory, whose deletion was reported
-            if (event->len > 0 && event->name[0] == '.')
-                continue;
-            ++changes;
-        }
         // The callback may stop or destroy this watcher.
-        for (int i = 0; i < changes && self && m_fd >= 0; ++i)
+        for (int i = 0; i < *changes && self && m_fd >= 0; ++i)
             m_onChange();
     }
 }

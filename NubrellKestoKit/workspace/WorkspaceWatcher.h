@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -37,7 +38,8 @@ public:
     void start();
     // The same over directories already listed (the root first), as the index's walk found them.
     void start(const QStringList &directories);
-    // Removes every watch and releases the instance; safe to call any number of times.
+    // Removes every watch and releases the instance, after reporting the changes still queued on
+    // it; safe to call any number of times.
     void stop();
 
     bool isWatching() const { return m_fd >= 0; }
@@ -49,6 +51,8 @@ public:
 
 private:
     void readEvents();
+    // Reads what is queued on the instance once: the number of changes, none when nothing is.
+    static std::optional<int> readChanges(int fd);
 
     QUrl m_rootURL;
     std::function<void()> m_onChange;

@@ -40,6 +40,8 @@ std::optional<PageAppearance> forcedByEnvironment() {
         return PageAppearance::light;
     return std::nullopt;
 }
+
+bool paletteIsDark(const QPalette &palette) { return palette.color(QPalette::Window).lightness() < 128; }
 } // namespace
 
 SystemAppearance::SystemAppearance(std::optional<QDBusConnection> bus, std::chrono::milliseconds portalTimeout,
@@ -106,9 +108,67 @@ void SystemAppearance::onPortalSettingChanged(const QDBusMessage &message) {
     reevaluate();
 }
 
-bool SystemAppearance::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance())
+void SystemAppearance::setApplicationPalette(PaletteApplier applier) {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (!applier) {
+        if (!m_applier)
+            return;
+        m_applier = nullptr;
+        m_applying = true;
+        // An empty palette resolves every role from the desktop's.
+        QGuiApplication::setPalette(m_replaced ? *m_replaced : QPalette());
+        m_applying = false;
+        m_replaced.reset();
         reevaluate();
+        return;
+    }
+    if (!m_applier) {
+        m_desktopDark = paletteIsDark(QGuiApplication::palette());
+        if (QCoreApplication::testAttribute(Qt::AA_SetPalette))
+            m_replaced = QGuiApplication::palette();
+    }
+    m_applier = std::move(applier);
+    reevaluate(true);
+}
+
+void SystemAppearance::applyPalette() {
+    if (!m_applier || m_applying)
+        return;
+    m_applying = true;
+    m_applier(m_appearance);
+    m_applying = false;
+}
+
+void SystemAppearance::probeDesktopPalette() {
+    m_probePending = false;
+    if (!m_applier || m_replaced)
+        return;
+    // Ours covers every role, so the desktop's new palette shows only with ours taken off.
+    m_applying = true;
+    QGuiApplication::setPalette(QPalette());
+    m_desktopDark = paletteIsDark(QGuiApplication::palette());
+    m_applying = false;
+    reevaluate(true);
+}
+
+bool SystemAppearance::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance() &&
+        !m_applying) {
+        if (m_applier) {
+            // Someone else's palette replaced ours: it stands for the desktop's until we stop.
+            m_desktopDark = paletteIsDark(QGuiApplication::palette());
+            m_replaced = QGuiApplication::palette();
+            reevaluate(true);
+        } else {
+            reevaluate();
+        }
+    } else if (event->type() == QEvent::ThemeChange && m_applier && !m_applying && !m_probePending &&
+               watched->isWindowType()) {
+        // Sent to every window at once: look at the desktop's palette once, after them all.
+        m_probePending = true;
+        QMetaObject::invokeMethod(this, [this] { probeDesktopPalette(); }, Qt::QueuedConnection);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -119,17 +179,23 @@ PageAppearance SystemAppearance::decide() const {
         return *forced;
     if (m_portal)
         return *m_portal;
+    if (m_applier)
+        return m_desktopDark ? PageAppearance::dark : PageAppearance::light;
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? PageAppearance::dark
-                                                                                    : PageAppearance::light;
+        return paletteIsDark(QGuiApplication::palette()) ? PageAppearance::dark : PageAppearance::light;
     return PageAppearance::light;
 }
 
-void SystemAppearance::reevaluate() {
+void SystemAppearance::reevaluate(bool reapply) {
     const PageAppearance next = decide();
-    if (next == m_appearance)
+    if (next == m_appearance) {
+        if (reapply)
+            applyPalette();
         return;
+    }
     m_appearance = next;
+    // Qt's own widgets take the new palette before anything repaints on changed().
+    applyPalette();
     emit changed(m_appearance);
 }
 

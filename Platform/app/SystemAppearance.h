@@ -6,7 +6,10 @@
 #include <QDBusMessage>
 #include <QObject>
 
+#include <QPalette>
+
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace Platform {
@@ -16,7 +19,8 @@ namespace Platform {
 // desktop portal's org.freedesktop.appearance color-scheme (1 dark, 2 light) where the portal
 // answers with a preference; the application palette's window lightness (below 128 is dark),
 // looked at again whenever the palette changes; else light. changed() fires once per change of
-// the decided value, whatever its source.
+// the decided value, whatever its source. When the program sets a palette of its own for the
+// decided appearance (setApplicationPalette), the palette that counts is the desktop's, under ours.
 class SystemAppearance : public QObject {
     Q_OBJECT
 
@@ -41,6 +45,13 @@ public:
     void setOverride(std::optional<PageAppearance> appearance);
     void setPortalBus(std::optional<QDBusConnection> bus);
 
+    // Sets the application palette for the decided appearance through the given function: now,
+    // before changed() on every change of the decision, and again after anything else replaced
+    // it. The desktop's palette under ours keeps deciding where the portal does not. An empty
+    // function stops and puts back the palette there was before.
+    using PaletteApplier = std::function<void(PageAppearance)>;
+    void setApplicationPalette(PaletteApplier applier);
+
 signals:
     void changed(Platform::PageAppearance appearance);
 
@@ -53,7 +64,9 @@ private slots:
 private:
     void askPortal();
     void disconnectPortal();
-    void reevaluate();
+    void reevaluate(bool reapply = false);
+    void applyPalette();
+    void probeDesktopPalette();
     PageAppearance decide() const;
 
     std::optional<QDBusConnection> m_bus;
@@ -61,6 +74,11 @@ private:
     std::optional<PageAppearance> m_override;
     std::optional<PageAppearance> m_portal;
     PageAppearance m_appearance = PageAppearance::light;
+    PaletteApplier m_applier;
+    bool m_applying = false;      // our own palette is being set: not the desktop's
+    bool m_desktopDark = false;   // the desktop palette's decision while ours covers it
+    bool m_probePending = false;
+    std::optional<QPalette> m_replaced; // a palette set by someone else, put back on stop
 };
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #include "Alerts.h"
 
+#include "PlainText.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -95,13 +97,16 @@ void Alerts::present(QWidget *parent, const AlertRequest &request, std::function
     QList<QAbstractButton *> made;
     QLineEdit *field = nullptr;
     QDialog *dialog = nullptr;
+    QMessageBox *box = nullptr;
     if (request.textField) {
         dialog = makePrompt(window, request, buttons, made, field);
     } else {
-        auto *box = new QMessageBox(window);
+        box = new QMessageBox(window);
         box->setIcon(iconFor(request.style));
         box->setText(request.messageText);
         box->setInformativeText(request.informativeText);
+        // Without a title of its own the box takes the application's name, like the welcome window.
+        box->setWindowTitle(request.messageText);
         if (request.selectableInformativeText)
             box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         for (const AlertButton &b : buttons)
@@ -111,6 +116,10 @@ void Alerts::present(QWidget *parent, const AlertRequest &request, std::function
         box->setDefaultButton(qobject_cast<QPushButton *>(made.constFirst()));
         dialog = box;
     }
+    // Names, paths and error descriptions come from outside: every text of the alert is plain.
+    if (box)
+        box->setTextFormat(Qt::PlainText);
+    PlainText::enforce(dialog);
     dialog->setObjectName(QStringLiteral("alert"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(window && request.modality == AlertRequest::Modality::sheet ? Qt::WindowModal
@@ -120,7 +129,6 @@ void Alerts::present(QWidget *parent, const AlertRequest &request, std::function
 
     // One answer however the alert ends: a button, Escape, or its window closed.
     auto chosen = std::make_shared<int>(escapeIndex(buttons));
-    auto *box = qobject_cast<QMessageBox *>(dialog);
     if (!box) {
         for (qsizetype i = 0; i < made.size(); ++i)
             QObject::connect(made[i], &QAbstractButton::clicked, dialog, [dialog, chosen, i] {

@@ -1,5 +1,7 @@
 #include "FileDialogs.h"
 
+#include "PlainText.h"
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -59,6 +61,8 @@ void FileDialogs::chooseToOpen(QWidget *parent, const OpenPanelRequest &request,
     }
     if (request.selectedFile)
         panel->selectFile(*request.selectedFile);
+    // The message names the file the user is asked for.
+    PlainText::enforce(panel);
     QObject::connect(panel, &QDialog::finished, panel, [panel, completion](int result) {
         if (completion)
             completion(result == QDialog::Accepted ? panel->selectedUrls() : QList<QUrl>());
@@ -86,6 +90,7 @@ void FileDialogs::chooseToSave(QWidget *parent, const SavePanelRequest &request,
         else
             completion(std::nullopt);
     });
+    PlainText::enforce(panel);
     // show(), not open(): open() makes every dialog window-modal.
     panel->show();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,10 +29,16 @@ public:
     // Called when a registered key was lost after the fact (a keyboard layout change that the
     // key could not follow); the registration is gone then.
     virtual void setLostHandler(std::function<void()> lost) = 0;
+    // Called with what the desktop says about a registration, where it says anything: the key it
+    // bound, or why none is available. Backends that report nothing keep the default.
+    virtual void setReportHandler(std::function<void(const QString &report)> report) { (void)report; }
 };
 
-// The X11 key grab when an X11 display is reachable (and not through XWayland, where a grab
-// only fires while an X11 window has focus); otherwise a backend whose installHandler fails.
-std::shared_ptr<GlobalHotKeyBackend> makeDefaultHotKeyBackend();
+// The desktop portal's global shortcuts where the session bus has a portal that offers them;
+// else the X11 key grab when an X11 display is reachable (and not through XWayland, where a grab
+// only fires while an X11 window has focus); otherwise a backend whose installHandler fails and
+// reports why.
+// The description is what a desktop that asks the user shows for the key.
+std::shared_ptr<GlobalHotKeyBackend> makeDefaultHotKeyBackend(const QString &description = QString());
 
 } // namespace Platform

@@ -1,6 +1,9 @@
 #include "X11HotKeyBackend.h"
 
+#include "PortalHotKeyBackend.h"
+
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -96,23 +99,41 @@ QList<std::uint16_t> subsets(std::uint16_t mask) {
     return out;
 }
 
+// No system-wide keys; installing the handler fails and reports why.
 class UnavailableHotKeyBackend final : public GlobalHotKeyBackend {
 public:
-    bool installHandler(Handler) override { return false; }
+    explicit UnavailableHotKeyBackend(QString reason) : m_reason(std::move(reason)) {}
+    bool installHandler(Handler) override {
+        if (m_report)
+            m_report(m_reason);
+        return false;
+    }
     std::optional<HotKeyRef> registerHotKey(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override {
         return std::nullopt;
     }
     void unregisterHotKey(HotKeyRef) override {}
     void removeHandler() override {}
     void setLostHandler(std::function<void()>) override {}
+    void setReportHandler(std::function<void(const QString &)> report) override { m_report = std::move(report); }
+
+private:
+    QString m_reason;
+    std::function<void(const QString &)> m_report;
 };
 
 } // namespace
 
-std::shared_ptr<GlobalHotKeyBackend> makeDefaultHotKeyBackend() {
+std::shared_ptr<GlobalHotKeyBackend> makeDefaultHotKeyBackend(const QString &description) {
+    if (const QDBusConnection bus = QDBusConnection::sessionBus(); PortalHotKeyBackend::isOffered(bus))
+        return std::make_shared<PortalHotKeyBackend>(bus, description);
     if (X11HotKeyBackend::isUsable())
         return std::make_shared<X11HotKeyBackend>();
-    return std::make_shared<UnavailableHotKeyBackend>();
+    return std::make_shared<UnavailableHotKeyBackend>(
+        qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+            ? QCoreApplication::translate("GlobalHotKeyBackend",
+                                          "This desktop offers no global shortcuts to applications under Wayland.")
+            : QCoreApplication::translate("GlobalHotKeyBackend",
+                                          "Neither the desktop nor an X11 display offers global shortcuts."));
 }
 
 X11HotKeyBackend::X11HotKeyBackend() = default;

@@ -244,10 +244,13 @@ void UserDefaults::load() {
         m_stored = document.object();
         return;
     }
-    // Keep what the user had: the next write would otherwise replace it.
+    // Keep what the user had: the next write would otherwise replace it. Each unreadable file
+    // gets a name of its own (QFile::rename never replaces one), so earlier ones are kept too.
     const QString aside = m_filePath + QStringLiteral(".unreadable");
-    QFile::remove(aside);
-    QFile::rename(m_filePath, aside);
+    for (int n = 1; n <= 1000; ++n) {
+        if (QFile::rename(m_filePath, n == 1 ? aside : aside + QLatin1Char('-') + QString::number(n)))
+            break;
+    }
 }
 
 void UserDefaults::write() {

@@ -1,5 +1,7 @@
 #include "PdfContentIndex.h"
 
+#include "PdfFontMetrics.h"
+
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -57,83 +59,6 @@ struct Extent {
 // ink up to half a pixel off its outline box: half a point at 72 dpi, less at any finer
 // resolution. Glyph boxes are widened by that much.
 constexpr double kGlyphInkMargin = 0.5; // points of default user space
-
-// The vertical reach of a font's glyphs in text space per unit of font size.
-//
-// lo/hi is the nominal box (FontDescriptor Ascent/Descent). Pagination cuts at the tops of line
-// text boxes, which are this box rounded to layout units, so the nominal box of the line beside
-// a cut can reach a fraction of a point over it (further with line heights below ascent plus
-// descent) and the line would be kept, clipped, in the next slice. Where the font program is an embedded TrueType font addressed by glyph id (what
-// Chromium writes: Type0, Identity-H, CIDToGIDMap Identity), each shown glyph is bounded by its
-// own outline box from the glyf table instead, which holds all of its ink.
-struct FontMetrics {
-    bool known = false;
-    double lo = 0, hi = 0;
-    std::vector<float> glyphLo, glyphHi; // per glyph id; empty glyphs have lo > hi
-    std::vector<uint16_t> cidToGid;      // empty: identity
-};
-
-uint32_t bigEndian(const std::string &data, size_t at, int bytes) {
-    uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value = value << 8 | uint8_t(data[at + size_t(i)]);
-    return value;
-}
-
-// The vertical outline box of every glyph of a TrueType font program, per unit of font size.
-// False when the program is not a TrueType font with readable head, maxp, loca and glyf tables.
-bool readGlyphBounds(const std::string &font, std::vector<float> &lo, std::vector<float> &hi) {
-    if (font.size() < 12)
-        return false;
-    const uint32_t version = bigEndian(font, 0, 4);
-    if (version != 0x00010000 && version != 0x74727565) // 1.0 or 'true'
-        return false;
-    const size_t tableCount = bigEndian(font, 4, 2);
-    if (font.size() < 12 + 16 * tableCount)
-        return false;
-    std::map<std::string, std::pair<size_t, size_t>> tables;
-    for (size_t i = 0; i < tableCount; ++i) {
-        const size_t record = 12 + 16 * i;
-        const size_t offset = bigEndian(font, record + 8, 4);
-        const size_t length = bigEndian(font, record + 12, 4);
-        if (offset > font.size() || length > font.size() - offset)
-            return false;
-        tables[font.substr(record, 4)] = {offset, length};
-    }
-    for (const char *tag : {"head", "maxp", "loca", "glyf"})
-        if (!tables.count(tag))
-            return false;
-    const auto [head, headLength] = tables["head"];
-    const auto [maxp, maxpLength] = tables["maxp"];
-    const auto [loca, locaLength] = tables["loca"];
-    const auto [glyf, glyfLength] = tables["glyf"];
-    if (headLength < 54 || maxpLength < 6)
-        return false;
-    const double unitsPerEm = bigEndian(font, head + 18, 2);
-    const uint32_t locaFormat = bigEndian(font, head + 50, 2);
-    const size_t glyphCount = bigEndian(font, maxp + 4, 2);
-    const int entry = locaFormat == 0 ? 2 : locaFormat == 1 ? 4 : 0;
-    if (!(unitsPerEm > 0) || entry == 0 || locaLength < (glyphCount + 1) * size_t(entry))
-        return false;
-    auto location = [&](size_t glyph) {
-        const size_t value = bigEndian(font, loca + glyph * size_t(entry), entry);
-        return entry == 2 ? 2 * value : value;
-    };
-    lo.assign(glyphCount, float(kInf));
-    hi.assign(glyphCount, float(-kInf));
-    for (size_t glyph = 0; glyph < glyphCount; ++glyph) {
-        const size_t begin = location(glyph), end = location(glyph + 1);
-        if (end <= begin)
-            continue; // no outline, no ink
-        if (end > glyfLength || end - begin < 10)
-            return false;
-        const auto yMin = int16_t(bigEndian(font, glyf + begin + 4, 2));
-        const auto yMax = int16_t(bigEndian(font, glyf + begin + 8, 2));
-        lo[glyph] = float(std::min(yMin, yMax) / unitsPerEm);
-        hi[glyph] = float(std::max(yMin, yMax) / unitsPerEm);
-    }
-    return true;
-}
 
 // Slots of the graphics state that a later operation of the same slot overwrites completely.
 enum Slot : int {
@@ -205,7 +130,7 @@ struct PdfContentIndex::Parser {
         Matrix ctm;
         double lineWidth = 1, miterLimit = 10;
         int lineJoin = 0;
-        const FontMetrics *font = nullptr;
+        const PdfFontMetrics *font = nullptr;
         bool fontKnown = false;
         double fontSize = 0, rise = 0, leading = 0;
         int renderMode = 0;
@@ -213,7 +138,7 @@ struct PdfContentIndex::Parser {
     std::vector<GraphicsState> stack{GraphicsState()};
     std::vector<char> nesting;      // 'q' and 'm' (marked content), innermost last
     std::vector<uint32_t> groups{0}; // open groups, innermost last
-    std::map<std::string, FontMetrics> fonts;
+    std::map<std::string, PdfFontMetrics> fonts;
     std::map<std::string, int> extGStateSlots;
 
     bool inText = false;
@@ -247,116 +172,11 @@ struct PdfContentIndex::Parser {
         return dict.getKey(name);
     }
 
-    const FontMetrics *font(const std::string &name) {
+    const PdfFontMetrics *font(const std::string &name) {
         auto found = fonts.find(name);
         if (found != fonts.end())
             return &found->second;
-        FontMetrics metrics;
-        QPDFObjectHandle font = resource("/Font", name);
-        if (font.isDictionary()) {
-            const std::string subtype = font.getKey("/Subtype").isName() ? font.getKey("/Subtype").getName() : "";
-            if (subtype == "/Type3") {
-                QPDFObjectHandle bbox = font.getKey("/FontBBox");
-                QPDFObjectHandle fm = font.getKey("/FontMatrix");
-                if (bbox.isRectangle() && fm.isMatrix()) {
-                    const auto r = bbox.getArrayAsRectangle();
-                    const auto m = fm.getArrayAsMatrix();
-                    Extent e;
-                    for (double x : {r.llx, r.urx})
-                        for (double y : {r.lly, r.ury})
-                            e.add(m.b * x + m.d * y + m.f);
-                    metrics.known = true;
-                    metrics.lo = e.lo;
-                    metrics.hi = e.hi;
-                }
-            } else {
-                bool vertical = false;
-                QPDFObjectHandle described = font;
-                if (subtype == "/Type0") {
-                    QPDFObjectHandle encoding = font.getKey("/Encoding");
-                    vertical = !encoding.isName() || encoding.getName() != "/Identity-H";
-                    QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
-                    described = descendants.isArray() && descendants.getArrayNItems() > 0
-                                    ? descendants.getArrayItem(0)
-                                    : QPDFObjectHandle::newNull();
-                }
-                QPDFObjectHandle descriptor =
-                    described.isDictionary() ? described.getKey("/FontDescriptor") : QPDFObjectHandle::newNull();
-                if (!vertical && descriptor.isDictionary() && described.isDictionary() &&
-                    described.getKey("/Subtype").isName() && described.getKey("/Subtype").getName() == "/CIDFontType2")
-                    readGlyphs(described, descriptor, metrics);
-                if (!vertical && descriptor.isDictionary()) {
-                    QPDFObjectHandle ascent = descriptor.getKey("/Ascent");
-                    QPDFObjectHandle descent = descriptor.getKey("/Descent");
-                    if (ascent.isNumber() && descent.isNumber() && ascent.getNumericValue() > descent.getNumericValue()) {
-                        metrics.known = true;
-                        metrics.lo = std::min(0.0, descent.getNumericValue()) / 1000.0;
-                        metrics.hi = std::max(0.0, ascent.getNumericValue()) / 1000.0;
-                    } else if (descriptor.getKey("/FontBBox").isRectangle()) {
-                        const auto r = descriptor.getKey("/FontBBox").getArrayAsRectangle();
-                        metrics.known = true;
-                        metrics.lo = std::min(r.lly, r.ury) / 1000.0;
-                        metrics.hi = std::max(r.lly, r.ury) / 1000.0;
-                    }
-                }
-            }
-        }
-        return &fonts.emplace(name, metrics).first->second;
-    }
-
-    // Glyph boxes of an embedded TrueType CID font; left empty where anything is not understood.
-    static void readGlyphs(QPDFObjectHandle cidFont, QPDFObjectHandle descriptor, FontMetrics &metrics) {
-        try {
-            QPDFObjectHandle program = descriptor.getKey("/FontFile2");
-            QPDFObjectHandle map = cidFont.getKey("/CIDToGIDMap");
-            if (!program.isStream())
-                return;
-            std::vector<uint16_t> cidToGid;
-            if (map.isStream()) {
-                const auto data = map.getStreamData(qpdf_dl_generalized);
-                const std::string bytes(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
-                for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-                    cidToGid.push_back(uint16_t(bigEndian(bytes, i, 2)));
-                if (cidToGid.empty())
-                    return;
-            } else if (!map.isNull() && !(map.isName() && map.getName() == "/Identity")) {
-                return;
-            }
-            const auto data = program.getStreamData(qpdf_dl_generalized);
-            const std::string bytes(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
-            if (readGlyphBounds(bytes, metrics.glyphLo, metrics.glyphHi)) {
-                metrics.cidToGid = std::move(cidToGid);
-            } else {
-                metrics.glyphLo.clear();
-                metrics.glyphHi.clear();
-            }
-        } catch (const std::exception &) {
-            metrics.glyphLo.clear();
-            metrics.glyphHi.clear();
-        }
-    }
-
-    // The vertical reach of the glyphs of the shown strings in text space per unit of font size,
-    // or false where a glyph is unknown. Empty when nothing shown has an outline.
-    static bool glyphReach(const FontMetrics &font, const std::vector<std::string> &strings, Extent &reach) {
-        if (font.glyphLo.empty())
-            return false;
-        for (const std::string &text : strings) {
-            if (text.size() % 2 != 0)
-                return false;
-            for (size_t i = 0; i < text.size(); i += 2) {
-                size_t glyph = bigEndian(text, i, 2);
-                if (!font.cidToGid.empty())
-                    glyph = glyph < font.cidToGid.size() ? font.cidToGid[glyph] : font.glyphLo.size();
-                if (glyph >= font.glyphLo.size())
-                    return false;
-                if (font.glyphLo[glyph] <= font.glyphHi[glyph]) {
-                    reach.add(font.glyphLo[glyph]);
-                    reach.add(font.glyphHi[glyph]);
-                }
-            }
-        }
-        return true;
+        return &fonts.emplace(name, PdfFontMetrics::of(resource("/Font", name))).first->second;
     }
 
     int extGStateSlot(const std::string &name) {
@@ -427,7 +247,7 @@ struct PdfContentIndex::Parser {
         // Glyph outlines bound filled (and invisible) text; stroked outlines keep the nominal box.
         Extent reach;
         double margin = kGlyphInkMargin;
-        if ((state.renderMode != 0 && state.renderMode != 3) || !glyphReach(*state.font, strings, reach)) {
+        if ((state.renderMode != 0 && state.renderMode != 3) || !state.font->glyphReach(strings, reach.lo, reach.hi)) {
             reach = Extent();
             reach.add(state.font->lo);
             reach.add(state.font->hi);

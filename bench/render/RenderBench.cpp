@@ -183,13 +183,64 @@ void craftedCases() {
     }
 }
 
+// Each form of mathematics (closed and unclosed, on one line and on many) at 64 KiB, 256 KiB and
+// 1 MiB through the protection stage: each 4x input must take at most 5x the time, and 1 MiB under
+// 0.5 s. The whole body pipeline and cmark-gfm alone are timed at 1 MiB beside it.
+void mathematicsScaling() {
+    struct Form {
+        const char *label;
+        QString piece;
+    };
+    const Form forms[] = {
+        {"\"$a$ \" on one line", QStringLiteral("$a$ ")},
+        {"\"$a \" never closed", QStringLiteral("$a ")},
+        {"\"$$a$$ \" on one line", QStringLiteral("$$a$$ ")},
+        {"\"$$a \" never closed", QStringLiteral("$$a ")},
+        {"\"\\\\(a\\\\) \" on one line", QStringLiteral("\\\\(a\\\\) ")},
+        {"\"\\\\[a \" never closed", QStringLiteral("\\\\[a ")},
+        {"\"\\\\(a \" never closed", QStringLiteral("\\\\(a ")},
+        {"\"\\\\[a\\\\]\" a line each", QStringLiteral("\\\\[a\\\\]\n")},
+        {"\"\\\\[ \" (escapes) on one line", QStringLiteral("\\[ ")},
+        {"\"$`a \" backticks never closed", QStringLiteral("$`a ")},
+        {"\"[[a|b[c]d]] $\" wikilinks", QStringLiteral("[[a|b[c]d]] $")},
+        {"\"> $a$\" quoted lines", QStringLiteral("> $a$ \\\\(b\\\\)\n")},
+    };
+    std::printf("\nMathematics forms: the protection stage at 64 KiB, 256 KiB, 1 MiB (budget: 4x input <= 5x time, 1 MiB < 500 ms);\n"
+                "then, at 1 MiB, the whole body pipeline and cmark-gfm's own parse + render of the same text\n");
+    std::printf("  %-30s %9s %9s %9s %8s %8s %4s %11s %10s\n", "form", "64K ms", "256K ms", "1M ms", "256K/64K", "1M/256K", "ok",
+                "body 1M ms", "cmark 1M ms");
+    for (const Form &form : forms) {
+        double ms[3] = {};
+        int k = 0;
+        QString markdown;
+        for (qsizetype bytes : {qsizetype(64) << 10, qsizetype(256) << 10, qsizetype(1) << 20}) {
+            markdown = repeated(form.piece, int(bytes / form.piece.size()));
+            ms[k++] = medianMs(5, [&] { ProtectedMath math(markdown); });
+        }
+        const double body = medianMs(3, [&] { MarkdownRenderer::renderBody(markdown, std::nullopt); });
+        const QByteArray utf8 = markdown.toUtf8();
+        const double cmark = medianMs(3, [&] { cmarkParseAndRender(utf8); });
+        // Below a tenth of a millisecond timer noise dominates any ratio.
+        const double first = std::max(ms[0], 0.1);
+        const double second = std::max(ms[1], 0.1);
+        const bool ok = ms[1] / first <= 5 && ms[2] / second <= 5 && ms[2] < 500;
+        std::printf("  %-30s %9.2f %9.2f %9.2f %8.2f %8.2f %4s %11.1f %10.1f\n", form.label, ms[0], ms[1], ms[2], ms[1] / first,
+                    ms[2] / second, ok ? "yes" : "NO", body, cmark);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArrayView(argv[1]) == "--mathematics") {
+        mathematicsScaling();
+        return 0;
+    }
     compare("1 MB", 1'000'000, 9);
     compare("10 MB", 10'000'000, 3);
     pathologicalCases();
     craftedCases();
+    mathematicsScaling();
     return 0;
 }

@@ -315,6 +315,16 @@ TEST_F(PreviewSaveTest, SavingWritesExactlyTheRenderedBytes) {
     EXPECT_FALSE(model->renderForSave()) << "nothing to save while the new preset renders";
 }
 
+// A planted link as the destination: the link gives way to the PDF; what it named is kept.
+TEST_F(PreviewSaveTest, ALinkedDestinationIsReplacedAndItsTargetKept) {
+    const QString link = scratch.plantLink(QStringLiteral("out/Notes.pdf"), QStringLiteral("home/.bashrc"), "export PATH\n");
+    model->writeSavedPDF(*model->renderForSave(), link);
+    EXPECT_FALSE(model->saveError());
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TestSupport::fileContents(link), shown);
+    EXPECT_EQ(TestSupport::fileContents(scratch.filePath(QStringLiteral("home/.bashrc"))), QByteArray("export PATH\n"));
+}
+
 TEST_F(PreviewSaveTest, PresetChangedWhileChoosingTheFileSavesTheEarlierPdf) {
     const auto taken = model->renderForSave();
     ASSERT_TRUE(taken);

@@ -26,8 +26,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QListView>
 #include <QPdfDocument>
 #include <QPointer>
@@ -396,6 +399,57 @@ TEST_F(PreviewWidgetTest, LongDocumentRendersOnlyTheThumbnailsInSight) {
     EXPECT_LE(area->railModel()->renderedCount(), 2 * inSight + 1);
 }
 
+TEST_F(PreviewWidgetTest, ARailScrolledEndToEndHoldsNoMoreThumbnailsThanItsBound) {
+    auto preview = make(renderer.closure(), {1400, 900});
+    renderer.calls[0]->succeed(PreviewFixtures::pdfWithPages(1000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return showing(*preview); }));
+    PDFDocumentArea *area = preview->documentArea();
+    PDFPagesRailModel *model = area->railModel();
+    QScrollBar *scroll = area->rail()->verticalScrollBar();
+    qsizetype most = 0;
+    for (int at = 0;; at = std::min(at + scroll->pageStep(), scroll->maximum())) {
+        scroll->setValue(at);
+        area->rail()->repaint();
+        most = std::max(most, model->cachedBytes());
+        if (at == scroll->maximum())
+            break;
+    }
+    const qsizetype one = model->index(999).data(Qt::DecorationRole).value<QImage>().sizeInBytes();
+    ASSERT_GT(one, 0);
+    EXPECT_LE(most, model->cacheLimit());
+    EXPECT_GT(most, model->cacheLimit() - one) << "the bound is used, not undercut";
+    EXPECT_EQ(model->renderedCount(), model->cachedBytes() / one);
+    EXPECT_LT(model->renderedCount(), 1000);
+}
+
+TEST(PDFPagesRailModelTest, TheLeastRecentlyPaintedThumbnailsGoFirst) {
+    QByteArray bytes = PreviewFixtures::pdfWithPages(8);
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QPdfDocument document;
+    document.load(&buffer);
+    ASSERT_EQ(document.status(), QPdfDocument::Status::Ready);
+    PDFPagesRailModel model;
+    model.setDocument(&document);
+    model.setDevicePixelRatio(2);
+    const auto paint = [&](int page) { return model.index(page).data(Qt::DecorationRole).value<QImage>().cacheKey(); };
+    const qint64 first = paint(0);
+    const qsizetype one = model.cachedBytes();
+    ASSERT_GT(one, 0);
+    model.setCacheLimit(3 * one);
+    const qint64 second = paint(1);
+    paint(2);
+    EXPECT_EQ(paint(0), first) << "held: painted again without a render";
+    paint(3); // page 1 was painted least recently
+    EXPECT_EQ(model.renderedCount(), 3);
+    EXPECT_EQ(model.cachedBytes(), 3 * one);
+    EXPECT_EQ(paint(0), first);
+    EXPECT_NE(paint(1), second) << "rendered again after it went";
+    model.setCacheLimit(one); // a lowered bound takes effect at once
+    EXPECT_EQ(model.renderedCount(), 1);
+    EXPECT_EQ(paint(1), paint(1));
+}
+
 // The preview as a person sees it, wide and narrow, light and dark, with an exported document
 // saved once; the shots land in CORVANE_TEST_SHOTS when it is set.
 TEST_F(PreviewWidgetTest, LooksRightWideAndNarrowInBothAppearances) {
@@ -498,6 +552,42 @@ TEST(PreviewButtonsTest, PrimaryFillFollowsTheState) {
         }
         EXPECT_EQ(button.sizeHint().height(), 34);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The page counter's digits are drawn in cells of one width: in a face whose figures differ in
+// width, "11 / 20" and "88 / 20" put " / 20" on the same pixels.
+TEST(PDFRoleLabelLook, TabularDigitsKeepTheCountersWidth) {
+    CorvaneAppearance::registerFonts();
+    std::optional<QFont> proportional;
+    for (const QString &family : QFontDatabase::families()) {
+        QFont font(family);
+        font.setPixelSize(26);
+        const QFontMetricsF metrics(font);
+        if (std::abs(metrics.horizontalAdvance(QLatin1Char('1')) - metrics.horizontalAdvance(QLatin1Char('8'))) >= 1.5) {
+            proportional = font;
+            break;
+        }
+    }
+    if (!proportional)
+        GTEST_SKIP() << "no face here has figures of differing widths";
+    const auto shot = [&](const QString &text) {
+        PDFRoleLabel label(text, CorvaneAppearance::Role::ink, 13, QFont::Medium);
+        label.setFont(*proportional);
+        label.setAlignment(Qt::AlignCenter);
+        label.setTabularDigits(true);
+        TestSupport::showOffscreen(label, QSize(240, 40));
+        return TestSupport::grab(label, text.left(2));
+    };
+    const QImage ones = shot(QStringLiteral("11 / 20"));
+    const QImage eights = shot(QStringLiteral("88 / 20"));
+    ASSERT_EQ(ones.size(), eights.size());
+    const QRect tail(ones.width() / 2 + 10, 0, ones.width() / 2 - 10, ones.height());
+    EXPECT_TRUE(ones.copy(tail) == eights.copy(tail)) << QFontInfo(*proportional).family().toStdString();
+    EXPECT_FALSE(ones == eights) << "the numbers themselves differ";
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -366,6 +368,33 @@ TEST(WorkspaceTextTest, CountsTakeTheSingularOnlyForOne) {
         EXPECT_EQ(KnowledgeWorkspaceView::localizedCount(c.count, "%lld match", "%lld matches"), c.text);
     EXPECT_EQ(KnowledgeWorkspaceView::section("Graph"), KnowledgeWorkspaceView::Section::graph);
     EXPECT_EQ(KnowledgeWorkspaceView::section("graph"), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// A screen reader changes section through a row's toggle action (no click); exactly one row reads
+// as checked, also after toggling the checked one; entering Search puts the cursor in its field.
+TEST_F(WorkspaceViewTest, SectionRowsActOnTheScreenReadersToggleAndSearchTakesTheCursor) {
+    writeNotes();
+    KnowledgeWorkspaceView &view = makeView();
+    openThroughPanel(m_folder.path());
+    const QStringList sections{"Documents", "Search", "Backlinks", "Graph"};
+    for (const QString section : {"Search", "Graph", "Graph", "Documents", "Search"}) {
+        SCOPED_TRACE(section.toStdString());
+        auto *row = child<WorkspaceSidebarRow>(("workspaceSection" + section).toUtf8().constData());
+        ASSERT_TRUE(TestSupport::doAccessibleAction(row, QAccessibleActionInterface::toggleAction()));
+        EXPECT_EQ(KnowledgeWorkspaceView::rawValue(view.selectedSection()), section);
+        int checked = 0;
+        for (const QString &each : sections)
+            checked += TestSupport::readsChecked(child<WorkspaceSidebarRow>(("workspaceSection" + each).toUtf8().constData())) ? 1 : 0;
+        EXPECT_EQ(checked, 1);
+        EXPECT_TRUE(TestSupport::readsChecked(row));
+        if (section == "Search") {
+            EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>("workspaceSearchField"));
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ActionRegistry.h"
 #include "FakeAlerts.h"
 #include "FakeExternalUrlOpener.h"
+#include "MarkdownPreviewWindowController.h"
 #include "MenuBarView.h"
 #include "ShellActions.h"
 #include "TestSupport.h"
@@ -57,7 +58,10 @@ protected:
                                 std::make_shared<Platform::FakeExternalUrlOpener>()};
     ActionRegistry m_registry;
     QStringList m_ran;
-    MenuBarView m_view{m_registry, m_defaults, &m_updater};
+    // The tray's own items (New Document, Open Markdown…, About) act on real windows: the window
+    // tests drive them.
+    MarkdownPreviewWindowController m_windows{MarkdownPreviewWindowController::Environment{}};
+    MenuBarView m_view{m_registry, m_defaults, &m_updater, m_windows, m_alerts};
 };
 
 TEST_F(MenuBarViewTest, ItemsInOrderWithTheirShortcutsAndActions) {
@@ -69,13 +73,15 @@ TEST_F(MenuBarViewTest, ItemsInOrderWithTheirShortcutsAndActions) {
         {ShellCommands::newDocumentId, QKeySequence("Ctrl+N")}, {ShellCommands::openScratchpadId, {}},
         {ShellCommands::openDocumentId, QKeySequence("Ctrl+O")}, {ShellCommands::settingsId, QKeySequence("Ctrl+,")},
         {ShellCommands::aboutId, {}}, {ShellCommands::quitId, QKeySequence("Ctrl+Q")}};
+    const QStringList own = {ShellCommands::newDocumentId, ShellCommands::openDocumentId, ShellCommands::aboutId};
     for (const auto &[id, keys] : shortcuts) {
         QAction *a = item(QString::fromLatin1(id));
         ASSERT_NE(a, nullptr) << id;
         EXPECT_EQ(a->shortcut(), keys) << id;
-        a->trigger();
+        if (!own.contains(QString::fromLatin1(id)))
+            a->trigger();
     }
-    EXPECT_EQ(m_ran, (QStringList{"newDocument", "openScratchpad", "openDocument", "showSettings", "showAbout", "quit"}));
+    EXPECT_EQ(m_ran, (QStringList{"openScratchpad", "showSettings", "quit"}));
     // Without a tray the menu is the same; offscreen there is none.
     EXPECT_EQ(m_view.trayIcon() != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
 }
@@ -142,7 +148,8 @@ TEST(MenuBarViewNoUpdaterTest, WithoutAFeedTheCheckStaysDisabled) {
                               std::make_shared<Platform::FakeExternalUrlOpener>());
     ActionRegistry registry;
     ShellCommands{}.registerIn(registry, &updater);
-    MenuBarView view(registry, defaults, &updater);
+    MarkdownPreviewWindowController windows{MarkdownPreviewWindowController::Environment{}};
+    MenuBarView view(registry, defaults, &updater, windows, nullptr);
     emit view.menu()->aboutToShow();
     QCoreApplication::processEvents();
     QAction *check = nullptr;

@@ -3,12 +3,14 @@
 #include "TestSupport.h"
 #include "UpdaterController.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 
 using TestSupport::waitUntil;
 
@@ -41,9 +43,22 @@ public:
                     if (!m_request.contains("\r\n\r\n"))
                         return;
                     ++requests;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
+                    const QByteArray response =
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                        "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                    if (dripMs == 0) {
+                        socket->write(response);
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    // One byte at a time, never idle long enough for an inactivity timeout.
+                    auto *drip = new QTimer(socket);
+                    auto sent = std::make_shared<qsizetype>(0);
+                    QObject::connect(drip, &QTimer::timeout, socket, [socket, response, sent] {
+                        if (*sent < response.size())
+                            socket->write(response.mid((*sent)++, 1));
+                    });
+                    drip->start(dripMs);
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -53,6 +68,7 @@ public:
     QString url() const { return QStringLiteral("https://127.0.0.1:%1/update.json").arg(m_server.serverPort()); }
 
     QByteArray body;
+    int dripMs = 0;
     int requests = 0;
     QSslCertificate certificate;
 
@@ -170,6 +186,23 @@ TEST(UpdaterControllerTest, RefusesFeedsThatAreNotVerifiedHttps) {
     EXPECT_EQ(alert.informativeText, "The update feed must be an HTTPS address: " + http);
     QCoreApplication::processEvents();
     EXPECT_FALSE(plain.hasPendingConnections());
+}
+
+TEST(UpdaterControllerTest, AFeedThatDripsEndsAtTheDeadline) {
+    FeedServer server;
+    server.body = R"({"version":"9.0","notes":"https://example.org/notes/9"})";
+    server.dripMs = 200;
+    Checker checker(server.url(), {server.certificate});
+    checker.updater->setExchangeDeadlineForTesting(1500);
+    QElapsedTimer clock;
+    clock.start();
+    const Platform::AlertRequest &alert = checker.check();
+    // The whole response would take half a minute; a coarse timer may fire 5% early.
+    EXPECT_GE(clock.elapsed(), 1400);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(alert.messageText, "Unable to check for updates");
+    EXPECT_EQ(alert.informativeText, "The update server did not answer in time.");
+    EXPECT_TRUE(checker.updater->canCheckForUpdates());
 }
 
 TEST(UpdaterControllerTest, TheFeedComesFromTheApplicationsPropertyList) {

@@ -1,5 +1,15 @@
 // The small widgets every window shares, drawn on the offscreen platform: rules and link buttons.
 #include "CorvaneAppearance.h"
+#include "FilledButton.h"
+#include "PDFOutlineButton.h"
+#include "PDFPrimaryButton.h"
+#include "PDFSymbolButton.h"
+#include "ReaderChromeButton.h"
+#include "ReaderModeButton.h"
+#include "SettingsButton.h"
+#include "SidebarRow.h"
+#include "SwitchToggle.h"
+#include "WorkspaceSidebarRow.h"
 #include "Rule.h"
 #include "TextButton.h"
 #include "TestSupport.h"
@@ -7,6 +17,9 @@
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,6 +104,55 @@ TEST(TextButtonTest, ItsRoleWhileEnabledMutedWhileDisabledAndNamedByItsText) {
     EXPECT_EQ(face->text(QAccessible::Name), "Use as default");
     button.setText(QStringLiteral("Default preset"));
     EXPECT_EQ(face->text(QAccessible::Name), "Default preset") << "a changed label is what a screen reader says";
+}
+
+} // namespace
+
+namespace {
+
+// Every button we paint acts on Space and on Enter, as a keyboard user expects, and shows the
+// focus ring in the palette's highlight once the keyboard brings focus to it.
+TEST(PaintedButtonsTest, SpaceAndEnterPressThemAndKeyboardFocusShows) {
+    using Maker = std::function<QAbstractButton *(QWidget *)>;
+    const std::pair<const char *, Maker> buttons[] = {
+        {"chrome button", [](QWidget *p) { return new ReaderChromeButton("sidebar.left", "Export PDF…", ReaderChromeButton::Style::filled, Role::accentText, {}, p); }},
+        {"mode segment", [](QWidget *p) { return new ReaderModeButton("Split", p); }},
+        {"PDF symbol button", [](QWidget *p) { return new PDFSymbolButton("chevron.left", "Previous", QSize(28, 28), p); }},
+        {"PDF primary button", [](QWidget *p) { return new PDFPrimaryButton("Save PDF…", "square.and.arrow.down", 34, p); }},
+        {"PDF outline button", [](QWidget *p) { return new PDFOutlineButton("Make Default", {}, p); }},
+        {"text button", [](QWidget *p) { return new TextButton("Contact support →", CorvaneAppearance::systemFont(13), Role::blue, p); }},
+        {"filled button", [](QWidget *p) { return new FilledButton("Open Markdown…", "folder", FilledButton::Look{Role::blue, std::nullopt, Role::accentText}, QSize(230, 44), p); }},
+        {"settings button", [](QWidget *p) { return new SettingsButton("Troubleshoot Quick Look…", false, p); }},
+        {"switch", [](QWidget *p) { return new SwitchToggle("Enable Scratchpad shortcut", p); }},
+        {"settings row", [](QWidget *p) { return new SidebarRow("General", p); }},
+        {"workspace row", [](QWidget *p) { return new WorkspaceSidebarRow("Search", "magnifyingglass", p); }},
+    };
+    for (PageAppearance appearance : {PageAppearance::light, PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        for (const auto &[name, make] : buttons) {
+            SCOPED_TRACE(std::string(name) + " " + TestSupport::appearanceName(appearance).toStdString());
+            QWidget host;
+            auto *column = new QVBoxLayout(&host);
+            auto *before = new QLineEdit(&host);
+            before->setObjectName("before");
+            before->setAccessibleName("Before");
+            QAbstractButton *button = make(&host);
+            button->setObjectName("button");
+            column->addWidget(before);
+            column->addWidget(button);
+            column->addStretch();
+            TestSupport::showOffscreen(host, QSize(320, 140));
+            QSignalSpy clicks(button, &QAbstractButton::clicked);
+            const QStringList stops = TestSupport::checkTabOrder(host, QString::fromLatin1(name));
+            EXPECT_TRUE(stops.contains("button"));
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+            EXPECT_EQ(clicks.size(), 1) << "Space";
+            QTest::keyClick(button, Qt::Key_Return);
+            QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+            EXPECT_EQ(clicks.size(), 3) << "Return and Enter";
+        }
+    }
 }
 
 } // namespace

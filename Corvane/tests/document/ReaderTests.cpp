@@ -15,9 +15,12 @@
 #include "NubrellExtensionRegistry.h"
 #include "PageLoader.h"
 #include "TestProvider.h"
+#include "ReaderControls.h"
 #include "ReaderOutline.h"
 #include "RecentMarkdownStore.h"
 #include "UserDefaults.h"
+#include "ReaderModeButton.h"
+#include "ReaderOutlineModel.h"
 #include "ReaderOutlineRow.h"
 #include "ReaderStatus.h"
 #include "ReaderToolbar.h"
@@ -29,6 +32,7 @@
 #include "WebTestSupport.h"
 #include "WidgetTestSupport.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QBuffer>
 #include <QFile>
@@ -39,8 +43,12 @@
 #include <QCoroSignal>
 #include <QLabel>
 #include <QLayout>
+#include <QListView>
+#include <QSignalSpy>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -269,21 +277,25 @@ TEST_F(ReaderTest, PickingAHeadingScrollsThePageToIt) {
     open("Guide.md", markdown);
     show();
     ASSERT_TRUE(waitForPage());
-    const QList<ReaderOutlineRow *> rows = reader->outline()->rows();
+    ReaderOutlineModel *model = reader->outline()->model();
+    QListView *list = reader->outline()->list();
+    const QList<ReaderHeading> rows = model->headings();
     ASSERT_GE(rows.size(), 3);
     // After a render the first heading is selected.
-    EXPECT_EQ(reader->controls()->selectedHeading(), rows.front()->heading().id);
+    EXPECT_EQ(reader->controls()->selectedHeading(), rows.front().id);
     for (int k = 0; k < rows.size(); ++k) {
-        const QString id = rows[k]->heading().id;
-        QTest::mouseClick(rows[k], Qt::LeftButton);
+        const QString id = rows[k].id;
+        const QModelIndex index = model->index(k);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
         EXPECT_EQ(reader->controls()->selectedHeading(), id);
-        EXPECT_TRUE(rows[k]->isChecked());
+        EXPECT_EQ(model->selectedRow(), k);
         const QString top = QStringLiteral(
             "[...document.querySelectorAll('article :is(h1,h2,h3,h4,h5,h6)[id]')]"
             ".filter((n,i) => n.tagName !== 'H1' || i !== 0)[%1].getBoundingClientRect().top").arg(k);
         ASSERT_TRUE(waitUntil([&] { return qAbs(runScript(page(), top).toDouble()) < 2; })) << id.toStdString();
     }
-    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](auto *r) { return r->heading().id.contains(QLatin1Char('\'')); }));
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const ReaderHeading &r) { return r.id.contains(QLatin1Char('\'')); }));
     EXPECT_NE(runScript(page(), QStringLiteral("document.title")).toString(), QStringLiteral("owned"));
 }
 
@@ -328,8 +340,8 @@ TEST_F(ReaderTest, CopyHTMLPutsTheWholePlainPageOnTheClipboard) {
     EXPECT_FALSE(html.contains(QStringLiteral("theme-test")));
     EXPECT_FALSE(html.contains(CorvaneTypography::readerThemeCSS()));
     EXPECT_TRUE(html.contains(QStringLiteral("src=\"pic.png\"")));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("✓ HTML Copied"));
-    EXPECT_TRUE(waitUntil([&] { return window.windowTitle() == QStringLiteral("Notes"); }));
+    EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("✓ HTML Copied"));
+    EXPECT_TRUE(waitUntil([&] { return TestSupport::shownTitle(window) == QStringLiteral("Notes"); }));
 }
 
 TEST_F(ReaderTest, ExportRendersPlainlyForTheFormatsPurpose) {
@@ -362,8 +374,8 @@ TEST_F(ReaderTest, ExportRendersPlainlyForTheFormatsPurpose) {
         EXPECT_TRUE(sent.html().contains(QStringLiteral("src=\"pic.png\"")));
         EXPECT_TRUE(waitUntil([&] { return reveal->revealed().size() == n; }));
         EXPECT_EQ(reveal->revealed().back(), QList<QUrl>{destination});
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("✓ Exported"));
-        ASSERT_TRUE(waitUntil([&] { return window.windowTitle() == QStringLiteral("Notes"); }));
+        EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("✓ Exported"));
+        ASSERT_TRUE(waitUntil([&] { return TestSupport::shownTitle(window) == QStringLiteral("Notes"); }));
     }
     EXPECT_TRUE(alerts->shown().isEmpty());
 }
@@ -409,7 +421,7 @@ TEST_F(ReaderTest, AFailedExportShowsTheAlertAndRevealsNothing) {
         EXPECT_EQ(alerts->shown().back().request.informativeText, c.details);
         EXPECT_EQ(exporter->requests.size(), c.providerThrows ? 0u : 1u) << c.name;
         EXPECT_TRUE(reveal->revealed().isEmpty());
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Notes"));
+        EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("Notes"));
     }
 }
 
@@ -435,14 +447,14 @@ TEST_F(ReaderTest, OverlappingConfirmationsEndWithTheDocumentsOwnTitle) {
         // The second command comes 0.3 s later, while the first confirmation shows.
         ASSERT_FALSE(waitUntil([] { return false; }, std::chrono::milliseconds(300))) << c.name;
         c.second();
-        EXPECT_EQ(window.windowTitle(), c.during) << c.name;
+        EXPECT_EQ(TestSupport::shownTitle(window), c.during) << c.name;
         // Copy HTML during a confirmation titles the page with the document's title.
         if (QString(c.name) == QLatin1String("saveThenCopy")) {
             EXPECT_TRUE(clipboard->item()->html->contains(QStringLiteral("<title>Notes</title>")));
         }
         ASSERT_TRUE(waitUntil([&] { return !TitleFlasher::forWindow(&window)->isFlashing(); })) << c.name;
         EXPECT_GE(elapsed.elapsed(), 300 + 700) << c.name;
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Notes")) << c.name;
+        EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("Notes")) << c.name;
     }
 }
 
@@ -468,10 +480,12 @@ TEST_F(ReaderTest, HeadingChangesKeepASurvivingSelection) {
         split->onHeadingsChange(s.headings);
         EXPECT_EQ(controls->headings(), s.headings);
         EXPECT_EQ(controls->selectedHeading(), s.selected);
-        EXPECT_EQ(reader->outline()->rows().size(), s.headings.size());
+        const ReaderOutlineModel *model = reader->outline()->model();
+        ASSERT_EQ(model->rowCount(), s.headings.size());
         EXPECT_EQ(reader->outline()->placeholder()->isVisible(), s.headings.isEmpty());
-        for (ReaderOutlineRow *row : reader->outline()->rows()) {
-            EXPECT_EQ(row->isChecked(), s.selected == row->heading().id);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            EXPECT_EQ(model->heading(row), s.headings[row]);
+            EXPECT_EQ(model->index(row).data(ReaderOutlineModel::SelectedRole).toBool(), s.selected == s.headings[row].id);
         }
     }
 }
@@ -486,14 +500,14 @@ TEST_F(ReaderTest, TheFileNameFollowsTheDocument) {
     EXPECT_EQ(reader->outline()->footerText(), QStringLiteral("Local file"));
     EXPECT_EQ(reader->toolbar()->fileName()->text(), QStringLiteral("notes.md"));
     EXPECT_EQ(window.windowFilePath(), path);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("notes"));
+    EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("notes"));
     // A new document saved under a name takes it as its title.
     window.setWindowTitle(QStringLiteral("Untitled"));
     TitleFlasher::forWindow(&window)->setDocumentTitle(QStringLiteral("Untitled"));
     reader->split()->editorVC()->setURL(std::nullopt);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled"));
+    EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("Untitled"));
     reader->split()->editorVC()->saveAs(dir.filePath("Plans.md"));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Plans"));
+    EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("Plans"));
     EXPECT_EQ(store.urls().value(0), QUrl::fromLocalFile(dir.filePath("Plans.md")));
     reader->split()->copyHTML();
     EXPECT_TRUE(clipboard->item()->html->contains(QStringLiteral("<title>Plans</title>")));
@@ -654,7 +668,7 @@ TEST_F(ReaderTest, ThePDFPreviewTakesTheBodysPlaceUntilBack) {
     reader->find();
     EXPECT_TRUE(alerts->shown().isEmpty());
     reader->split()->saveCurrentFile();
-    EXPECT_TRUE(waitUntil([&] { return window.windowTitle() == QStringLiteral("✓ Saved"); }));
+    EXPECT_TRUE(waitUntil([&] { return TestSupport::shownTitle(window) == QStringLiteral("✓ Saved"); }));
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("# Doc\n\nLater text\n"));
@@ -756,12 +770,42 @@ TEST(ReaderOutlineRowLook, LevelsSetTheFaceAndIndentAndTitlesStopAfterTwoLines) 
         for (const QString &line : lines) {
             EXPECT_LE(QFontMetrics(row.titleFont()).horizontalAdvance(line), 221 - c.indent - 7) << line.toStdString();
         }
-        EXPECT_GE(row.heightForWidth(221), 34);
+        // Two lines make a taller row than one.
+        EXPECT_EQ(row.heightForWidth(221) > 34, c.lines == 2) << c.level;
     }
     // The selected row is semibold.
     ReaderOutlineRow selected({QStringLiteral("id"), QStringLiteral("Intro"), 2});
     selected.setChecked(true);
     EXPECT_EQ(selected.titleFont().weight(), QFont::DemiBold);
+}
+
+// The outline's list on its own: a new list of headings is one reset, a click or Enter on a row
+// opens its heading, and a title of two lines makes its row taller.
+TEST(ReaderOutlineList, RowsOpenTheirHeadingsAndANewListIsOneReset) {
+    ReaderControls controls;
+    QList<QString> picked;
+    ReaderOutline outline(&controls, [&](const ReaderHeading &heading) { picked.append(heading.id); }, [] {});
+    outline.resize(ReaderOutline::columnWidth, 600);
+    outline.show();
+    const QString longTitle = QString(QStringLiteral("a rather long heading ")).repeated(6);
+    const QList<ReaderHeading> first{{"a", "Alpha", 2}, {"b", longTitle, 2}, {"c", "Gamma", 3}};
+    QSignalSpy resets(outline.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removals(outline.model(), &QAbstractItemModel::rowsAboutToBeRemoved);
+    controls.setHeadings(first);
+    controls.setHeadings({{"d", "Delta", 2}, {"e", "Epsilon", 2}, {"f", "Phi", 3}, {"g", "Gamma", 4}});
+    EXPECT_EQ(resets.size(), 2);
+    EXPECT_EQ(removals.size(), 0);
+    controls.setHeadings(first);
+    QListView *list = outline.list();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return list->visualRect(outline.model()->index(2)).isValid(); }));
+    EXPECT_GT(list->visualRect(outline.model()->index(1)).height(), list->visualRect(outline.model()->index(0)).height());
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(outline.model()->index(1)).center());
+    EXPECT_EQ(picked, QList<QString>{"b"});
+    list->setCurrentIndex(outline.model()->index(2));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(list, key);
+    EXPECT_EQ(picked, (QList<QString>{"b", "c", "c"}));
 }
 
 } // namespace
@@ -787,6 +831,99 @@ TEST(ElidedLabelLook, ALongNameLosesItsMiddle) {
     }
     // It gives way first: nothing of it is needed for the row to fit.
     EXPECT_EQ(label.minimumSizeHint().width(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A screen reader checks a mode segment through its toggle action, which emits no click: the
+// window changes mode, and exactly one segment reads as checked, also for the one already checked.
+TEST_F(ReaderTest, ModeSegmentsActOnTheScreenReadersToggle) {
+    open("Notes.md", "# Notes\n\ntext\n");
+    show();
+    QList<ReaderModeButton *> segments;
+    for (ReaderMode mode : allReaderModes) {
+        auto *segment = reader->toolbar()->findChild<ReaderModeButton *>(QStringLiteral("mode") + rawValue(mode));
+        ASSERT_NE(segment, nullptr);
+        segments.append(segment);
+    }
+    for (ReaderMode target : {ReaderMode::split, ReaderMode::source, ReaderMode::source, ReaderMode::read}) {
+        SCOPED_TRACE(rawValue(target).toStdString());
+        ReaderModeButton *segment = segments[int(std::find(allReaderModes.begin(), allReaderModes.end(), target) -
+                                                  allReaderModes.begin())];
+        ASSERT_TRUE(TestSupport::doAccessibleAction(segment, QAccessibleActionInterface::toggleAction()));
+        settle();
+        EXPECT_EQ(reader->controls()->mode(), target);
+        int checked = 0;
+        for (ReaderModeButton *each : segments)
+            checked += TestSupport::readsChecked(each) ? 1 : 0;
+        EXPECT_EQ(checked, 1);
+        EXPECT_TRUE(TestSupport::readsChecked(segment));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The outline by keyboard and screen reader: Tab reaches the named list, arrows move between rows
+// without opening them, Space or Enter opens the current one, and a screen reader's toggle on a
+// row opens it; exactly one row then reads as selected. The current row shows the focus ring.
+TEST(ReaderOutlineList, KeyboardAndScreenReaderOpenRowsAndOneReadsSelected) {
+    ReaderControls controls;
+    QList<QString> picked;
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    column->addWidget(before);
+    auto *outline = new ReaderOutline(&controls, [&](const ReaderHeading &heading) {
+        picked.append(heading.id);
+        controls.setSelectedHeading(heading.id);
+    }, [] {}, &window);
+    column->addWidget(outline);
+    controls.setHeadings({{"a", "Alpha", 2}, {"b", "Beta", 2}, {"c", "Gamma", 3}});
+    controls.setSelectedHeading(QStringLiteral("a"));
+    TestSupport::showOffscreen(window, QSize(ReaderOutline::columnWidth, 500));
+    QListView *list = outline->list();
+
+    const QList<QWidget *> stops = TestSupport::tabStops(window);
+    ASSERT_TRUE(stops.contains(list));
+    EXPECT_EQ(TestSupport::accessibleName(list), QStringLiteral("Contents"));
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(outline->model()->index(0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 2);
+    EXPECT_TRUE(picked.isEmpty()) << "arrows only move";
+    const QImage shot = TestSupport::grab(window, QStringLiteral("current-row"));
+    const QRect current = list->visualRect(list->currentIndex()).translated(list->viewport()->mapTo(&window, QPoint(0, 0)));
+    EXPECT_GE(TestSupport::pixelsNear(shot, current, list->palette().color(QPalette::Highlight), 8), 20);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(picked, QList<QString>{"c"});
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(picked, (QList<QString>{"c", "b"}));
+
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(table, nullptr);
+    const auto readSelected = [&] {
+        int selected = 0;
+        for (int i = 0; i < table->childCount(); ++i)
+            selected += table->child(i)->state().selected ? 1 : 0;
+        return selected;
+    };
+    for (int row : {0, 2, 2}) {
+        SCOPED_TRACE(row);
+        QAccessibleInterface *cell = table->child(row);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->actionInterface(), nullptr);
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(controls.selectedHeading(), outline->model()->heading(row).id);
+        EXPECT_EQ(readSelected(), 1);
+        EXPECT_TRUE(table->child(row)->state().selected);
+    }
 }
 
 } // namespace

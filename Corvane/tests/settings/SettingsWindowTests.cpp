@@ -1,3 +1,4 @@
+#include "ApplicationPalette.h"
 #include "CorvaneAppearance.h"
 #include "SettingsPane.h"
 #include "SettingsWindow.h"
@@ -88,6 +89,51 @@ TEST_F(SettingsWindowTest, OpensOnGeneralAndSwitchesPanes) {
         EXPECT_EQ(window.size(), QSize(800, 588));
     }
     EXPECT_EQ(window.findChild<QScrollArea *>("settingsDetail")->width(), 612);
+}
+
+// A screen reader changes pane by pressing a row; exactly one row then reads as selected.
+TEST_F(SettingsWindowTest, SidebarRowsChangePaneOnTheScreenReadersPress) {
+    SettingsWindow &window = make();
+    const QList<SidebarRow *> rows = window.findChildren<SidebarRow *>();
+    for (SettingsPane pane : {SettingsPane::preview, SettingsPane::about, SettingsPane::about, SettingsPane::general}) {
+        SCOPED_TRACE(SettingsPanes::rawValue(pane).toStdString());
+        auto *row = window.findChild<SidebarRow *>("sidebarRow" + SettingsPanes::rawValue(pane));
+        ASSERT_TRUE(TestSupport::doAccessibleAction(row, QAccessibleActionInterface::pressAction()))
+            << TestSupport::accessibleActions(row).join(", ").toStdString();
+        EXPECT_EQ(window.selection(), pane);
+        int selected = 0;
+        for (SidebarRow *each : rows)
+            selected += TestSupport::readsChecked(each) ? 1 : 0;
+        EXPECT_EQ(selected, 1);
+        EXPECT_TRUE(TestSupport::readsChecked(row));
+    }
+}
+
+// Tab reaches every control of each pane, each a named stop showing focus, light and dark.
+TEST_F(SettingsWindowTest, EveryTabStopIsNamedAndShowsFocus) {
+    ApplicationPalette::follow();
+    struct Following {
+        ~Following() { ApplicationPalette::stopFollowing(); }
+    } following;
+    const QStringList rows{"sidebarRowGeneral", "sidebarRowScratchpad", "sidebarRowPreview", "sidebarRowAbout"};
+    const std::pair<SettingsPane, QStringList> panes[] = {
+        {SettingsPane::general, {"troubleshootQuickLookButton"}},
+        {SettingsPane::scratchpad, {"scratchpadShortcutSwitch", "scratchpadShortcutPicker"}},
+        {SettingsPane::preview, {"openLinksExternallySwitch"}},
+        {SettingsPane::about, {"repositoryLink", "sendFeedbackButton"}},
+    };
+    SettingsWindow &window = make();
+    for (const auto appearance : {PageAppearance::light, PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        for (const auto &[pane, controls] : panes) {
+            SCOPED_TRACE(SettingsPanes::rawValue(pane).toStdString() + " " + TestSupport::appearanceName(appearance).toStdString());
+            window.select(pane);
+            QCoreApplication::processEvents();
+            const QStringList stops = TestSupport::checkTabOrder(
+                window, TestSupport::appearanceName(appearance) + "-" + SettingsPanes::rawValue(pane));
+            EXPECT_EQ(stops, rows + controls);
+        }
+    }
 }
 
 TEST_F(SettingsWindowTest, OneWindowAndEveryOpeningStartsOnGeneral) {

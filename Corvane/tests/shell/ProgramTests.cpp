@@ -1,4 +1,5 @@
 #include "DBusTestSupport.h"
+#include "HiddenNames.h"
 #include "SingleInstance.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
@@ -157,6 +158,31 @@ TEST_F(ProgramTest, ASecondStartWithoutFilesShowsTheWelcomeWindowOfTheFirst) {
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
+// A file name that reads as HTML, handed over on the command line and then over the bus: each
+// ends in its alert, nothing it names is opened, and the program goes on.
+TEST_F(ProgramTest, ANameThatLooksLikeHTMLEndsInItsAlert) {
+    ASSERT_TRUE(bus.isRunning());
+    TestSupport::HiddenNames hidden;
+    const QString alert = QStringLiteral("Unable to Open Markdown File");
+    QProcess *first = nullptr;
+    for (const auto &[label, name] : hidden.names()) {
+        SCOPED_TRACE(label);
+        files.write(name, "caf\xe9\n"); // not UTF-8: it cannot open
+        if (!first) {
+            first = start({name}, bus.address());
+        } else {
+            QProcess *again = start({name}, bus.address());
+            ASSERT_TRUE(again->waitForFinished(30000));
+            EXPECT_EQ(again->exitCode(), 0);
+        }
+        ASSERT_TRUE(windowShown(alert));
+        pressKeys(alert, {"Escape"});
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return visibleWindows("^" + alert + "$").isEmpty(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(first->state(), QProcess::Running);
+    }
+    EXPECT_EQ(hidden.fifoOpens(), 0);
+}
+
 TEST_F(ProgramTest, QuitFromTheMenuEndsTheProgram) {
     ASSERT_TRUE(bus.isRunning());
     files.write("doc.md", "# Doc\n");
@@ -260,7 +286,7 @@ TEST_F(ProgramTest, TheExportMenuOffersTheInstalledExporters) {
     const QByteArray page = html.readAll();
     EXPECT_TRUE(page.contains("Herons wade at dawn."));
     // The page theme installed at start-up (none stored: Print Clean) styles the export.
-    EXPECT_TRUE(page.contains("article.theme-print-clean"));
+    EXPECT_TRUE(page.contains("article.markdown-body.theme-print-clean"));
     const TestSupport::ToolResult word = TestSupport::runTool("unzip", {"-p", files.filePath("out/notes.docx"), "word/document.xml"});
     EXPECT_EQ(word.exitCode, 0);
     EXPECT_TRUE(word.out.contains("Herons wade at dawn.")) << word.out.left(400).toStdString();

@@ -4,9 +4,12 @@
 #include "WidgetTestSupport.h"
 
 #include "ActionRegistry.h"
+#include "ApplicationPalette.h"
+#include "CorvaneAppearance.h"
 #include "CorvaneWelcomeNavigation.h"
 #include "DocumentCommands.h"
 #include "DocumentExporting.h"
+#include "DocumentModel.h"
 #include "EditorViewController.h"
 #include "FakeRevealInFileManager.h"
 #include "MainMenu.h"
@@ -21,10 +24,12 @@
 #include "WorkspaceManager.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 using TestSupport::waitUntil;
 
@@ -134,16 +139,17 @@ TEST_F(MainMenuTest, TheMenusHoldTheCommandsWithTheirShortcuts) {
     DocumentWindow *window = openDocument("a.md", "# A\n");
     EXPECT_EQ(itemsOf(menuOf(window, "fileMenu")),
               (QStringList{"New Document", "-", "Open Markdown…", "Open Recent", "-", "Save", "-", "Export PDF…", "-",
-                           "Settings…", "Quit Corvane"}));
+                           "Close", "-", "Settings…", "Quit Corvane"}));
     EXPECT_EQ(itemsOf(menuOf(window, "editMenu")),
               (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All", "-", "Copy Rendered HTML", "-",
                            "Find…"}));
     EXPECT_EQ(itemsOf(menuOf(window, "workspaceMenu")), QStringList{"Open Workspace…"});
-    EXPECT_EQ(menuOf(window, "workspaceMenu")->title(), "Workspace");
+    EXPECT_EQ(menuOf(window, "workspaceMenu")->title(), "&Workspace");
     const std::pair<const char *, QKeySequence> shortcuts[] = {
         {ShellCommands::newDocumentId, QKeySequence("Ctrl+N")},
         {ShellCommands::openDocumentId, QKeySequence("Ctrl+O")},
         {MainMenu::saveId, QKeySequence("Ctrl+S")},
+        {MainMenu::closeId, QKeySequence("Ctrl+W")},
         {MainMenu::exportPDFId, QKeySequence()},
         {MainMenu::copyRenderedHTMLId, QKeySequence("Ctrl+Shift+C")},
         {MainMenu::findId, QKeySequence("Ctrl+F")},
@@ -237,6 +243,66 @@ TEST_F(MainMenuTest, DocumentCommandsDoNothingWhileTheWelcomeWindowIsKey) {
     QFile saved(dir.filePath("a.md")); // written anew, not through the old file
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "# A\nedit");
+}
+
+TEST_F(MainMenuTest, CloseAsksAboutUnsavedEditsOfTheWindowItWasChosenIn) {
+    QPointer<DocumentWindow> edited = openDocument("a.md", "# A\n");
+    QTest::keyClicks(editorOf(edited)->textView(), "edit");
+    QPointer<DocumentWindow> clean = openDocument("b.md", "# B\n");
+    // Ctrl+W in the edited window: asked there, Cancel keeps it.
+    ASSERT_TRUE(activate(edited));
+    QTest::keyClick(edited, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(alerts->pendingCount(), 1);
+    EXPECT_EQ(alerts->shown().constLast().parent, edited);
+    ASSERT_TRUE(alerts->answer(2));
+    EXPECT_TRUE(controller->windows().contains(edited));
+    // The menu item of the clean window closes that one, without asking.
+    clean->findChild<QAction *>(MainMenu::closeId)->trigger();
+    EXPECT_TRUE(waitUntil([&] { return clean.isNull(); }));
+    EXPECT_EQ(alerts->pendingCount(), 0);
+    // Asked again at the next close: Don't Save closes it.
+    edited->findChild<QAction *>(MainMenu::closeId)->trigger();
+    ASSERT_TRUE(alerts->answer(1));
+    EXPECT_TRUE(waitUntil([&] { return edited.isNull(); }));
+    EXPECT_EQ(TestSupport::fileContents(dir.filePath("a.md")), "# A\n");
+}
+
+// The session's logout question waits for the answers: Cancel keeps the session, Don't Save lets
+// it end; the windows and their edits stay either way.
+TEST_F(MainMenuTest, LogoutAsksAboutUnsavedEditsAndWaitsForTheAnswer) {
+    DocumentWindow *window = openDocument("a.md", "# A\n");
+    QTest::keyClicks(editorOf(window)->textView(), "edit");
+    for (const auto &[button, mayEnd] : {std::pair{2, false}, std::pair{1, true}}) {
+        QTimer::singleShot(10, window, [this, button = button] { alerts->answer(button); });
+        EXPECT_EQ(DocumentCommands::confirmLogout(*controller), mayEnd) << button;
+        EXPECT_EQ(alerts->shown().constLast().parent, window);
+        EXPECT_EQ(controller->windows(), QList<DocumentWindow *>{window});
+        EXPECT_TRUE(window->hasUnsavedEdits());
+    }
+    // Nothing unsaved: no question.
+    window->model()->save(window);
+    const qsizetype asked = alerts->shown().size();
+    EXPECT_TRUE(DocumentCommands::confirmLogout(*controller));
+    EXPECT_EQ(alerts->shown().size(), asked);
+}
+
+TEST_F(MainMenuTest, TheOpenPanelStartsWhereTheUserWorks) {
+    // No document yet: home.
+    showWelcome();
+    registry.trigger(ShellCommands::openDocumentId);
+    ASSERT_EQ(dialogs->openPanels().size(), 1);
+    EXPECT_EQ(dialogs->openPanels().constLast().request.directory, QDir::homePath());
+    ASSERT_TRUE(dialogs->chooseOpen({}));
+    // From a document window: its document's folder.
+    DocumentWindow *window = openDocument("notes/a.md", "# A\n");
+    registry.trigger(ShellCommands::openDocumentId);
+    EXPECT_EQ(dialogs->openPanels().constLast().request.directory, dir.filePath("notes"));
+    ASSERT_TRUE(dialogs->chooseOpen({}));
+    // From the welcome window, after a document was opened: that last folder.
+    window->closeConfirmed();
+    showWelcome();
+    registry.trigger(ShellCommands::openDocumentId);
+    EXPECT_EQ(dialogs->openPanels().constLast().request.directory, dir.filePath("notes"));
 }
 
 TEST_F(MainMenuTest, NewDocumentClosesTheWelcomeWindowButKeepsADocumentWindow) {
@@ -407,6 +473,42 @@ TEST_F(MainMenuTest, TheMenuBarSitsAboveTheDocumentInBothAppearances) {
         file->hide();
         window->close();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The welcome window as the program makes it, with its menu bar: the content keeps 1280 × 800
+// under the filled bar, and the bar shows the appearance's ground and ink, light and dark.
+TEST_F(MainMenuTest, TheWelcomeWindowsMenuBarFollowsTheAppearanceAboveAFullSizeContent) {
+    ApplicationPalette::follow();
+    struct Following {
+        ~Following() { ApplicationPalette::stopFollowing(); }
+    } following;
+    TestSupport::ForcedAppearance forced(Platform::PageAppearance::light);
+    showWelcome();
+    QMenuBar *bar = welcome->findChild<QMenuBar *>("mainMenuBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(bar->height(), 10);
+    EXPECT_EQ(welcome->size(), QSize(1280, 800 + bar->height()));
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        SCOPED_TRACE(TestSupport::appearanceName(appearance).toStdString());
+        forced.set(appearance);
+        const QImage shot = TestSupport::grab(*welcome, TestSupport::appearanceName(appearance));
+        const QRect file = bar->actionGeometry(menuOf(welcome, "fileMenu")->menuAction()).translated(bar->pos());
+        const QColor ground = TestSupport::groundOf(shot, file);
+        EXPECT_EQ(ground, CorvaneAppearance::color(CorvaneAppearance::Role::shell, appearance));
+        const QColor ink = TestSupport::inkOf(shot, file);
+        EXPECT_LE(TestSupport::channelDistance(ink, CorvaneAppearance::color(CorvaneAppearance::Role::ink, appearance)), 16)
+            << ink.name().toStdString();
+        EXPECT_GE(TestSupport::contrastRatio(ink, ground), 4.5);
+    }
+    // Alt and the underlined letter open the menu.
+    QTest::keyClick(welcome, Qt::Key_W, Qt::AltModifier);
+    QMenu *workspace = menuOf(welcome, "workspaceMenu");
+    EXPECT_TRUE(waitUntil([&] { return workspace->isVisible(); }));
+    workspace->hide();
 }
 
 } // namespace

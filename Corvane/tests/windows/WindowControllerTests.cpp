@@ -6,7 +6,11 @@
 #include "PreviewWebViewController.h"
 #include "HardenedPage.h"
 
+#include "DocumentModel.h"
 #include "EditorViewController.h"
+#include "DBusTestSupport.h"
+#include "LogoutInhibitor.h"
+#include "StandInInhibitPortal.h"
 #include "ReaderControls.h"
 #include "ReaderWindowViewController.h"
 #include "SourceTextView.h"
@@ -16,6 +20,9 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
+
+#include <unistd.h>
 
 using TestSupport::waitUntil;
 
@@ -29,7 +36,7 @@ TEST_F(WindowControllerTest, AFileOpensInAWindowWithItsTextAndPage) {
     ASSERT_EQ(controller->windows().size(), 1);
     DocumentWindow *window = lastWindow();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), "Notes");
+    EXPECT_EQ(TestSupport::shownTitle(*window), "Notes");
     EXPECT_EQ(window->windowFilePath(), path);
     EXPECT_EQ(editorOf(window)->text(), "# Notes\n\nFirst *line*.\n");
     EXPECT_EQ(editorOf(window)->currentURL(), fileUrl(path));
@@ -52,7 +59,7 @@ TEST_F(WindowControllerTest, TitlesDropOnlyTheLastExtension) {
         {"README", "README"}, {"a.b.md", "a.b"}, {"Trip.mdown", "Trip"}, {".md", ".md"}};
     for (const auto &[name, title] : cases) {
         ASSERT_TRUE(controller->open(fileUrl(write(name, "x")), true)) << name;
-        EXPECT_EQ(lastWindow()->windowTitle(), title) << name;
+        EXPECT_EQ(TestSupport::shownTitle(*lastWindow()), title) << name;
     }
 }
 
@@ -74,15 +81,35 @@ TEST_F(WindowControllerTest, AnUnreadableFileAlertsAndDropsTheRecentEntryOnlyWhe
     struct Case {
         const char *name;
         std::function<QString()> make;
+        QString reason;
     };
     const Case cases[] = {
-        {"invalid UTF-8", [&] { return write("latin1.md", "caf\xe9\n"); }},
-        {"FIFO", [&] { return dir.makeFifo("p.md"); }},
-        {"folder", [&] { QDir(dir.path()).mkpath("x.md"); return dir.filePath("x.md"); }},
-        {"missing", [&] { return dir.filePath("gone.md"); }},
+        {"invalid UTF-8", [&] { return write("latin1.md", "caf\xe9\n"); }, "It isn’t UTF-8 text."},
+        {"FIFO", [&] { return dir.makeFifo("p.md"); }, "It isn’t a regular file."},
+        {"folder", [&] { QDir(dir.path()).mkpath("x.md"); return dir.filePath("x.md"); }, "It is a folder."},
+        {"over 64 MiB",
+         [&] {
+             QFile big(write("big.md", "# Big\n"));
+             EXPECT_TRUE(big.resize(64 * 1024 * 1024 + 1));
+             return big.fileName();
+         },
+         "It is larger than 64 MiB."},
+        {"no permission",
+         [&] {
+             const QString path = write("secret.md", "# Secret\n");
+             QFile::setPermissions(path, QFile::WriteOwner);
+             return path;
+         },
+         "You don’t have permission to read it."},
+        // Last: a missing file is asked for access that is never granted, so no stop follows
+        // and the fake is unbalanced from then on.
+        {"missing", [&] { return dir.filePath("gone.md"); }, "There is no such file."},
     };
     for (const Case &c : cases) {
         const QString path = c.make();
+        // Permissions do not keep the superuser out.
+        if (c.reason.contains("permission") && ::geteuid() == 0)
+            continue;
         const QUrl url = fileUrl(path);
         // An entry to drop: the list keeps paths whether or not they can be read.
         recents->add(url);
@@ -100,7 +127,7 @@ TEST_F(WindowControllerTest, AnUnreadableFileAlertsAndDropsTheRecentEntryOnlyWhe
         ASSERT_EQ(alerts->shown().size(), shownBefore + 1) << c.name;
         const Platform::AlertRequest &alert = alerts->shown().constLast().request;
         EXPECT_EQ(alert.messageText, "Unable to Open Markdown File") << c.name;
-        EXPECT_EQ(alert.informativeText, path) << c.name;
+        EXPECT_EQ(alert.informativeText, path + "\n\n" + c.reason) << c.name;
         EXPECT_EQ(alert.modality, Platform::AlertRequest::Modality::application) << c.name;
         EXPECT_FALSE(recents->urls().contains(url)) << c.name;
         EXPECT_TRUE(controller->windows().isEmpty()) << c.name;
@@ -133,11 +160,11 @@ TEST_F(WindowControllerTest, NewWindowsFitTheAvailableScreen) {
 TEST_F(WindowControllerTest, ANewDocumentOpensInSplitModeAndBecomesUntitled) {
     DocumentWindow *window = controller->newDocument();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), "New Document");
+    EXPECT_EQ(TestSupport::shownTitle(*window), "New Document");
     EXPECT_EQ(window->reader()->controls()->mode(), ReaderMode::split);
     EXPECT_EQ(editorOf(window)->text(), "");
     EXPECT_FALSE(editorOf(window)->currentURL().has_value());
-    EXPECT_TRUE(waitUntil([&] { return window->windowTitle() == "Untitled"; }));
+    EXPECT_TRUE(waitUntil([&] { return TestSupport::shownTitle(*window) == "Untitled"; }));
     EXPECT_TRUE(recents->urls().isEmpty());
 
     // Closed before it is renamed: the rename never comes.
@@ -155,7 +182,7 @@ TEST_F(WindowControllerTest, TheScratchpadIsOneWindowOnOneFileWrittenOnlyOnSave)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_EQ(window->windowTitle(), "Scratchpad");
+    EXPECT_EQ(TestSupport::shownTitle(*window), "Scratchpad");
     EXPECT_EQ(window->reader()->controls()->mode(), ReaderMode::split);
     EXPECT_EQ(editorOf(window)->currentURL(), fileUrl(file));
     EXPECT_TRUE(window->windowFilePath().isEmpty() || window->windowFilePath() == file);
@@ -269,7 +296,7 @@ TEST_F(WindowControllerTest, ClosingWithUnsavedEditsAsks) {
         EXPECT_EQ(asked.parent, window.data());
         ASSERT_EQ(asked.request.buttons.size(), 3);
         EXPECT_EQ(asked.request.buttons[0].text, "Save");
-        EXPECT_EQ(asked.request.buttons[1].text, "Don’t Save");
+        EXPECT_EQ(asked.request.buttons[1].text, "&Don’t Save") << "Alt+D chooses it";
         EXPECT_EQ(asked.request.buttons[2].text, "Cancel");
         EXPECT_EQ(asked.request.buttons[2].role, Platform::AlertButton::Role::reject);
         alerts->answer(c.answer);
@@ -325,16 +352,171 @@ TEST_F(WindowControllerTest, QuittingAsksEveryWindowWithEditsAndStopsAtCancel) {
     EXPECT_FALSE(*mayQuit);
     EXPECT_EQ(controller->windows().size(), 3);
 
+    // The cancelled quit kept no decision: the first window asks again.
     mayQuit.reset();
     controller->confirmCloseAll([&](bool ok) { mayQuit = ok; });
-    // The first window's edits were already let go.
+    ASSERT_EQ(alerts->pendingCount(), 1);
+    EXPECT_EQ(alerts->shown().constLast().parent, first);
+    alerts->answer(1);
     ASSERT_EQ(alerts->pendingCount(), 1);
     EXPECT_EQ(alerts->shown().constLast().parent, second);
+    // Edits in the first window while the second asks are asked about before the quit goes on.
+    QTest::keyClicks(editorOf(first)->textView(), "more");
+    alerts->answer(1);
+    ASSERT_EQ(alerts->pendingCount(), 1);
+    EXPECT_EQ(alerts->shown().constLast().parent, first);
+    EXPECT_FALSE(mayQuit.has_value());
     alerts->answer(1);
     ASSERT_TRUE(mayQuit.value_or(false));
     controller->closeAll();
     EXPECT_EQ(alerts->pendingCount(), 0);
     EXPECT_TRUE(controller->windows().isEmpty());
+}
+
+TEST_F(WindowControllerTest, AfterACancelledQuitEveryCloseAsksAboutTheEditsThen) {
+    const QString path = write("a.md", "A\n");
+    ASSERT_TRUE(controller->open(fileUrl(path), true));
+    QPointer<DocumentWindow> first = lastWindow();
+    DocumentWindow *second = controller->newDocument();
+    editorOf(first)->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editorOf(first)->textView(), "one");
+    QTest::keyClicks(editorOf(second)->textView(), "two");
+
+    // Quit: Save in the first window, Cancel in the second.
+    std::optional<bool> mayQuit;
+    controller->confirmCloseAll([&](bool ok) { mayQuit = ok; });
+    ASSERT_TRUE(alerts->answer(0));
+    ASSERT_TRUE(alerts->answer(2));
+    EXPECT_FALSE(mayQuit.value_or(true));
+    EXPECT_EQ(TestSupport::fileContents(path), "A\none");
+
+    // More text in the first window: closing it asks, Cancel keeps window and text.
+    QTest::keyClicks(editorOf(first)->textView(), " more");
+    const int asked = int(alerts->shown().size());
+    EXPECT_FALSE(first->close());
+    ASSERT_EQ(alerts->pendingCount(), 1);
+    EXPECT_EQ(alerts->shown().size(), asked + 1);
+    EXPECT_EQ(alerts->shown().constLast().parent, first);
+    ASSERT_TRUE(alerts->answer(2));
+    EXPECT_TRUE(controller->windows().contains(first));
+    EXPECT_EQ(editorOf(first)->text(), "A\none more");
+
+    // Don't Save closes it and leaves the file as last saved.
+    EXPECT_FALSE(first->close());
+    ASSERT_TRUE(alerts->answer(1));
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+    EXPECT_EQ(TestSupport::fileContents(path), "A\none");
+}
+
+TEST_F(WindowControllerTest, TheTitleCarriesTheModifiedMarkUntilUndoReturnsToTheSavedText) {
+    const struct Case {
+        const char *file;
+        QString clean, edited;
+    } cases[] = {
+        {"Notes.md", "Notes", "Notes*"},
+        // A mark of the file's own name shows as written.
+        {"a[*]b.md", "a[*]b", "a[*]b*"},
+        {"end[*].md", "end[*]", "end[*]*"},
+    };
+    for (const Case &c : cases) {
+        const QString path = write(c.file, "# N\n");
+        ASSERT_TRUE(controller->open(fileUrl(path), true)) << c.file;
+        DocumentWindow *window = lastWindow();
+        EXPECT_EQ(TestSupport::shownTitle(*window), c.clean) << c.file;
+        QTest::keyClicks(editorOf(window)->textView(), "x");
+        EXPECT_EQ(TestSupport::shownTitle(*window), c.edited) << c.file;
+        EXPECT_TRUE(window->isWindowModified()) << c.file;
+        window->model()->textDocument()->undo();
+        EXPECT_EQ(TestSupport::shownTitle(*window), c.clean) << c.file;
+        QTest::keyClicks(editorOf(window)->textView(), "y");
+        window->model()->save(window);
+        EXPECT_EQ(TestSupport::shownTitle(*window), "✓ Saved") << c.file;
+        EXPECT_TRUE(waitUntil([&] { return TestSupport::shownTitle(*window) == c.clean; })) << c.file;
+        window->closeConfirmed();
+    }
+}
+
+TEST_F(WindowControllerTest, AReplacingOpenAsksAboutTheReplacedWindowsEdits) {
+    ASSERT_TRUE(controller->open(fileUrl(write("a.md", "A\n")), true));
+    QPointer<DocumentWindow> replaced = lastWindow();
+    QTest::keyClicks(editorOf(replaced)->textView(), "edit");
+    controller->openDocument(replaced);
+    ASSERT_TRUE(dialogs->chooseOpen({fileUrl(write("b.md", "B\n"))}));
+    ASSERT_EQ(controller->windows().size(), 2);
+    ASSERT_EQ(alerts->pendingCount(), 1);
+    EXPECT_EQ(alerts->shown().constLast().parent, replaced);
+    ASSERT_TRUE(alerts->answer(2));
+    EXPECT_TRUE(controller->windows().contains(replaced));
+    EXPECT_EQ(editorOf(replaced)->text(), "editA\n");
+}
+
+// A scratchpad file that is there but cannot be read is never bound to a window, so no save
+// can replace it.
+TEST_F(WindowControllerTest, AnUnreadableScratchpadShowsTheErrorAndOpensNoWindow) {
+    const QString file = dataDir.filePath("share/Corvane/Scratchpad.md");
+    const struct Case {
+        const char *name;
+        std::function<void()> make;
+        QString reason;
+    } cases[] = {
+        {"Latin-1", [&] { dataDir.write("share/Corvane/Scratchpad.md", "caf\xe9\n"); }, "It isn’t UTF-8 text."},
+        {"encoded surrogate", [&] { dataDir.write("share/Corvane/Scratchpad.md", "a\xED\xA0\x80z\n"); },
+         "It isn’t UTF-8 text."},
+        {"over 64 MiB",
+         [&] {
+             QFile big(dataDir.write("share/Corvane/Scratchpad.md", "# Big\n"));
+             ASSERT_TRUE(big.resize(64 * 1024 * 1024 + 7));
+         },
+         "It is larger than 64 MiB."},
+    };
+    for (const Case &c : cases) {
+        c.make();
+        const QByteArray before = TestSupport::fileContents(file);
+        const int shown = int(alerts->shown().size());
+        EXPECT_EQ(controller->openScratchpad(), nullptr) << c.name;
+        EXPECT_TRUE(controller->windows().isEmpty()) << c.name;
+        ASSERT_EQ(alerts->shown().size(), shown + 1) << c.name;
+        EXPECT_EQ(alerts->shown().constLast().request.messageText, "Unable to Open Markdown File") << c.name;
+        EXPECT_EQ(alerts->shown().constLast().request.informativeText, file + "\n\n" + c.reason) << c.name;
+        EXPECT_TRUE(TestSupport::fileContents(file) == before) << c.name;
+    }
+}
+
+// The desktop is told not to log out while edits are unsaved, through the portal on a bus of the
+// test's own; saving and discarding release it.
+TEST_F(WindowControllerTest, TheLogoutInhibitorIsHeldWhileEditsAreUnsaved) {
+    TestSupport::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    TestSupport::ServiceThread services;
+    TestSupport::StandInInhibitPortal *portal = TestSupport::StandInInhibitPortal::start(bus, services);
+    ASSERT_NE(portal, nullptr);
+    MarkdownPreviewWindowController::Environment withPortal = environment();
+    withPortal.logoutInhibitor = std::make_shared<Platform::PortalLogoutInhibitor>(bus.connect());
+    controller = std::make_unique<MarkdownPreviewWindowController>(withPortal);
+    const auto inhibitors = [&] { return portal->inhibitors(); };
+    const auto held = [&] {
+        const auto all = inhibitors();
+        return std::count_if(all.begin(), all.end(), [](const auto &i) { return !i.closed; });
+    };
+
+    const QString path = write("Plans.md", "# Plans\n");
+    ASSERT_TRUE(controller->open(fileUrl(path), true));
+    QPointer<DocumentWindow> window = lastWindow();
+    QTest::keyClicks(editorOf(window)->textView(), "x");
+    ASSERT_TRUE(waitUntil([&] { return held() == 1; }));
+    EXPECT_EQ(inhibitors()[0].flags, 1u) << "the portal's logout flag";
+    EXPECT_TRUE(inhibitors()[0].reason.contains("“Plans”")) << inhibitors()[0].reason.toStdString();
+
+    window->model()->save(window);
+    ASSERT_TRUE(waitUntil([&] { return held() == 0; }));
+
+    QTest::keyClicks(editorOf(window)->textView(), "y");
+    ASSERT_TRUE(waitUntil([&] { return held() == 1 && inhibitors().size() == 2; }));
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(alerts->answer(1));
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return held() == 0; }));
+    EXPECT_EQ(inhibitors().size(), 2);
 }
 
 TEST_F(WindowControllerTest, EveryWindowGetsItsMenuBarBeforeItShows) {
@@ -370,7 +552,14 @@ TEST_F(WindowControllerTest, ADocumentWindowLooksRightInBothAppearances) {
 
 } // namespace
 
+#include "DBusTestSupport.h"
 #include "NubrellAppDelegate.h"
+#include "SingleInstance.h"
+
+#include <QDBusPendingCall>
+#include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 
@@ -385,12 +574,75 @@ TEST_F(WindowControllerTest, HandedFilesOpenWhenTheyHaveAMarkdownExtension) {
     const QList<QUrl> handed = {fileUrl(write("NOTES.MD", "one")),  fileUrl(write("a.txt", "no")),
                                 fileUrl(write("README", "no")),     fileUrl(write("bad.mkd", "\xff")),
                                 fileUrl(write("a.Markdown", "two")), QUrl("https://example.org/x.md")};
-    EXPECT_EQ(delegate.open(handed), 2);
+    std::optional<int> opened;
+    delegate.open(handed, [&](int count) { opened = count; });
+    EXPECT_TRUE(controller->windows().isEmpty()) << "the files open from the event loop";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.has_value(); }));
+    EXPECT_EQ(*opened, 2);
     QStringList texts;
     for (DocumentWindow *window : controller->windows())
         texts.append(editorOf(window)->text());
     EXPECT_EQ(texts, (QStringList{"one", "two"}));
     EXPECT_EQ(alertMessages(), QStringList{"Unable to Open Markdown File"});
+    EXPECT_EQ(alerts->shown().constFirst().request.informativeText, handed[3].toLocalFile() + "\n\nIt isn’t UTF-8 text.");
+}
+
+// Thousands of missing files handed over the bus in one call: one alert naming the first few and
+// counting the rest, and the event loop turns throughout (its longest wait stays short).
+TEST_F(WindowControllerTest, ThousandsOfMissingFilesOverTheBusEndInOneAlertWhileTheProgramAnswers) {
+    TestSupport::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    NubrellAppDelegate delegate(*controller, {});
+    SingleInstance instance(bus.connect());
+    ASSERT_EQ(instance.claim({}), SingleInstance::Role::primary);
+    std::optional<int> opened;
+    instance.onOpen = [&](const QStringList &paths) {
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        delegate.open(urls, [&](int count) { opened = count; });
+    };
+    QStringList missing;
+    for (int i = 0; i < 3000; ++i)
+        missing.append(dir.filePath(QStringLiteral("gone/%1.md").arg(i)));
+    // A recent document among them leaves the list, in one write of the settings for them all.
+    recents->add(fileUrl(missing[7]));
+    QSignalSpy writes(defaults.get(), &Platform::UserDefaults::changed);
+    QDBusMessage call = QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
+                                                       SingleInstance::serviceName, QStringLiteral("Open"));
+    call << missing;
+    QDBusConnection sender = bus.connect();
+    const QDBusPendingCall pending = sender.asyncCall(call);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    probe.start(10);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.has_value(); }, std::chrono::seconds(120)));
+    probe.stop();
+    longest = std::max(longest, clock.elapsed() - last); // a last turn that held the loop
+    EXPECT_LT(longest, 100);
+    EXPECT_EQ(*opened, 0);
+    EXPECT_TRUE(controller->windows().isEmpty());
+    ASSERT_EQ(alerts->shown().size(), 1);
+    const Platform::AlertRequest &alert = alerts->shown().constFirst().request;
+    EXPECT_EQ(alert.messageText, "Unable to Open Markdown File");
+    QStringList expected;
+    for (int i = 0; i < MarkdownPreviewWindowController::shownOpenFailures; ++i)
+        expected.append(missing[i] + " — There is no such file.");
+    EXPECT_EQ(alert.informativeText, expected.join('\n') + "\n\nAnd 2,995 more files.");
+    EXPECT_TRUE(recents->urls().isEmpty());
+    EXPECT_EQ(std::count_if(writes.begin(), writes.end(),
+                            [](const QList<QVariant> &args) { return args.value(0) == RecentMarkdownStore::defaultsKey; }),
+              1);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return pending.isFinished(); }));
+    EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+    instance.onOpen = nullptr;
 }
 
 } // namespace

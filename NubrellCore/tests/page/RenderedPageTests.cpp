@@ -270,7 +270,7 @@ TEST_F(RenderedPageTest, BaseStylesFollowTheAppearanceTheLoaderWritesIn) {
 
 TEST_F(RenderedPageTest, MathematicsReachesMathJaxAsWrittenAndPricesStayText) {
     LoadedPage loaded(page(QStringLiteral("$$\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}$$\n\n"
-                                          "Inline \\(x_1*y_1\\) and $a*b*c$.\n\nPrice is $5 and $10.\n"),
+                                          "Inline \\\\(x_1*y_1\\\\) and $a*b*c$, not array\\[0\\].\n\nPrice is $5 and $10.\n"),
                            RenderCustomization::none()),
                       folder());
     EXPECT_EQ(loaded.renderState().value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
@@ -294,6 +294,30 @@ TEST_F(RenderedPageTest, MathematicsReachesMathJaxAsWrittenAndPricesStayText) {
     EXPECT_EQ(seen.value(QStringLiteral("price")).toInt(), 0);
     EXPECT_EQ(seen.value(QStringLiteral("priceText")).toString(), QStringLiteral("Price is $5 and $10."));
     EXPECT_EQ(seen.value(QStringLiteral("errors")).toInt(), 0);
+}
+
+TEST_F(RenderedPageTest, ImagesThatCannotLoadShowTheirAltTextAsPlainText) {
+    const QString text = QStringLiteral("![Build <b>passing</b>](https://img.example.com/badge.svg) "
+                                        "![Missing diagram](figures/missing.png) ![](gone.png)\n\n![Shown](pic.png)\n");
+    for (const RenderCustomization &customization :
+         {RenderCustomization::none(), CorvaneTypography::readerCustomization(RenderCustomization::none()),
+          CorvaneTypography::pdfCustomization(RenderCustomization::none())}) {
+        SCOPED_TRACE(customization.articleClassNames().join(' ').toStdString());
+        LoadedPage loaded(page(text, customization), folder());
+        EXPECT_EQ(loaded.renderState().value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+        const QJsonObject seen = loaded.json(QStringLiteral(R"JS((function () {
+          var alts = document.querySelectorAll('article .corvane-image-alt'), texts = [];
+          for (var i = 0; i < alts.length; i++) texts.push(alts[i].textContent);
+          var images = document.querySelectorAll('article img:not([hidden])');
+          return {alts: texts, bold: document.querySelectorAll('article b').length, images: images.length,
+                  shown: images.length ? images[0].naturalWidth : 0};
+        })())JS"));
+        EXPECT_EQ(seen.value(QStringLiteral("alts")).toArray(),
+                  (QJsonArray{QStringLiteral("Build <b>passing</b>"), QStringLiteral("Missing diagram")}));
+        EXPECT_EQ(seen.value(QStringLiteral("bold")).toInt(), 0);
+        EXPECT_EQ(seen.value(QStringLiteral("images")).toInt(), 1);
+        EXPECT_EQ(seen.value(QStringLiteral("shown")).toInt(), 3);
+    }
 }
 
 TEST_F(RenderedPageTest, FencedMermaidIsDrawnAndOtherFencesStayCode) {

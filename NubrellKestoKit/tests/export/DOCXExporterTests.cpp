@@ -5,7 +5,9 @@
 #include "RenderCustomization.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -331,4 +333,15 @@ TEST(DOCXExporter, FailuresLeaveTheDestinationAlone) {
         EXPECT_FALSE(error.reason().isEmpty());
     }
     EXPECT_FALSE(QFile::exists(missingFolder));
+}
+
+// A planted link as the destination: the link gives way to the new file; what it named is kept.
+TEST(DOCXExporter, ALinkedDestinationIsReplacedAndItsTargetKept) {
+    ScratchDir dir;
+    const QString link = dir.plantLink(QStringLiteral("out/notes.docx"), QStringLiteral("home/.bashrc"), "export PATH\n");
+    TestSupport::await(DOCXExporter().exportDocument(requestFor(QStringLiteral("<p>x</p>"), link)));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TestSupport::runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), link}).exitCode, 0);
+    EXPECT_EQ(TestSupport::fileContents(dir.filePath(QStringLiteral("home/.bashrc"))), QByteArray("export PATH\n"));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.docx"});
 }

@@ -7,7 +7,9 @@
 #include "WebTestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -233,6 +235,18 @@ TEST_F(HTMLExporterSources, ExportWritesUTF8AtomicallyOrNothing) {
     } catch (const ExportError &error) {
         EXPECT_EQ(error.kind(), Kind::writeFailed);
     }
+}
+
+// A planted link as the destination: the link gives way to the new page; what it named is kept.
+TEST_F(HTMLExporterSources, ALinkedDestinationIsReplacedAndItsTargetKept) {
+    const QString link = dir.plantLink(QStringLiteral("out/notes.html"), QStringLiteral("home/.bashrc"), "export PATH\n");
+    const QString html = articleWith(QStringLiteral("<p>Grüße</p>"));
+    TestSupport::await(HTMLExporter().exportDocument(
+        ExportRequest(html, RenderContext(source, QStringLiteral("doc"), RenderPurpose::htmlExport), QUrl::fromLocalFile(link))));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TestSupport::fileContents(link), HTMLExporter::inlinedPage(html, source).toUtf8());
+    EXPECT_EQ(TestSupport::fileContents(dir.filePath(QStringLiteral("home/.bashrc"))), QByteArray("export PATH\n"));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.html"});
 }
 
 namespace {

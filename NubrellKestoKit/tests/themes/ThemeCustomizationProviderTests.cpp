@@ -66,7 +66,7 @@ TEST(ThemeCustomizationProvider, EveryThemeFromTheBuiltBundle) {
         EXPECT_EQ(customization.additionalCSS(), sourceStyleSheet(raw));
         EXPECT_EQ(customization.articleClassNames(), QStringList{QStringLiteral("theme-") + raw});
         // Each sheet styles the page through its own article class.
-        EXPECT_TRUE(customization.additionalCSS().contains(QStringLiteral("article.theme-") + raw));
+        EXPECT_TRUE(customization.additionalCSS().contains(QStringLiteral("article.markdown-body.theme-") + raw));
         EXPECT_EQ(customizationOf(theme, kExport), customization);
     }
 }

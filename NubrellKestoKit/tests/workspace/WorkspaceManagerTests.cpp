@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/mount.h>
+#include <utility>
 
 namespace {
 
@@ -59,6 +63,15 @@ protected:
     void open(const QString &path) { TestSupport::await(manager->openWorkspace(QUrl::fromLocalFile(path))); }
     bool waitForPublications(qsizetype n) {
         return TestSupport::waitUntil([&] { return published.size() >= n; }, 20s);
+    }
+    bool waitForNote(const QString &entry) {
+        return TestSupport::waitUntil([&] { return paths(published.last()).contains(entry); }, 20s);
+    }
+    // Enough notes that no build ends before the next call begins (a build that has ended by the
+    // time it is awaited resumes its caller at once).
+    static void fill(const ScratchDir &dir) {
+        for (int i = 0; i < 400; ++i)
+            dir.write(QStringLiteral("many/n%1.md").arg(i), QByteArray("# N\n").repeated(50));
     }
 
     ScratchDir scratch, folder, other;
@@ -212,6 +225,47 @@ TEST_F(WorkspaceManagerTest, ABuildThatEndsAfterACloseOrALaterOpenIsDropped) {
     EXPECT_EQ(manager->watcher()->rootURL(), QUrl::fromLocalFile(folder.path()));
 }
 
+TEST_F(WorkspaceManagerTest, AFailedOpenDuringAReindexStillLetsTheIndexCatchUp) {
+    fill(folder);
+    manager->setRefreshDelayForTesting(1h); // the watcher's own re-index never comes in time
+    open(folder.path());
+    const qsizetype before = published.size();
+    folder.write("late.md", "# Late\n");
+    auto reindex = manager->refresh();
+    EXPECT_THROW(open(folder.filePath("a.md")), WorkspaceIndexError); // a file chosen as the folder
+    EXPECT_THROW(TestSupport::await(std::move(reindex)), CancellationError);
+    ASSERT_TRUE(waitForPublications(before + 1));
+    EXPECT_TRUE(paths(published.last()).contains("late.md=Late"));
+    EXPECT_EQ(manager->snapshot().rootURL(), QUrl::fromLocalFile(folder.path()));
+}
+
+TEST_F(WorkspaceManagerTest, ChangesAroundAReindexAreIndexedByTheNextOne) {
+    fill(folder);
+    open(folder.path());
+
+    // written while the index is built: the build completes, one more follows
+    qsizetype before = published.size();
+    auto reindex = manager->refresh();
+    folder.write("during.md", "# During\n");
+    TestSupport::await(std::move(reindex));
+    ASSERT_EQ(published.size(), before + 1);
+    ASSERT_TRUE(waitForPublications(before + 2));
+    EXPECT_TRUE(waitForNote("during.md=During"));
+
+    // written as the new snapshot is handed out, before the watcher is replaced
+    const WorkspaceSnapshot current = manager->snapshot();
+    bool written = false;
+    manager->updates(&context, [&](const WorkspaceSnapshot &s) {
+        if (s != current && !written) {
+            written = true;
+            folder.write("just-after.md", "# Just after\n");
+        }
+    });
+    TestSupport::await(manager->refresh());
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(waitForNote("just-after.md=Just after"));
+}
+
 TEST_F(WorkspaceManagerTest, ASubscriberThatClosesFromItsCallbackLeavesEveryoneOnTheLastSnapshot) {
     std::vector<QList<WorkspaceSnapshot>> seen(3);
     for (int i = 0; i < 3; ++i) {
@@ -233,49 +287,92 @@ TEST_F(WorkspaceManagerTest, ASubscriberThatClosesFromItsCallbackLeavesEveryoneO
     EXPECT_TRUE(bookmarks->balanced());
 }
 
+// A folder bound onto a mount point, as a disk mounted there; unmounted when the test ends.
+class BindMount {
+public:
+    BindMount(const QString &source, const QString &target) : m_source(source), m_target(target) {}
+    ~BindMount() { unmount(); }
+    bool mount() {
+        m_mounted = ::mount(QFile::encodeName(m_source).constData(), QFile::encodeName(m_target).constData(), nullptr,
+                            MS_BIND, nullptr) == 0;
+        return m_mounted;
+    }
+    void unmount() {
+        if (std::exchange(m_mounted, false))
+            ::umount2(QFile::encodeName(m_target).constData(), MNT_DETACH);
+    }
+
+private:
+    QString m_source, m_target;
+    bool m_mounted = false;
+};
+
 TEST_F(WorkspaceManagerTest, TheFolderComesBackAtTheNextStart) {
+    BindMount disk(scratch.filePath("device"), scratch.filePath("disk"));
     struct Case {
         const char *name;
+        QString folder;                                   // relative to the scratch folder
         std::function<void(const QString &root)> between; // between the two runs
         std::optional<QString> reopens;                   // the folder, relative to the scratch folder
         std::optional<QString> bookmarkAfter;             // what the stored bookmark records then
+        std::function<void()> back{};                     // makes the folder reachable again
     };
     const std::vector<Case> cases{
-        {"unchanged", [](const QString &) {}, "notes", "notes"},
-        {"moved", [&](const QString &root) { ASSERT_TRUE(QDir().rename(root, scratch.filePath("moved"))); }, "moved",
-         "moved"}, // followed by its identity, and the open stores a fresh bookmark
-        {"deleted", [](const QString &root) { ASSERT_TRUE(QDir(root).removeRecursively()); }, std::nullopt,
-         std::nullopt}, // no longer resolves: forgotten
-        {"replaced by a file", [&](const QString &root) {
+        {"unchanged", "notes", [](const QString &) {}, "notes", "notes"},
+        {"moved", "notes", [&](const QString &root) { ASSERT_TRUE(QDir().rename(root, scratch.filePath("moved"))); },
+         "moved", "moved"}, // followed by its identity, and the open stores a fresh bookmark
+        {"deleted", "notes", [](const QString &root) { ASSERT_TRUE(QDir(root).removeRecursively()); }, std::nullopt,
+         "notes"}, // found nowhere: the open fails and the bookmark stays for the next start
+        {"unmounted", "disk/notes", [&](const QString &) { disk.unmount(); }, std::nullopt, "disk/notes",
+         [&] { ASSERT_TRUE(disk.mount()); }},
+        {"replaced by a file", "notes", [&](const QString &root) {
              ASSERT_TRUE(QDir(root).removeRecursively());
              scratch.write("notes", "not a folder");
          }, std::nullopt, "notes"}, // resolves, cannot be opened: kept for the next start
-        {"not a bookmark", [&](const QString &) { defaults->setValue(bookmarkKey, QByteArray("garbage")); },
+        {"not a bookmark", "notes", [&](const QString &) { defaults->setValue(bookmarkKey, QByteArray("garbage")); },
          std::nullopt, std::nullopt},
-        {"not data", [&](const QString &) { defaults->setValue(bookmarkKey, QStringLiteral("text")); }, std::nullopt,
-         std::nullopt},
-        {"closed", [&](const QString &) { manager->closeWorkspace(); }, std::nullopt, std::nullopt},
-        {"suspended", [&](const QString &) { manager->suspendWorkspace(); }, "notes", "notes"},
+        {"not data", "notes", [&](const QString &) { defaults->setValue(bookmarkKey, QStringLiteral("text")); },
+         std::nullopt, std::nullopt},
+        {"closed", "notes", [&](const QString &) { manager->closeWorkspace(); }, std::nullopt, std::nullopt},
+        {"suspended", "notes", [&](const QString &) { manager->suspendWorkspace(); }, "notes", "notes"},
+    };
+    const auto restart = [&] {
+        makeManager(); // the next start
+        TestSupport::await(manager->restoreWorkspace());
+    };
+    const auto folderAt = [&](const std::optional<QString> &relative) {
+        return relative ? std::optional<QUrl>(QUrl::fromLocalFile(scratch.filePath(*relative))) : std::nullopt;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char *name : {"notes", "moved"}) {
+        disk.unmount();
+        for (const char *name : {"notes", "moved", "device"}) {
             QFile::remove(scratch.filePath(name));
             QDir(scratch.filePath(name)).removeRecursively();
         }
-        const QString root = scratch.filePath("notes");
-        scratch.write("notes/x.md", "# X\n");
+        ASSERT_TRUE(QDir().mkpath(scratch.filePath("disk")) && QDir().mkpath(scratch.filePath("device")));
+        if (c.back) {
+            // Mounting needs root; the tests run as root.
+            ASSERT_TRUE(disk.mount()) << "cannot bind-mount: " << std::strerror(errno);
+        }
+        const QString root = scratch.filePath(c.folder);
+        scratch.write(c.folder + "/x.md", "# X\n");
         defaults->removeObject(bookmarkKey);
         makeManager();
         open(root);
         c.between(root);
-        makeManager(); // the next start
-        TestSupport::await(manager->restoreWorkspace());
-        const auto opened = manager->snapshot().rootURL();
-        EXPECT_EQ(opened, c.reopens ? std::optional<QUrl>(QUrl::fromLocalFile(scratch.filePath(*c.reopens))) : std::nullopt);
+        restart();
+        EXPECT_EQ(manager->snapshot().rootURL(), folderAt(c.reopens));
         EXPECT_EQ(published.size(), c.reopens ? 2 : 1);
         EXPECT_EQ(bookmarkedPath(), c.bookmarkAfter ? std::optional<QString>(scratch.filePath(*c.bookmarkAfter)) : std::nullopt);
+        if (c.back) {
+            c.back();
+            restart();
+            EXPECT_EQ(manager->snapshot().rootURL(), folderAt(c.folder));
+            EXPECT_EQ(paths(manager->snapshot()), QStringList{"x.md=X"});
+        }
     }
+    disk.unmount();
 }
 
 TEST_F(WorkspaceManagerTest, SuspendKeepsTheBookmarkAndAMovedFolderKeepsWhatIsShown) {

@@ -1,7 +1,9 @@
 #include "Alerts.h"
 #include "Clipboard.h"
 #include "FileDialogs.h"
+#include "HiddenNames.h"
 #include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -229,6 +232,54 @@ TEST_F(DesktopDialogTest, AnOpenPanelWithAMessageShowsIt) {
     EXPECT_TRUE(TestSupport::waitUntil([&] { return message->isVisible(); }));
     panel->reject();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return called; }));
+}
+
+// Names others chose, in every text an alert or a panel shows: each shows as written, and no
+// image a name describes is loaded (the FIFO is never opened; /dev/zero would never end).
+TEST_F(DesktopDialogTest, NamesInAlertsAndPanelsShowAsWritten) {
+    TestSupport::HiddenNames hidden;
+    struct Place {
+        const char *name;
+        std::function<void(const QString &)> show;
+        const char *objectName;
+    };
+    const auto alert = [this](AlertRequest request) { Alerts::standard()->present(&m_window, request, {}); };
+    const Place places[] = {
+        {"informative text", [&](const QString &path) { alert({.messageText = "Unable to Open Markdown File", .informativeText = path}); },
+         "alert"},
+        {"message text", [&](const QString &path) {
+             alert({.messageText = "Do you want to save the changes you made to “" + path + "”?",
+                    .buttons = {{"Save", AlertButton::Role::accept}, {"Cancel", AlertButton::Role::reject}}});
+         }, "alert"},
+        {"selectable informative text", [&](const QString &path) {
+             alert({.messageText = "Corvane 9 is available.", .informativeText = path, .selectableInformativeText = true});
+         }, "alert"},
+        {"prompt", [&](const QString &path) {
+             AlertRequest request{.messageText = path, .informativeText = path};
+             request.textField = AlertTextField{QSize(260, 24), {}};
+             alert(request);
+         }, "alert"},
+        {"open panel message", [&](const QString &path) {
+             OpenPanelRequest request;
+             request.title = "Allow Access to Linked Markdown File";
+             request.message = "Choose " + path + " to open this link.";
+             FileDialogs::standard()->chooseToOpen(&m_window, request, {});
+         }, "filePanel"},
+    };
+    for (const auto &[label, name] : hidden.names()) {
+        for (const Place &place : places) {
+            SCOPED_TRACE(std::string(label) + " in " + place.name);
+            const QString path = QStringLiteral("/home/someone/") + name;
+            place.show(path);
+            QPointer<QDialog> shown = waitForChild<QDialog>(m_window, place.objectName);
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(TestSupport::showsAsWritten(shown, path));
+            TestSupport::grab(*shown, QStringLiteral("%1-%2").arg(place.name, label).replace(' ', '-'));
+            shown->reject();
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return !shown; }));
+        }
+    }
+    EXPECT_EQ(hidden.fifoOpens(), 0);
 }
 
 TEST(ClipboardTest, HtmlGoesWithItsPlainTextTwin) {

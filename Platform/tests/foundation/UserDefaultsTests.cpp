@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <unistd.h>
 
 using Platform::UserDefaults;
@@ -241,6 +242,18 @@ TEST_F(UserDefaultsTest, ForeignMembersSurviveAndAnUnreadableFileIsKept) {
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), broken);
     EXPECT_EQ(python(QStringLiteral("d")), QStringLiteral("{'m': True}"));
+
+    // Another unreadable file later is set aside under a new name; the first stays as it was.
+    const QByteArray brokenAgain = "[1, 2";
+    dir.write(QStringLiteral("config/defaults.json"), brokenAgain);
+    UserDefaults again(path());
+    again.setValue(QStringLiteral("m"), false);
+    for (const auto &[name, bytes] : {std::pair{QStringLiteral(".unreadable"), broken},
+                                      std::pair{QStringLiteral(".unreadable-2"), brokenAgain}}) {
+        QFile kept(path() + name);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(kept.readAll(), bytes) << name.toStdString();
+    }
 }
 
 TEST_F(UserDefaultsTest, FailedWriteKeepsTheValueForThisProcess) {

@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 PDFRoleLabel::PDFRoleLabel(const QString &text, CorvaneAppearance::Role role, int pixelSize, QFont::Weight weight,
                            QWidget *parent)
@@ -24,6 +25,55 @@ void PDFRoleLabel::setRole(CorvaneAppearance::Role role) {
 void PDFRoleLabel::setMaximumLines(int lines) {
     m_maximumLines = lines;
     setMaximumHeight(QFontMetrics(font()).lineSpacing() * lines + contentsMargins().top() + contentsMargins().bottom());
+}
+
+void PDFRoleLabel::setTabularDigits(bool tabular) {
+    m_tabularDigits = tabular;
+    updateGeometry();
+    update();
+}
+
+qreal PDFRoleLabel::digitCell() const {
+    const QFontMetricsF metrics(font());
+    qreal cell = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        cell = std::max(cell, metrics.horizontalAdvance(QLatin1Char(digit)));
+    return cell;
+}
+
+qreal PDFRoleLabel::tabularWidth() const {
+    const QFontMetricsF metrics(font());
+    const qreal cell = digitCell();
+    qreal width = 0;
+    for (const QChar c : text())
+        width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
+    return width;
+}
+
+void PDFRoleLabel::paintTabular(QPainter &painter) const {
+    const QRect box = contentsRect();
+    const QFontMetricsF metrics(font());
+    const qreal cell = digitCell();
+    const qreal width = tabularWidth();
+    qreal x = box.left();
+    if (alignment() & Qt::AlignHCenter)
+        x += (box.width() - width) / 2;
+    else if (alignment() & Qt::AlignRight)
+        x += box.width() - width;
+    const qreal baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    for (const QChar c : text()) {
+        const qreal advance = metrics.horizontalAdvance(c);
+        const qreal step = c.isDigit() ? cell : advance;
+        painter.drawText(QPointF(x + (step - advance) / 2, baseline), QString(c));
+        x += step;
+    }
+}
+
+QSize PDFRoleLabel::sizeHint() const {
+    if (!m_tabularDigits)
+        return QLabel::sizeHint();
+    const QMargins margins = contentsMargins();
+    return QSize(int(std::ceil(tabularWidth())) + margins.left() + margins.right(), QLabel::sizeHint().height());
 }
 
 QStringList PDFRoleLabel::linesAt(int width) const {
@@ -76,6 +126,10 @@ void PDFRoleLabel::paintEvent(QPaintEvent *) {
             painter.drawText(QRect(box.left(), top, box.width(), spacing), horizontal | Qt::AlignVCenter, line);
             top += spacing;
         }
+        return;
+    }
+    if (m_tabularDigits) {
+        paintTabular(painter);
         return;
     }
     const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);

@@ -32,5 +32,8 @@ constexpr std::uint32_t kKeyCode = 46;
 inline const QString enabledKey = QStringLiteral("ScratchpadHotKeyEnabled");
 inline const QString hotKeyKey = QStringLiteral("ScratchpadHotKey");
 inline const QString statusKey = QStringLiteral("ScratchpadHotKeyRegistrationStatus");
+// What the desktop said about the last registration (the key it bound, or why none is
+// available), where it said anything; absent otherwise.
+inline const QString reportKey = QStringLiteral("ScratchpadHotKeyRegistrationReport");
 
 } // namespace ScratchpadHotKeyOptions

@@ -5,6 +5,8 @@
 #include <QPainter>
 
 SettingsErrorLine::SettingsErrorLine(QWidget *parent) : QLabel(parent) {
+    // Error descriptions name files and themes: never read as HTML.
+    setTextFormat(Qt::PlainText);
     QFont caption = font();
     caption.setPixelSize(10);
     setFont(caption);

@@ -20,7 +20,11 @@ public:
     void setMaximumLines(int lines);
     // The lines painted at the present width while a maximum is set.
     QStringList shownLines() const;
+    // Every digit takes the widest digit's advance (Qt 6.4 cannot ask the font for its tabular
+    // figures), so a number that changes keeps its width and its neighbours stay put. One line.
+    void setTabularDigits(bool tabular);
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
@@ -28,7 +32,11 @@ protected:
 
 private:
     QStringList linesAt(int width) const;
+    qreal digitCell() const;
+    qreal tabularWidth() const;
+    void paintTabular(QPainter &painter) const;
 
     CorvaneAppearance::Role m_role;
     int m_maximumLines = 0;
+    bool m_tabularDigits = false;
 };

@@ -30,6 +30,7 @@ OptionalFeaturesSettingsSection::OptionalFeaturesSettingsSection(std::shared_ptr
     auto *row = new QHBoxLayout(m_pickerRow);
     row->setContentsMargins(0, 20, 0, 0);
     m_label = new QLabel(kesto(QStringLiteral("Preview Theme")), m_pickerRow);
+    m_label->setTextFormat(Qt::PlainText);
     m_picker = new QComboBox(m_pickerRow);
     m_picker->setObjectName(QStringLiteral("previewThemePicker"));
     m_picker->setAccessibleName(m_label->text());

@@ -1,0 +1,175 @@
+#include "Alerts.h"
+#include "CorvanePDFPreview.h"
+#include "PDFDocumentArea.h"
+#include "CorvaneWelcomeNavigation.h"
+#include "EditorViewController.h"
+#include "FileDialogs.h"
+#include "HiddenNames.h"
+#include "KnowledgeWorkspaceView.h"
+#include "MainMenu.h"
+#include "RevealInFileManager.h"
+#include "SettingsWindow.h"
+#include "SourceTextView.h"
+#include "WelcomeWindow.h"
+#include "WidgetTestSupport.h"
+#include "WindowsFixture.h"
+#include "WorkspaceManager.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
+
+namespace {
+
+// Document windows over the real alerts and panels, which are what shows a name.
+class PlainTextTest : public WindowsFixture {
+protected:
+    void SetUp() override {
+        WindowsFixture::SetUp();
+        MarkdownPreviewWindowController::Environment environment;
+        environment.services.beep = beep;
+        environment.services.alerts = Platform::Alerts::standard();
+        environment.services.fileDialogs = Platform::FileDialogs::standard();
+        environment.services.clipboard = clipboard;
+        environment.recents = recents.get();
+        environment.defaults = defaults.get();
+        environment.bookmarks = bookmarks;
+        environment.externalOpener = opener;
+        environment.dataFolder = dataDir.filePath("share");
+        real = std::make_unique<MarkdownPreviewWindowController>(environment);
+    }
+    void TearDown() override {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+                dialog->reject();
+        }
+        real.reset();
+        WindowsFixture::TearDown();
+    }
+
+    // The visible top-level dialog of that object name, once it shows.
+    static QDialog *shownDialog(const char *objectName) {
+        QDialog *found = nullptr;
+        TestSupport::waitUntil([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QDialog *>(widget);
+                    dialog && dialog->isVisible() && dialog->objectName() == QLatin1String(objectName))
+                    found = dialog;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+    static void dismiss(QDialog *dialog) {
+        QPointer<QDialog> guard(dialog);
+        dialog->reject();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return !guard; }));
+    }
+
+    std::unique_ptr<MarkdownPreviewWindowController> real;
+};
+
+// Each place the program shows a file's name: the open error, the linked-file panel, the close
+// question and the recent documents' tool tips. Nothing a name describes is loaded.
+TEST_F(PlainTextTest, NamesOthersChoseShowAsWrittenWhereverTheyAreShown) {
+    TestSupport::HiddenNames hidden;
+    for (const auto &[label, name] : hidden.names()) {
+        SCOPED_TRACE(label);
+        const QString missing = dir.filePath(QStringLiteral("gone/") + name);
+        real->open(QUrl::fromLocalFile(missing), true);
+        QDialog *openError = shownDialog("alert");
+        ASSERT_TRUE(openError);
+        EXPECT_TRUE(TestSupport::showsAsWritten(openError, missing));
+        dismiss(openError);
+
+        const QString latin1 = write(QStringLiteral("latin1/") + name, "caf\xe9\n");
+        real->openLinkedDocument(QUrl::fromLocalFile(latin1), nullptr);
+        QDialog *panel = shownDialog("filePanel");
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(TestSupport::showsAsWritten(panel, name));
+        dismiss(panel);
+
+        const QString notes = write(QStringLiteral("notes/") + name, "# Notes\n");
+        ASSERT_TRUE(real->open(QUrl::fromLocalFile(notes), true));
+        DocumentWindow *window = real->windows().constLast();
+        QTest::keyClicks(editorOf(window)->textView(), "more");
+        window->close();
+        QDialog *question = nullptr;
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return (question = window->findChild<QDialog *>("alert")) != nullptr; }));
+        EXPECT_TRUE(TestSupport::showsAsWritten(question, name.chopped(3)));
+        dismiss(question);
+
+        // Tool tips have no plain mode: shown as rich text, the tip reads as the path.
+        QMenu menu;
+        MainMenu::fillRecentMenu(&menu, *recents, [](const QUrl &) {});
+        const QString tip = menu.actions().constFirst()->toolTip();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        EXPECT_EQ(shown.toPlainText(), notes);
+        QToolTip::showText(QPoint(20, 20), tip);
+        QCoreApplication::processEvents();
+        QToolTip::hideText();
+    }
+    EXPECT_EQ(hidden.fifoOpens(), 0);
+}
+
+// Every window and dialog the program makes: none leaves a label to read its text as HTML.
+TEST_F(PlainTextTest, NoLabelOfAnyWindowOrDialogReadsHTML) {
+    std::vector<std::unique_ptr<QWidget>> windows;
+    const QString notes = write("Notes.md", "# Notes\n\n## Part\n");
+    ASSERT_TRUE(real->open(QUrl::fromLocalFile(notes), true));
+    waitForPage(real->windows().constLast());
+    windows.push_back(std::make_unique<WelcomeWindow>(CorvaneWelcomeNavigation::shared()));
+    auto settings = std::make_unique<SettingsWindow>(SettingsServices{defaults.get(), opener, [](const QString &) {}});
+    SettingsWindow *settingsWindow = settings.get();
+    windows.push_back(std::move(settings));
+    windows.push_back(std::make_unique<CorvanePDFPreview>(
+        QStringLiteral("Notes"),
+        [](PDFExportPreset, CancellationToken) -> QCoro::Task<QByteArray> { co_return QByteArray("not a PDF"); },
+        [] {}, CorvanePDFPreview::Services{defaults.get(), dialogs, alerts, nullptr}));
+    auto manager = std::make_shared<WorkspaceManager>(*defaults, QStringLiteral("KnowledgeWorkspaceBookmark"));
+    windows.push_back(std::make_unique<KnowledgeWorkspaceView>(manager, [](const QUrl &) {},
+                                                               KnowledgeWorkspaceServices{dialogs, alerts, Platform::RevealInFileManager::standard()}));
+    for (auto &window : windows)
+        TestSupport::showOffscreen(*window);
+
+    using Platform::AlertRequest;
+    AlertRequest prompt{.messageText = "Find in Source", .informativeText = "Enter text to find."};
+    prompt.textField = Platform::AlertTextField{QSize(260, 24), {}};
+    for (const AlertRequest &request : {AlertRequest{.messageText = "Unable to Open Markdown File", .informativeText = notes},
+                                        prompt})
+        Platform::Alerts::standard()->present(nullptr, request, {});
+    Platform::OpenPanelRequest open;
+    open.message = QStringLiteral("Choose Notes.md to open this link.");
+    Platform::FileDialogs::standard()->chooseToOpen(nullptr, open, {});
+    Platform::SavePanelRequest save;
+    save.title = QStringLiteral("Export as HTML");
+    save.suggestedName = QStringLiteral("Notes.html");
+    Platform::FileDialogs::standard()->chooseToSave(nullptr, save, {});
+    QCoreApplication::processEvents();
+
+    QStringList rich;
+    const auto scan = [&rich] {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            auto *label = qobject_cast<QLabel *>(widget);
+            // Tool tips are rich text by design; what the program puts in them is escaped.
+            if (label && label->textFormat() == Qt::AutoText && !label->inherits("QTipLabel"))
+                rich.append(QStringLiteral("%1 %2 in %3").arg(label->metaObject()->className(), label->objectName(),
+                                                              label->window()->metaObject()->className()));
+        }
+    };
+    for (SettingsPane pane : SettingsPanes::all()) {
+        settingsWindow->select(pane);
+        QCoreApplication::processEvents();
+        scan();
+    }
+    rich.removeDuplicates();
+    EXPECT_TRUE(rich.isEmpty()) << rich.join(QStringLiteral("\n")).toStdString();
+}
+
+} // namespace
