@@ -27,6 +27,7 @@ namespace {
 const bool onItsOwnServer = [] {
     const char *own = std::getenv("CORVANE_VIRTUAL_DISPLAY");
     const char *display = std::getenv("DISPLAY");
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1); // the program's whole point, whatever the caller set
     if (own && display && std::string(own) == display)
         return true;
     if (std::getenv("CORVANE_HOTKEY_TESTS_RESTARTED"))
@@ -44,7 +45,6 @@ const bool onItsOwnServer = [] {
     for (std::string &argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::execvp("python3", argv.data());
     return false; // no python3: SetUp reports the platform
 }();
