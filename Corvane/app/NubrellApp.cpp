@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
 
 NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKeyManager &hotKey,
@@ -58,6 +59,17 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     menu->openWorkspace = [] { KnowledgeWorkspaceWindowController::shared().showWindow(); };
     m_windows.attachMenuBar = [menu](DocumentWindow *window) { menu->attach(window); };
     m_hotKey.setOpenScratchpad([controller] { controller->openScratchpad(); });
+
+    // Logging out asks about unsaved edits as Quit does, when the session lets the user answer;
+    // Cancel cancels the logout.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [controller](QSessionManager &manager) {
+        if (!manager.allowsInteraction())
+            return;
+        const bool mayEnd = DocumentCommands::confirmLogout(*controller);
+        manager.release();
+        if (!mayEnd)
+            manager.cancel();
+    });
 
     m_tray = new MenuBarView(m_actions, Platform::UserDefaults::standard(), m_updater, m_windows,
                              Platform::Alerts::standard(), this);

@@ -28,6 +28,7 @@ MarkdownPreviewWindowController::Environment MarkdownPreviewWindowController::En
     environment.recents = &RecentMarkdownStore::shared();
     environment.defaults = &Platform::UserDefaults::standard();
     environment.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    environment.logoutInhibitor = Platform::LogoutInhibitor::standard();
     return environment;
 }
 
@@ -51,12 +52,6 @@ MarkdownPreviewWindowController::~MarkdownPreviewWindowController() {
 MarkdownPreviewWindowController &MarkdownPreviewWindowController::shared() {
     static auto *controller = new MarkdownPreviewWindowController(Environment::standard());
     return *controller;
-}
-
-bool MarkdownPreviewWindowController::hasMarkdownExtension(const QString &path) {
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && markdownExtensions.contains(name.sliced(dot + 1).toLower());
 }
 
 QRect MarkdownPreviewWindowController::fittedFrame(const QRect &available) {
@@ -84,6 +79,8 @@ DocumentWindow *MarkdownPreviewWindowController::makeWindow() {
         closed->deleteLater();
     });
     connect(window, &QObject::destroyed, this, [this, window] { forget(window); });
+    connect(window->model(), &DocumentModel::modifiedChanged, this, &MarkdownPreviewWindowController::updateLogoutInhibitor);
+    connect(window->model(), &DocumentModel::titleChanged, this, &MarkdownPreviewWindowController::updateLogoutInhibitor);
     const QPointer<DocumentWindow> guarded(window);
     window->reader()->split()->previewVC()->onLinkActivated = [this, guarded](const QString &href) {
         if (guarded)
@@ -97,8 +94,22 @@ DocumentWindow *MarkdownPreviewWindowController::makeWindow() {
 }
 
 void MarkdownPreviewWindowController::forget(DocumentWindow *window) {
-    if (m_windows.removeAll(window) > 0)
+    if (m_windows.removeAll(window) > 0) {
         emit windowsChanged();
+        updateLogoutInhibitor();
+    }
+}
+
+void MarkdownPreviewWindowController::updateLogoutInhibitor() {
+    if (!m_env.logoutInhibitor)
+        return;
+    QStringList unsaved;
+    for (DocumentWindow *window : std::as_const(m_windows)) {
+        if (window->hasUnsavedEdits())
+            unsaved.append(QStringLiteral("“%1”").arg(window->documentTitle()));
+    }
+    m_env.logoutInhibitor->setInhibited(!unsaved.isEmpty(),
+                                        tr("Unsaved changes in %1").arg(unsaved.join(QStringLiteral(", "))));
 }
 
 void MarkdownPreviewWindowController::present(DocumentWindow *window, bool focusEditor) {

@@ -4,6 +4,8 @@
 #include "DocumentServices.h"
 #include "DocumentWindow.h"
 #include "ExternalUrlOpener.h"
+#include "LogoutInhibitor.h"
+#include "MarkdownFileTypes.h"
 
 #include <QHash>
 #include <QList>
@@ -36,15 +38,15 @@ public:
         Platform::UserDefaults *defaults = nullptr;
         std::shared_ptr<Platform::Bookmark> bookmarks = Platform::Bookmark::standard();
         std::shared_ptr<Platform::ExternalUrlOpener> externalOpener = Platform::ExternalUrlOpener::standard();
+        // Held while any window has unsaved edits; none when absent.
+        std::shared_ptr<Platform::LogoutInhibitor> logoutInhibitor;
         // The user's data folder (~/.local/share); empty when there is none.
         QString dataFolder;
         // The standard services, the shared recent store, the standard defaults.
         static Environment standard();
     };
 
-    static inline const QStringList markdownExtensions{
-        QStringLiteral("md"),  QStringLiteral("markdown"), QStringLiteral("mdown"),
-        QStringLiteral("mkd"), QStringLiteral("mkdn"),     QStringLiteral("mdwn")};
+    static inline const QStringList &markdownExtensions = MarkdownFileTypes::extensions;
     static inline const QString openLinksExternallyKey = QStringLiteral("OpenPreviewLinksExternally");
     static constexpr int defaultWidth = 1280;
     static constexpr int defaultHeight = 800;
@@ -59,7 +61,7 @@ public:
     static MarkdownPreviewWindowController &shared();
 
     // The lower-cased extension of the path is one of markdownExtensions.
-    static bool hasMarkdownExtension(const QString &path);
+    static bool hasMarkdownExtension(const QString &path) { return MarkdownFileTypes::hasMarkdownExtension(path); }
 
     // Services handed to every window made from now on (the program adds the PDF preview).
     DocumentServices &services() { return m_env.services; }
@@ -125,6 +127,8 @@ private:
     void presentOpenErrors(const QList<OpenFailure> &failures);
     void present(DocumentWindow *window, bool focusEditor);
     void forget(DocumentWindow *window);
+    // Holds the logout inhibitor while any window has unsaved edits, naming them.
+    void updateLogoutInhibitor();
     void confirmNext(QList<QPointer<DocumentWindow>> remaining,
                      std::shared_ptr<QHash<DocumentWindow *, quint64>> discarded, std::function<void(bool)> completion);
 

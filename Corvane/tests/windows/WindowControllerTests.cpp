@@ -8,6 +8,9 @@
 
 #include "DocumentModel.h"
 #include "EditorViewController.h"
+#include "DBusTestSupport.h"
+#include "LogoutInhibitor.h"
+#include "StandInInhibitPortal.h"
 #include "ReaderControls.h"
 #include "ReaderWindowViewController.h"
 #include "SourceTextView.h"
@@ -477,6 +480,43 @@ TEST_F(WindowControllerTest, AnUnreadableScratchpadShowsTheErrorAndOpensNoWindow
         EXPECT_EQ(alerts->shown().constLast().request.informativeText, file + "\n\n" + c.reason) << c.name;
         EXPECT_TRUE(TestSupport::fileContents(file) == before) << c.name;
     }
+}
+
+// The desktop is told not to log out while edits are unsaved, through the portal on a bus of the
+// test's own; saving and discarding release it.
+TEST_F(WindowControllerTest, TheLogoutInhibitorIsHeldWhileEditsAreUnsaved) {
+    TestSupport::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    TestSupport::ServiceThread services;
+    TestSupport::StandInInhibitPortal *portal = TestSupport::StandInInhibitPortal::start(bus, services);
+    ASSERT_NE(portal, nullptr);
+    MarkdownPreviewWindowController::Environment withPortal = environment();
+    withPortal.logoutInhibitor = std::make_shared<Platform::PortalLogoutInhibitor>(bus.connect());
+    controller = std::make_unique<MarkdownPreviewWindowController>(withPortal);
+    const auto inhibitors = [&] { return portal->inhibitors(); };
+    const auto held = [&] {
+        const auto all = inhibitors();
+        return std::count_if(all.begin(), all.end(), [](const auto &i) { return !i.closed; });
+    };
+
+    const QString path = write("Plans.md", "# Plans\n");
+    ASSERT_TRUE(controller->open(fileUrl(path), true));
+    QPointer<DocumentWindow> window = lastWindow();
+    QTest::keyClicks(editorOf(window)->textView(), "x");
+    ASSERT_TRUE(waitUntil([&] { return held() == 1; }));
+    EXPECT_EQ(inhibitors()[0].flags, 1u) << "the portal's logout flag";
+    EXPECT_TRUE(inhibitors()[0].reason.contains("“Plans”")) << inhibitors()[0].reason.toStdString();
+
+    window->model()->save(window);
+    ASSERT_TRUE(waitUntil([&] { return held() == 0; }));
+
+    QTest::keyClicks(editorOf(window)->textView(), "y");
+    ASSERT_TRUE(waitUntil([&] { return held() == 1 && inhibitors().size() == 2; }));
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(alerts->answer(1));
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return held() == 0; }));
+    EXPECT_EQ(inhibitors().size(), 2);
 }
 
 TEST_F(WindowControllerTest, EveryWindowGetsItsMenuBarBeforeItShows) {
