@@ -55,9 +55,7 @@ MarkdownPreviewWindowController &MarkdownPreviewWindowController::shared() {
 }
 
 bool MarkdownPreviewWindowController::hasMarkdownExtension(const QString &path) {
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && markdownExtensions.contains(name.sliced(dot + 1).toLower());
+    return Platform::MarkdownFileExtensions::matches(QFileInfo(path).fileName());
 }
 
 QRect MarkdownPreviewWindowController::fittedFrame(const QRect &available) {

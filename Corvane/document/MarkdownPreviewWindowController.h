@@ -5,6 +5,7 @@
 #include "DocumentWindow.h"
 #include "ExternalUrlOpener.h"
 #include "LogoutInhibitor.h"
+#include "MarkdownFileExtensions.h"
 
 #include <QHash>
 #include <QList>
@@ -45,9 +46,7 @@ public:
         static Environment standard();
     };
 
-    static inline const QStringList markdownExtensions{
-        QStringLiteral("md"),  QStringLiteral("markdown"), QStringLiteral("mdown"),
-        QStringLiteral("mkd"), QStringLiteral("mkdn"),     QStringLiteral("mdwn")};
+    static inline const QStringList &markdownExtensions = Platform::MarkdownFileExtensions::all();
     static inline const QString openLinksExternallyKey = QStringLiteral("OpenPreviewLinksExternally");
     static constexpr int defaultWidth = 1280;
     static constexpr int defaultHeight = 800;
