@@ -1,0 +1,7 @@
+#include "MarkdownFileTypes.h"
+
+#include <QFileInfo>
+
+bool MarkdownFileTypes::hasMarkdownExtension(const QString &path) {
+    return Platform::MarkdownFileExtensions::matches(QFileInfo(path).fileName());
+}
