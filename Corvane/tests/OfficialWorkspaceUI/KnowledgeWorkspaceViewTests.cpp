@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -267,6 +268,12 @@ TEST_F(WorkspaceViewTest, TheBacklinksPickerFitsItsTitlesAndItsPopupStaysShort) 
             EXPECT_FALSE(shown.section(QChar(0x2026), 1).isEmpty());
         } else {
             EXPECT_LT(picker->width(), picker->maximumWidth()) << "as wide as its longest title";
+        }
+
+        // The look, for a person to compare with the design.
+        if (const QString shots = qEnvironmentVariable("CORVANE_TEST_SHOTS"); !shots.isEmpty() && c.withLongTitle) {
+            QDir().mkpath(shots);
+            m_view->grab().save(shots + QStringLiteral("/workspace-backlinks-picker.png"));
         }
 
         // The popup shows at most 15 rows of the 45 and scrolls the rest.
