@@ -2,7 +2,7 @@
 """Checks the allowed include directions between the parts of the code.
 
 Each part may include its own headers and those of the parts listed for it below; the foundation
-and the rendering core include from Qt only QtCore. Test and benchmark folders may include
+and the rendering core include from Qt only QtCore (the foundation QtConcurrent too). Test and benchmark folders may include
 anything. A header included by name is found by its file name, as the include path finds it.
 
 Usage: scripts/check-includes.py [SOURCE_ROOT]
@@ -51,8 +51,10 @@ FORBIDDEN = [
     ("NubrellCore/MarkdownNode.cpp", "MarkdownDocument.h", "the document includes its nodes, never the reverse"),
     (None, "SystemImageIconEngine.h", "the icon engine is private to SystemImage.cpp"),
 ]
-# Only QtCore from Qt: these parts run without a GUI.
+# Only QtCore from Qt: these parts run without a GUI. The foundation's background work also
+# uses QtConcurrent, which needs nothing else.
 QT_CORE_ONLY = {FOUNDATION, "NubrellCore"}
+QT_NON_GUI = {FOUNDATION: {"QtCore", "QtConcurrent"}}
 QT_INCLUDE_ROOTS = ["/usr/include/x86_64-linux-gnu/qt6", "/usr/include/qt6"]
 SKIPPED_FOLDERS = {"tests", "bench", "testsupport", "build", "node_modules", ".deps", ".git", "Resources"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
@@ -127,7 +129,7 @@ def main():
                 module = modules.get(name.split("/")[0] if "/" in name else name)
                 if "/" in name and name.split("/")[0].startswith("Qt"):
                     module = name.split("/")[0]
-                if module and module != "QtCore":
+                if module and module not in QT_NON_GUI.get(part, {"QtCore"}):
                     problems.append(f"{path}:{line}: {part} includes only QtCore from Qt, not <{name}> ({module})")
     if problems:
         print("check-includes: includes against the allowed directions:", file=sys.stderr)

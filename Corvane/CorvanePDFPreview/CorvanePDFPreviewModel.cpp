@@ -33,10 +33,8 @@ std::shared_ptr<QPdfDocument> openDocument(const QByteArray &data) {
 QString describe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
-    } catch (const CorvaneError &e) {
-        return e.errorDescription();
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        return CorvaneError::descriptionOf(e);
     } catch (...) {
         return QStringLiteral("The operation couldn’t be completed.");
     }

@@ -10,9 +10,7 @@
 namespace {
 
 QString errorText(const std::exception &error) {
-    const auto *corvane = dynamic_cast<const CorvaneError *>(&error);
-    const QString description = corvane ? corvane->errorDescription() : QString::fromUtf8(error.what());
-    return KnowledgeWorkspaceModel::kesto(description.toUtf8().constData());
+    return KnowledgeWorkspaceModel::kesto(CorvaneError::descriptionOf(error).toUtf8().constData());
 }
 
 } // namespace

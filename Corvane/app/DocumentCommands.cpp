@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
+
+#include <optional>
 
 namespace {
 QPointer<QWidget> &commandWindow() {
@@ -87,6 +90,18 @@ void DocumentCommands::quit(MarkdownPreviewWindowController &windows, std::funct
         if (quitNow)
             quitNow();
     });
+}
+
+bool DocumentCommands::confirmLogout(MarkdownPreviewWindowController &windows) {
+    std::optional<bool> answer;
+    QEventLoop loop;
+    windows.confirmCloseAll([&answer, &loop](bool mayEnd) {
+        answer = mayEnd;
+        loop.quit();
+    });
+    if (!answer)
+        loop.exec();
+    return answer.value_or(false);
 }
 
 QList<std::shared_ptr<DocumentExporting>> DocumentCommands::menuExporters() {

@@ -54,6 +54,10 @@ public:
     // Quit: every window with unsaved edits asks first (Cancel stops the quit); then the windows
     // close and quitNow runs.
     static void quit(MarkdownPreviewWindowController &windows, std::function<void()> quitNow);
+    // Logout: asks as Quit does and waits for the answers, since the session manager wants them
+    // before its request returns. True when the session may end; the windows stay open, so a
+    // logout cancelled elsewhere loses nothing.
+    static bool confirmLogout(MarkdownPreviewWindowController &windows);
 
     // The registered exporters the Export submenu offers, in registration order: every one but
     // those writing PDF, which "Export PDF…" reaches through the PDF preview.

@@ -21,6 +21,8 @@
 #include "WelcomeWindow.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
 
 NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKeyManager &hotKey,
@@ -58,6 +60,17 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     m_windows.attachMenuBar = [menu](DocumentWindow *window) { menu->attach(window); };
     m_hotKey.setOpenScratchpad([controller] { controller->openScratchpad(); });
 
+    // Logging out asks about unsaved edits as Quit does, when the session lets the user answer;
+    // Cancel cancels the logout.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [controller](QSessionManager &manager) {
+        if (!manager.allowsInteraction())
+            return;
+        const bool mayEnd = DocumentCommands::confirmLogout(*controller);
+        manager.release();
+        if (!mayEnd)
+            manager.cancel();
+    });
+
     m_tray = new MenuBarView(m_actions, Platform::UserDefaults::standard(), m_updater, m_windows,
                              Platform::Alerts::standard(), this);
     connect(&Platform::UserDefaults::standard(), &Platform::UserDefaults::changed, this, [this](const QString &key) {
@@ -90,16 +103,22 @@ void NubrellApp::finishLaunching(const QList<QUrl> &files) {
     updateQuitOnLastWindowClosed();
     // Never an untitled document; the welcome window when no file opened, so the user is not
     // left without a window.
-    if (m_delegate.open(files) == 0)
-        showWelcome();
+    const QPointer<NubrellApp> self(this);
+    m_delegate.open(files, [self](int opened) {
+        if (self && opened == 0)
+            self->showWelcome();
+    });
 }
 
 void NubrellApp::openHandedOver(const QStringList &paths) {
     QList<QUrl> urls;
     for (const QString &path : paths)
         urls.append(QUrl::fromLocalFile(path));
-    if (m_delegate.open(urls) == 0)
-        showWelcome();
+    const QPointer<NubrellApp> self(this);
+    m_delegate.open(urls, [self](int opened) {
+        if (self && opened == 0)
+            self->showWelcome();
+    });
 }
 
 void NubrellApp::openWindow(const QString &scene) {

@@ -1,5 +1,6 @@
 #include "NubrellAppDelegate.h"
 
+#include "FileHandOver.h"
 #include "MarkdownPreviewWindowController.h"
 
 NubrellAppDelegate::NubrellAppDelegate(MarkdownPreviewWindowController &windows, std::function<void()> startHotKey)
@@ -10,12 +11,6 @@ void NubrellAppDelegate::applicationDidFinishLaunching() {
         m_startHotKey();
 }
 
-int NubrellAppDelegate::open(const QList<QUrl> &urls) {
-    int opened = 0;
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile() && MarkdownPreviewWindowController::hasMarkdownExtension(url.toLocalFile()) &&
-            m_windows.open(url, true))
-            ++opened;
-    }
-    return opened;
+void NubrellAppDelegate::open(const QList<QUrl> &urls, std::function<void(int)> done) {
+    FileHandOver::start(m_windows, urls, std::move(done));
 }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -27,6 +28,7 @@ MarkdownPreviewWindowController::Environment MarkdownPreviewWindowController::En
     environment.recents = &RecentMarkdownStore::shared();
     environment.defaults = &Platform::UserDefaults::standard();
     environment.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    environment.logoutInhibitor = Platform::LogoutInhibitor::standard();
     return environment;
 }
 
@@ -83,6 +85,8 @@ DocumentWindow *MarkdownPreviewWindowController::makeWindow() {
         closed->deleteLater();
     });
     connect(window, &QObject::destroyed, this, [this, window] { forget(window); });
+    connect(window->model(), &DocumentModel::modifiedChanged, this, &MarkdownPreviewWindowController::updateLogoutInhibitor);
+    connect(window->model(), &DocumentModel::titleChanged, this, &MarkdownPreviewWindowController::updateLogoutInhibitor);
     const QPointer<DocumentWindow> guarded(window);
     window->reader()->split()->previewVC()->onLinkActivated = [this, guarded](const QString &href) {
         if (guarded)
@@ -96,8 +100,22 @@ DocumentWindow *MarkdownPreviewWindowController::makeWindow() {
 }
 
 void MarkdownPreviewWindowController::forget(DocumentWindow *window) {
-    if (m_windows.removeAll(window) > 0)
+    if (m_windows.removeAll(window) > 0) {
         emit windowsChanged();
+        updateLogoutInhibitor();
+    }
+}
+
+void MarkdownPreviewWindowController::updateLogoutInhibitor() {
+    if (!m_env.logoutInhibitor)
+        return;
+    QStringList unsaved;
+    for (DocumentWindow *window : std::as_const(m_windows)) {
+        if (window->hasUnsavedEdits())
+            unsaved.append(QStringLiteral("“%1”").arg(window->documentTitle()));
+    }
+    m_env.logoutInhibitor->setInhibited(!unsaved.isEmpty(),
+                                        tr("Unsaved changes in %1").arg(unsaved.join(QStringLiteral(", "))));
 }
 
 void MarkdownPreviewWindowController::present(DocumentWindow *window, bool focusEditor) {
@@ -110,6 +128,14 @@ void MarkdownPreviewWindowController::present(DocumentWindow *window, bool focus
 }
 
 bool MarkdownPreviewWindowController::open(const QUrl &url, bool showErrors) {
+    const std::optional<OpenFailure> failure = openReportingFailure(url);
+    if (failure && showErrors)
+        showOpenErrors({*failure});
+    return !failure;
+}
+
+std::optional<MarkdownPreviewWindowController::OpenFailure>
+MarkdownPreviewWindowController::openReportingFailure(const QUrl &url) {
     const QUrl resolved = m_env.recents ? m_env.recents->resolvedURL(url) : url;
     const bool accessing = m_env.bookmarks->startAccessing(resolved);
     DocumentModel::Loaded loaded;
@@ -118,14 +144,10 @@ bool MarkdownPreviewWindowController::open(const QUrl &url, bool showErrors) {
             throw Platform::FileReadError(Platform::FileReadError::Kind::notFound, resolved.toString());
         loaded = DocumentModel::read(resolved.toLocalFile());
     } catch (const CorvaneError &error) {
-        if (showErrors) {
-            if (m_env.recents)
-                m_env.recents->remove(url);
-            showOpenError(error, resolved);
-        }
         if (accessing)
             m_env.bookmarks->stopAccessing(resolved);
-        return false;
+        const QString path = resolved.isLocalFile() ? resolved.toLocalFile() : resolved.toString();
+        return OpenFailure{url, path, openErrorReason(error, path)};
     }
     DocumentWindow *window = makeWindow();
     window->setDocumentTitle(Platform::deletingPathExtension(resolved.fileName()));
@@ -136,7 +158,7 @@ bool MarkdownPreviewWindowController::open(const QUrl &url, bool showErrors) {
     present(window, false);
     if (accessing)
         m_env.bookmarks->stopAccessing(resolved);
-    return true;
+    return std::nullopt;
 }
 
 QString MarkdownPreviewWindowController::openErrorReason(const CorvaneError &error, const QString &path) {
@@ -161,9 +183,38 @@ QString MarkdownPreviewWindowController::openErrorReason(const CorvaneError &err
 
 void MarkdownPreviewWindowController::showOpenError(const CorvaneError &error, const QUrl &url) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    presentOpenErrors({{url, path, openErrorReason(error, path)}});
+}
+
+void MarkdownPreviewWindowController::showOpenErrors(const QList<OpenFailure> &failures) {
+    if (failures.isEmpty())
+        return;
+    if (m_env.recents) {
+        QList<QUrl> given;
+        for (const OpenFailure &failure : failures)
+            given.append(failure.url);
+        m_env.recents->remove(given);
+    }
+    presentOpenErrors(failures);
+}
+
+void MarkdownPreviewWindowController::presentOpenErrors(const QList<OpenFailure> &failures) {
+    QString told;
+    if (failures.size() == 1) {
+        told = failures.constFirst().path + QStringLiteral("\n\n") + failures.constFirst().reason;
+    } else {
+        // A line for each of the first few; the rest are counted.
+        QStringList lines;
+        for (const OpenFailure &failure : failures.first(std::min<qsizetype>(failures.size(), shownOpenFailures)))
+            lines.append(tr("%1 — %2").arg(failure.path, failure.reason));
+        told = lines.join(QLatin1Char('\n'));
+        if (const qsizetype more = failures.size() - shownOpenFailures; more > 0)
+            told += QStringLiteral("\n\n") +
+                    (more == 1 ? tr("And 1 more file.") : tr("And %1 more files.").arg(QLocale().toString(more)));
+    }
     Platform::AlertRequest request;
     request.messageText = tr("Unable to Open Markdown File");
-    request.informativeText = path + QStringLiteral("\n\n") + openErrorReason(error, path);
+    request.informativeText = told;
     request.style = Platform::AlertRequest::Style::warning;
     request.modality = Platform::AlertRequest::Modality::application;
     m_env.services.alerts->present(nullptr, request, {});

@@ -4,6 +4,7 @@
 #include "DocumentServices.h"
 #include "DocumentWindow.h"
 #include "ExternalUrlOpener.h"
+#include "LogoutInhibitor.h"
 
 #include <QHash>
 #include <QList>
@@ -36,6 +37,8 @@ public:
         Platform::UserDefaults *defaults = nullptr;
         std::shared_ptr<Platform::Bookmark> bookmarks = Platform::Bookmark::standard();
         std::shared_ptr<Platform::ExternalUrlOpener> externalOpener = Platform::ExternalUrlOpener::standard();
+        // Held while any window has unsaved edits; none when absent.
+        std::shared_ptr<Platform::LogoutInhibitor> logoutInhibitor;
         // The user's data folder (~/.local/share); empty when there is none.
         QString dataFolder;
         // The standard services, the shared recent store, the standard defaults.
@@ -69,9 +72,20 @@ public:
     const QList<DocumentWindow *> &windows() const { return m_windows; }
     DocumentWindow *scratchpadWindow() const { return m_scratchpadWindow; }
 
+    // A file that could not be opened: the address it was asked by, and its path and why as the
+    // alert names them.
+    struct OpenFailure {
+        QUrl url;
+        QString path;
+        QString reason;
+    };
+
     // Reads the file and opens it in a new window; false (and no window) when it cannot be read,
     // after dropping it from the recent documents and showing the alert when showErrors is true.
     bool open(const QUrl &url, bool showErrors);
+    // Like open(url, false), but the failure is handed back, so a hand-over of many files tells
+    // them all with showOpenErrors.
+    std::optional<OpenFailure> openReportingFailure(const QUrl &url);
     // The "Open Markdown File" panel, in the folder of the document of the window it was asked
     // from, else the last folder a document was opened from, else home; a chosen file that
     // opens closes the window to replace (which asks about unsaved edits).
@@ -87,6 +101,10 @@ public:
     std::optional<QUrl> scratchpadURL() const;
     // "Unable to Open Markdown File", naming the path and why.
     void showOpenError(const CorvaneError &error, const QUrl &url);
+    // Drops them from the recent documents and shows one "Unable to Open Markdown File" for all:
+    // the first few paths with their reasons, and how many more.
+    void showOpenErrors(const QList<OpenFailure> &failures);
+    static constexpr int shownOpenFailures = 5;
     static QString openErrorReason(const CorvaneError &error, const QString &path);
     void positionWindow(QWidget *window) const;
     // The frame of a new window on a screen with this available geometry.
@@ -107,8 +125,11 @@ signals:
 
 private:
     DocumentWindow *makeWindow();
+    void presentOpenErrors(const QList<OpenFailure> &failures);
     void present(DocumentWindow *window, bool focusEditor);
     void forget(DocumentWindow *window);
+    // Holds the logout inhibitor while any window has unsaved edits, naming them.
+    void updateLogoutInhibitor();
     void confirmNext(QList<QPointer<DocumentWindow>> remaining,
                      std::shared_ptr<QHash<DocumentWindow *, quint64>> discarded, std::function<void(bool)> completion);
 

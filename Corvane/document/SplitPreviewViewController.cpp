@@ -183,10 +183,9 @@ QCoro::Task<void> SplitPreviewViewController::runExport(QPointer<SplitPreviewVie
         auto exporting = exporter->exportDocument(ExportRequest(page, context, destination));
         co_await std::move(exporting);
     } catch (const std::exception &error) {
-        const auto *corvane = dynamic_cast<const CorvaneError *>(&error);
         Platform::AlertRequest alert;
         alert.messageText = tr("Unable to Export Document");
-        alert.informativeText = corvane ? corvane->errorDescription() : QString::fromUtf8(error.what());
+        alert.informativeText = CorvaneError::descriptionOf(error);
         alert.style = Platform::AlertRequest::Style::critical;
         QWidget *parent = self && self->window() != self ? self->window() : QApplication::activeWindow();
         alert.modality = parent ? Platform::AlertRequest::Modality::sheet : Platform::AlertRequest::Modality::application;

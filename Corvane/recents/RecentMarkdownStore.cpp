@@ -3,6 +3,7 @@
 #include "UserDefaults.h"
 
 #include <QDir>
+#include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -94,9 +95,13 @@ void RecentMarkdownStore::addStandardized(const QUrl &url, const std::optional<Q
     save();
 }
 
-void RecentMarkdownStore::remove(const QUrl &url) {
-    const QString path = standardized(url).path();
-    m_entries.removeIf([&](const Entry &e) { return e.url.path() == path; });
+void RecentMarkdownStore::remove(const QUrl &url) { remove(QList<QUrl>{url}); }
+
+void RecentMarkdownStore::remove(const QList<QUrl> &urls) {
+    QSet<QString> paths;
+    for (const QUrl &url : urls)
+        paths.insert(standardized(url).path());
+    m_entries.removeIf([&](const Entry &e) { return paths.contains(e.url.path()); });
     save();
 }
 

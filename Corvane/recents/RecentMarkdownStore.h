@@ -47,6 +47,8 @@ public:
     void add(const QUrl &url);
     // Drops every entry of the file's path.
     void remove(const QUrl &url);
+    // Removes them all with one write (a hand-over of many files that could not be opened).
+    void remove(const QList<QUrl> &urls);
     void clear();
     // Publishes urls and writes the list.
     void save();

@@ -105,10 +105,8 @@ void OptionalFeaturesSettingsSection::runChange(QString id) {
                 try {
                     auto selecting = services->selectCustomization(id);
                     co_await std::move(selecting);
-                } catch (const CorvaneError &error) {
-                    failure = error.errorDescription();
                 } catch (const std::exception &error) {
-                    failure = QString::fromUtf8(error.what());
+                    failure = CorvaneError::descriptionOf(error);
                 }
                 if (!self)
                     co_return;

@@ -6,3 +6,8 @@ CorvaneError::CorvaneError(QString description)
 CorvaneError::~CorvaneError() = default;
 
 const char *CorvaneError::what() const noexcept { return m_utf8.c_str(); }
+
+QString CorvaneError::descriptionOf(const std::exception &error) {
+    const auto *corvane = dynamic_cast<const CorvaneError *>(&error);
+    return corvane ? corvane->errorDescription() : QString::fromUtf8(error.what());
+}

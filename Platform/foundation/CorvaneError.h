@@ -13,6 +13,8 @@ public:
     ~CorvaneError() override;
 
     const QString &errorDescription() const noexcept { return m_description; }
+    // The text to show for any error: the description of one of ours, the message of any other.
+    static QString descriptionOf(const std::exception &error);
     const char *what() const noexcept override;
 
 private:

@@ -9,6 +9,7 @@
 #include "CorvaneWelcomeNavigation.h"
 #include "DocumentCommands.h"
 #include "DocumentExporting.h"
+#include "DocumentModel.h"
 #include "EditorViewController.h"
 #include "FakeRevealInFileManager.h"
 #include "MainMenu.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 using TestSupport::waitUntil;
 
@@ -263,6 +265,25 @@ TEST_F(MainMenuTest, CloseAsksAboutUnsavedEditsOfTheWindowItWasChosenIn) {
     ASSERT_TRUE(alerts->answer(1));
     EXPECT_TRUE(waitUntil([&] { return edited.isNull(); }));
     EXPECT_EQ(TestSupport::fileContents(dir.filePath("a.md")), "# A\n");
+}
+
+// The session's logout question waits for the answers: Cancel keeps the session, Don't Save lets
+// it end; the windows and their edits stay either way.
+TEST_F(MainMenuTest, LogoutAsksAboutUnsavedEditsAndWaitsForTheAnswer) {
+    DocumentWindow *window = openDocument("a.md", "# A\n");
+    QTest::keyClicks(editorOf(window)->textView(), "edit");
+    for (const auto &[button, mayEnd] : {std::pair{2, false}, std::pair{1, true}}) {
+        QTimer::singleShot(10, window, [this, button = button] { alerts->answer(button); });
+        EXPECT_EQ(DocumentCommands::confirmLogout(*controller), mayEnd) << button;
+        EXPECT_EQ(alerts->shown().constLast().parent, window);
+        EXPECT_EQ(controller->windows(), QList<DocumentWindow *>{window});
+        EXPECT_TRUE(window->hasUnsavedEdits());
+    }
+    // Nothing unsaved: no question.
+    window->model()->save(window);
+    const qsizetype asked = alerts->shown().size();
+    EXPECT_TRUE(DocumentCommands::confirmLogout(*controller));
+    EXPECT_EQ(alerts->shown().size(), asked);
 }
 
 TEST_F(MainMenuTest, TheOpenPanelStartsWhereTheUserWorks) {

@@ -8,6 +8,9 @@
 
 #include "DocumentModel.h"
 #include "EditorViewController.h"
+#include "DBusTestSupport.h"
+#include "LogoutInhibitor.h"
+#include "StandInInhibitPortal.h"
 #include "ReaderControls.h"
 #include "ReaderWindowViewController.h"
 #include "SourceTextView.h"
@@ -479,6 +482,43 @@ TEST_F(WindowControllerTest, AnUnreadableScratchpadShowsTheErrorAndOpensNoWindow
     }
 }
 
+// The desktop is told not to log out while edits are unsaved, through the portal on a bus of the
+// test's own; saving and discarding release it.
+TEST_F(WindowControllerTest, TheLogoutInhibitorIsHeldWhileEditsAreUnsaved) {
+    TestSupport::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    TestSupport::ServiceThread services;
+    TestSupport::StandInInhibitPortal *portal = TestSupport::StandInInhibitPortal::start(bus, services);
+    ASSERT_NE(portal, nullptr);
+    MarkdownPreviewWindowController::Environment withPortal = environment();
+    withPortal.logoutInhibitor = std::make_shared<Platform::PortalLogoutInhibitor>(bus.connect());
+    controller = std::make_unique<MarkdownPreviewWindowController>(withPortal);
+    const auto inhibitors = [&] { return portal->inhibitors(); };
+    const auto held = [&] {
+        const auto all = inhibitors();
+        return std::count_if(all.begin(), all.end(), [](const auto &i) { return !i.closed; });
+    };
+
+    const QString path = write("Plans.md", "# Plans\n");
+    ASSERT_TRUE(controller->open(fileUrl(path), true));
+    QPointer<DocumentWindow> window = lastWindow();
+    QTest::keyClicks(editorOf(window)->textView(), "x");
+    ASSERT_TRUE(waitUntil([&] { return held() == 1; }));
+    EXPECT_EQ(inhibitors()[0].flags, 1u) << "the portal's logout flag";
+    EXPECT_TRUE(inhibitors()[0].reason.contains("“Plans”")) << inhibitors()[0].reason.toStdString();
+
+    window->model()->save(window);
+    ASSERT_TRUE(waitUntil([&] { return held() == 0; }));
+
+    QTest::keyClicks(editorOf(window)->textView(), "y");
+    ASSERT_TRUE(waitUntil([&] { return held() == 1 && inhibitors().size() == 2; }));
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(alerts->answer(1));
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return held() == 0; }));
+    EXPECT_EQ(inhibitors().size(), 2);
+}
+
 TEST_F(WindowControllerTest, EveryWindowGetsItsMenuBarBeforeItShows) {
     QList<bool> visibleWhenAttached;
     controller->attachMenuBar = [&](DocumentWindow *window) { visibleWhenAttached.append(window->isVisible()); };
@@ -512,7 +552,14 @@ TEST_F(WindowControllerTest, ADocumentWindowLooksRightInBothAppearances) {
 
 } // namespace
 
+#include "DBusTestSupport.h"
 #include "NubrellAppDelegate.h"
+#include "SingleInstance.h"
+
+#include <QDBusPendingCall>
+#include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 
@@ -527,12 +574,75 @@ TEST_F(WindowControllerTest, HandedFilesOpenWhenTheyHaveAMarkdownExtension) {
     const QList<QUrl> handed = {fileUrl(write("NOTES.MD", "one")),  fileUrl(write("a.txt", "no")),
                                 fileUrl(write("README", "no")),     fileUrl(write("bad.mkd", "\xff")),
                                 fileUrl(write("a.Markdown", "two")), QUrl("https://example.org/x.md")};
-    EXPECT_EQ(delegate.open(handed), 2);
+    std::optional<int> opened;
+    delegate.open(handed, [&](int count) { opened = count; });
+    EXPECT_TRUE(controller->windows().isEmpty()) << "the files open from the event loop";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.has_value(); }));
+    EXPECT_EQ(*opened, 2);
     QStringList texts;
     for (DocumentWindow *window : controller->windows())
         texts.append(editorOf(window)->text());
     EXPECT_EQ(texts, (QStringList{"one", "two"}));
     EXPECT_EQ(alertMessages(), QStringList{"Unable to Open Markdown File"});
+    EXPECT_EQ(alerts->shown().constFirst().request.informativeText, handed[3].toLocalFile() + "\n\nIt isn’t UTF-8 text.");
+}
+
+// Thousands of missing files handed over the bus in one call: one alert naming the first few and
+// counting the rest, and the event loop turns throughout (its longest wait stays short).
+TEST_F(WindowControllerTest, ThousandsOfMissingFilesOverTheBusEndInOneAlertWhileTheProgramAnswers) {
+    TestSupport::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    NubrellAppDelegate delegate(*controller, {});
+    SingleInstance instance(bus.connect());
+    ASSERT_EQ(instance.claim({}), SingleInstance::Role::primary);
+    std::optional<int> opened;
+    instance.onOpen = [&](const QStringList &paths) {
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        delegate.open(urls, [&](int count) { opened = count; });
+    };
+    QStringList missing;
+    for (int i = 0; i < 3000; ++i)
+        missing.append(dir.filePath(QStringLiteral("gone/%1.md").arg(i)));
+    // A recent document among them leaves the list, in one write of the settings for them all.
+    recents->add(fileUrl(missing[7]));
+    QSignalSpy writes(defaults.get(), &Platform::UserDefaults::changed);
+    QDBusMessage call = QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
+                                                       SingleInstance::serviceName, QStringLiteral("Open"));
+    call << missing;
+    QDBusConnection sender = bus.connect();
+    const QDBusPendingCall pending = sender.asyncCall(call);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    probe.start(10);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.has_value(); }, std::chrono::seconds(120)));
+    probe.stop();
+    longest = std::max(longest, clock.elapsed() - last); // a last turn that held the loop
+    EXPECT_LT(longest, 100);
+    EXPECT_EQ(*opened, 0);
+    EXPECT_TRUE(controller->windows().isEmpty());
+    ASSERT_EQ(alerts->shown().size(), 1);
+    const Platform::AlertRequest &alert = alerts->shown().constFirst().request;
+    EXPECT_EQ(alert.messageText, "Unable to Open Markdown File");
+    QStringList expected;
+    for (int i = 0; i < MarkdownPreviewWindowController::shownOpenFailures; ++i)
+        expected.append(missing[i] + " — There is no such file.");
+    EXPECT_EQ(alert.informativeText, expected.join('\n') + "\n\nAnd 2,995 more files.");
+    EXPECT_TRUE(recents->urls().isEmpty());
+    EXPECT_EQ(std::count_if(writes.begin(), writes.end(),
+                            [](const QList<QVariant> &args) { return args.value(0) == RecentMarkdownStore::defaultsKey; }),
+              1);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return pending.isFinished(); }));
+    EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+    instance.onOpen = nullptr;
 }
 
 } // namespace

@@ -13,6 +13,10 @@ void WindowsFixture::SetUp() {
     NubrellExtensionRegistry::reset();
     defaults = std::make_unique<Platform::UserDefaults>(dataDir.filePath("defaults.json"));
     recents = std::make_unique<RecentMarkdownStore>(*defaults, bookmarks);
+    controller = std::make_unique<MarkdownPreviewWindowController>(environment());
+}
+
+MarkdownPreviewWindowController::Environment WindowsFixture::environment() const {
     MarkdownPreviewWindowController::Environment environment;
     environment.services.beep = beep;
     environment.services.alerts = alerts;
@@ -23,7 +27,7 @@ void WindowsFixture::SetUp() {
     environment.bookmarks = bookmarks;
     environment.externalOpener = opener;
     environment.dataFolder = dataDir.filePath("share");
-    controller = std::make_unique<MarkdownPreviewWindowController>(environment);
+    return environment;
 }
 
 void WindowsFixture::TearDown() {

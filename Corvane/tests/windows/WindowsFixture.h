@@ -24,6 +24,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The environment SetUp gives the controller: the fixture's fakes and scratch folders.
+    MarkdownPreviewWindowController::Environment environment() const;
     QString write(const QString &relative, const QByteArray &bytes) const { return dir.write(relative, bytes); }
     QUrl fileUrl(const QString &path) const { return QUrl::fromLocalFile(path); }
     DocumentWindow *lastWindow() const;

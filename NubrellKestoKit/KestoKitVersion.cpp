@@ -1,3 +1,0 @@
-#include "KestoKitVersion.h"
-
-QString kestoKitVersion() { return QStringLiteral(CORVANE_VERSION); }
