@@ -50,6 +50,8 @@ FORBIDDEN = [
     ("NubrellCore/MarkdownNode.h", "MarkdownDocument.h", "the document includes its nodes, never the reverse"),
     ("NubrellCore/MarkdownNode.cpp", "MarkdownDocument.h", "the document includes its nodes, never the reverse"),
     (None, "SystemImageIconEngine.h", "the icon engine is private to SystemImage.cpp"),
+    ("Corvane/document/DocumentLinkPolicy.cpp", "MarkdownPreviewWindowController.h",
+     "the window controller decides links through the policy, never the reverse"),
 ]
 # Only QtCore from Qt: these parts run without a GUI. The foundation's background work also
 # uses QtConcurrent, which needs nothing else.

@@ -6,9 +6,10 @@
 
 #include <memory>
 
-// What the workspace view reaches outside the process; the standard services unless a test says.
+// What the workspace view reaches outside the process, handed in by whoever makes the window
+// (the window controller's standard environment, or a test with fakes).
 struct KnowledgeWorkspaceServices {
-    std::shared_ptr<Platform::FileDialogs> fileDialogs = Platform::FileDialogs::standard();
-    std::shared_ptr<Platform::Alerts> alerts = Platform::Alerts::standard();
-    std::shared_ptr<Platform::RevealInFileManager> reveal = Platform::RevealInFileManager::standard();
+    std::shared_ptr<Platform::FileDialogs> fileDialogs;
+    std::shared_ptr<Platform::Alerts> alerts;
+    std::shared_ptr<Platform::RevealInFileManager> reveal;
 };

@@ -43,7 +43,7 @@ public:
     }
 
     KnowledgeWorkspaceView(std::shared_ptr<KnowledgeWorkspaceProviding> provider,
-                           std::function<void(const QUrl &)> openDocument, KnowledgeWorkspaceServices services = {},
+                           std::function<void(const QUrl &)> openDocument, KnowledgeWorkspaceServices services,
                            QWidget *parent = nullptr);
     ~KnowledgeWorkspaceView() override;
 

@@ -19,6 +19,8 @@ KnowledgeWorkspaceWindowController::Environment KnowledgeWorkspaceWindowControll
     env.beep = Platform::SystemBeep::standard();
     env.defaults = &Platform::UserDefaults::standard();
     env.openDocument = [](const QUrl &url) { MarkdownPreviewWindowController::shared().open(url, true); };
+    env.view = {Platform::FileDialogs::standard(), Platform::Alerts::standard(),
+                Platform::RevealInFileManager::standard()};
     return env;
 }
 

@@ -36,8 +36,9 @@ public:
         Platform::UserDefaults *defaults = nullptr;
         // Opens a document in a document window (showing its errors).
         std::function<void(const QUrl &)> openDocument;
-        KnowledgeWorkspaceServices view{};
-        // The shared services, the standard beep and defaults, the shared document controller.
+        KnowledgeWorkspaceServices view;
+        // The shared services, the standard beep, defaults and desktop services, the shared
+        // document controller.
         static Environment standard();
     };
 

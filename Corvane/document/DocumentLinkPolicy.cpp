@@ -1,6 +1,6 @@
 #include "DocumentLinkPolicy.h"
 
-#include "MarkdownPreviewWindowController.h"
+#include "MarkdownFileTypes.h"
 #include "MarkdownWikilinkResolver.h"
 
 #include <QDir>
@@ -13,7 +13,7 @@ std::optional<QUrl> DocumentLinkPolicy::markdownFile(const QUrl &url) {
     if (!url.isValid() || !url.isLocalFile())
         return std::nullopt;
     const QString path = QDir::cleanPath(url.toLocalFile());
-    if (path.isEmpty() || !MarkdownPreviewWindowController::hasMarkdownExtension(path))
+    if (path.isEmpty() || !MarkdownFileTypes::hasMarkdownExtension(path))
         return std::nullopt;
     return QUrl::fromLocalFile(path);
 }

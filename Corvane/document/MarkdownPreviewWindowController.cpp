@@ -54,12 +54,6 @@ MarkdownPreviewWindowController &MarkdownPreviewWindowController::shared() {
     return *controller;
 }
 
-bool MarkdownPreviewWindowController::hasMarkdownExtension(const QString &path) {
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && markdownExtensions.contains(name.sliced(dot + 1).toLower());
-}
-
 QRect MarkdownPreviewWindowController::fittedFrame(const QRect &available) {
     const int width = std::min(available.width() - 24, defaultWidth);
     const int height = std::min(available.height() - 24, defaultHeight);

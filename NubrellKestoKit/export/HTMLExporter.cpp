@@ -3,6 +3,7 @@
 #include "AtomicFileWriter.h"
 #include "BackgroundWork.h"
 #include "ExportError.h"
+#include "ExportImageProblem.h"
 #include "FileWriteError.h"
 #include "HTMLCharacterReferences.h"
 #include "ImageSourceScanner.h"
@@ -33,8 +34,11 @@ const QRegularExpression &schemePattern() {
     return pattern;
 }
 
+// Every refusal names the source as the document wrote it and says why.
 class ImageEmbedder {
 public:
+    using Problem = ExportError::ImageProblem;
+
     explicit ImageEmbedder(const std::optional<QUrl> &sourceURL) : m_sourceURL(sourceURL) {}
 
     QString resolved(const QString &value) {
@@ -44,37 +48,43 @@ public:
         const auto scheme = schemePattern().match(decoded);
         if (scheme.hasMatch()) {
             if (scheme.captured().chopped(1).toLower() != QLatin1String("file"))
-                throw ExportError(ExportError::Kind::remoteAssetNotAllowed);
-            baseFolder(); // a file: source needs a saved document, like a relative one
+                throw ExportError::imageRefused(ExportError::Kind::remoteAssetNotAllowed, std::nullopt, decoded, Problem::remote);
+            baseFolder(decoded); // a file: source needs a saved document, like a relative one
             const QUrl url(decoded);
             const QString path = url.toLocalFile();
             const bool localHost = url.host().isEmpty() || url.host() == QLatin1String("localhost");
             // "file:rel.png" would resolve against the working directory.
             if (!url.isValid() || !localHost || !QDir::isAbsolutePath(path))
-                throw ExportError::assetReadFailed(QFileInfo(path.isEmpty() ? url.path() : path).fileName());
-            return dataURI(QDir::cleanPath(path));
+                throw ExportError::imageRefused(ExportError::Kind::assetReadFailed,
+                                                QFileInfo(path.isEmpty() ? url.path() : path).fileName(), decoded, Problem::missing);
+            return dataURI(QDir::cleanPath(path), decoded);
         }
         const QString relative = Platform::percentDecoded(decoded).value_or(decoded);
         // A leading "/" is still below the document's folder.
-        return dataURI(QDir::cleanPath(baseFolder() + QLatin1Char('/') + relative));
+        return dataURI(QDir::cleanPath(baseFolder(relative) + QLatin1Char('/') + relative), relative);
     }
 
 private:
-    QString baseFolder() const {
+    QString baseFolder(const QString &source) const {
         if (!m_sourceURL || !m_sourceURL->isLocalFile() || m_sourceURL->toLocalFile().isEmpty())
-            throw ExportError(ExportError::Kind::missingSourceDocument);
+            throw ExportError::imageRefused(ExportError::Kind::missingSourceDocument, std::nullopt, source, Problem::unsavedDocument);
         return QFileInfo(m_sourceURL->toLocalFile()).absolutePath();
     }
 
     // Only what the local image rule admits; anything else fails the export, naming the file.
-    QString dataURI(const QString &path) {
+    QString dataURI(const QString &path, const QString &source) {
         const QString name = QFileInfo(path).fileName();
+        const auto refused = [&](Problem problem) {
+            return ExportError::imageRefused(ExportError::Kind::assetReadFailed, name, source, problem);
+        };
         const auto image = Platform::LocalImageRule::admit(path);
-        if (!image || !m_budget.fits(image->size))
-            throw ExportError::assetReadFailed(name);
+        if (!image)
+            throw refused(ExportImageProblem::ofLocalFile(path));
+        if (!m_budget.fits(image->size))
+            throw refused(Problem::pageTooLarge);
         const auto bytes = Platform::LocalImageRule::read(*image);
         if (!bytes || !m_budget.take(image->size))
-            throw ExportError::assetReadFailed(name);
+            throw refused(Problem::unreadable);
         return QStringLiteral("data:") + HTMLExporter::mediaType(QFileInfo(path).suffix()) +
                QStringLiteral(";base64,") + QString::fromLatin1(bytes->toBase64());
     }

@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "BackgroundWork.h"
+#include "ExportImageProblem.h"
 #include "FileWriteError.h"
 #include "PDFExportError.h"
 #include "WebEnginePdfPage.h"
@@ -58,12 +59,47 @@ QCoro::Task<QByteArray> PDFExporter::renderPDF(QString html, std::optional<QUrl>
     QCoro::Task<void> loading = session->loadHTML(prepared, base, token);
     co_await loading;
     token.checkCancelled();
-    QCoro::Task<void> waiting = session->waitForRenderState(timings.renderStateTimeout, token);
-    co_await waiting;
+    std::optional<PDFExportError> failed;
+    try {
+        QCoro::Task<void> waiting = session->waitForRenderState(timings.renderStateTimeout, token);
+        co_await waiting;
+    } catch (const PDFExportError &error) {
+        if (error.errorCase() != PDFExportError::Case::asyncContentFailed)
+            throw;
+        failed = error;
+    }
+    if (failed)
+        throw withImageReasons(*failed, base);
     token.checkCancelled();
     QCoro::Task<QByteArray> paginating = session->makePaginatedPDF(token);
     QByteArray pdf = co_await paginating;
     co_return pdf;
+}
+
+// The page names the local images it could not draw; each is looked up beside the document to say
+// why (missing, not an image type, too large ...), as the HTML export does.
+PDFExportError PDFExporter::withImageReasons(const PDFExportError &error, const std::optional<QUrl> &base) {
+    static const QString prefix = QStringLiteral("local images: ");
+    QStringList errors = error.errors();
+    for (QString &entry : errors) {
+        if (!entry.startsWith(prefix))
+            continue;
+        QStringList named;
+        for (const QString &source : entry.mid(prefix.size()).split(QStringLiteral(", "))) {
+            // A data URI the page could not draw has no file to look at.
+            if (source == QLatin1String("an embedded image")) {
+                named.append(source);
+                continue;
+            }
+            const QUrl url = base && base->isLocalFile() ? base->resolved(QUrl(source)) : QUrl(source);
+            const ExportImageProblem::Kind problem =
+                url.isLocalFile() ? ExportImageProblem::ofLocalFile(url.toLocalFile())
+                                  : (base ? ExportImageProblem::Kind::undecodable : ExportImageProblem::Kind::unsavedDocument);
+            named.append(QStringLiteral("%1 (%2)").arg(source, ExportImageProblem::reason(problem)));
+        }
+        entry = prefix + named.join(QStringLiteral(", "));
+    }
+    return PDFExportError::asyncContentFailed(errors);
 }
 
 std::optional<QUrl> PDFExporter::baseURL(const std::optional<QUrl> &sourceURL) {

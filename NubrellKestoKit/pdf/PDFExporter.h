@@ -4,6 +4,7 @@
 #include "DocumentExporting.h"
 #include "ExportFormat.h"
 #include "ExportRequest.h"
+#include "PDFExportError.h"
 #include "PDFExportPreset.h"
 #include "PDFPreviewRendering.h"
 #include "PDFRenderSession.h"
@@ -44,6 +45,8 @@ public:
 
     // The source URL's folder, or none.
     static std::optional<QUrl> baseURL(const std::optional<QUrl> &sourceURL);
+    // `error` with each local image the page could not draw followed by the reason, found beside `base`.
+    static PDFExportError withImageReasons(const PDFExportError &error, const std::optional<QUrl> &base);
 
 private:
     ExportFormat m_format;

@@ -34,19 +34,39 @@ std::optional<QString> LocalImageRule::pageResourceType(const QString &path) {
     });
 }
 
-std::optional<LocalImageRule::Image> LocalImageRule::admit(const QString &path) {
+namespace {
+
+struct Examined {
+    std::optional<LocalImageRule::Image> image;
+    std::optional<LocalImageRule::Refusal> refusal;
+};
+
+Examined examine(const QString &path) {
+    using Refusal = LocalImageRule::Refusal;
     // A decoded NUL would cut the path short in the C API and name another file.
     if (path.isEmpty() || path.contains(QChar(u'\0')))
-        return std::nullopt;
+        return {std::nullopt, Refusal::missing};
     const QString target = QFileInfo(path).canonicalFilePath();
     if (target.isEmpty())
-        return std::nullopt;
+        return {std::nullopt, Refusal::missing};
     const QFileInfo info(target);
-    const auto type = imageType(target);
-    if (!type || !info.isFile() || info.size() <= 0 || info.size() > maxImageBytes)
-        return std::nullopt;
-    return Image{target, *type, info.size()};
+    const auto type = LocalImageRule::imageType(target);
+    if (!info.isFile())
+        return {std::nullopt, Refusal::notAFile};
+    if (!type)
+        return {std::nullopt, Refusal::notAnImageType};
+    if (info.size() <= 0)
+        return {std::nullopt, Refusal::empty};
+    if (info.size() > LocalImageRule::maxImageBytes)
+        return {std::nullopt, Refusal::tooLarge};
+    return {LocalImageRule::Image{target, *type, info.size()}, std::nullopt};
 }
+
+} // namespace
+
+std::optional<LocalImageRule::Image> LocalImageRule::admit(const QString &path) { return examine(path).image; }
+
+std::optional<LocalImageRule::Refusal> LocalImageRule::refusal(const QString &path) { return examine(path).refusal; }
 
 std::optional<QByteArray> LocalImageRule::read(const Image &image) {
     try {

@@ -26,8 +26,13 @@ public:
         QString mediaType;
         qint64 size = 0;
     };
+    // Why the rule refuses a path: nothing found there, not a regular file, a name of no image
+    // type, an empty file, or over the cap.
+    enum class Refusal { missing, notAFile, notAnImageType, empty, tooLarge };
     // The image a path names under the rule (size from 1 byte to the cap), or nothing.
     static std::optional<Image> admit(const QString &path);
+    // Why `path` is not admitted; nothing when it is.
+    static std::optional<Refusal> refusal(const QString &path);
     // The image's bytes, read without blocking; nothing when the read fails or the size changed.
     static std::optional<QByteArray> read(const Image &image);
 

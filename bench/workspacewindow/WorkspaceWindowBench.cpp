@@ -66,7 +66,9 @@ int main(int argc, char **argv) {
     QObject early;
     QObject::connect(manager.get(), &KnowledgeWorkspaceProviding::snapshotPublished, &early,
                      [&] { timer.start(); });
-    KnowledgeWorkspaceView view(manager, [](const QUrl &) {});
+    KnowledgeWorkspaceView view(manager, [](const QUrl &) {},
+                                {Platform::FileDialogs::standard(), Platform::Alerts::standard(),
+                                 Platform::RevealInFileManager::standard()});
     view.resize(1120, 720);
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);

@@ -152,6 +152,47 @@ TEST_F(HTMLExporterSources, RefusedSourcesFailNamingTheFile) {
     }
 }
 
+// The alert shows the description: it names the image as the document wrote it and why it stops the export.
+TEST_F(HTMLExporterSources, RefusalsNameTheImageAndTheReason) {
+    dir.write(QStringLiteral("notes/over.png"), QByteArray(HTMLExporter::kMaxImageBytes + 1, 'a'));
+    dir.write(QStringLiteral("notes/empty.png"), "");
+    const QByteArray full(HTMLExporter::kMaxImageBytes, 'a');
+    for (const char *name : {"big1.png", "big2.png", "big3.png"})
+        dir.write(QStringLiteral("notes/") + QLatin1String(name), full);
+    const struct {
+        QString html;
+        std::optional<QUrl> source;
+        QString description;
+    } cases[] = {
+        {QStringLiteral("<img src=\"https://img.example.com/badge.svg?a=1&amp;b=2\">"), source,
+         QStringLiteral("The image \u201Chttps://img.example.com/badge.svg?a=1&b=2\u201D cannot be embedded: it is on the web, "
+                        "and only images on this computer are embedded.")},
+        {QStringLiteral("<img src=\"figures/my%20chart.png\">"), source,
+         QStringLiteral("The image \u201Cfigures/my chart.png\u201D cannot be embedded: no file was found there.")},
+        {QStringLiteral("<img src=\"secret.txt\">"), source,
+         QStringLiteral("The image \u201Csecret.txt\u201D cannot be embedded: its name is not that of an image type.")},
+        {QStringLiteral("<img src=\"over.png\">"), source,
+         QStringLiteral("The image \u201Cover.png\u201D cannot be embedded: it is larger than 8 MB, the most embedded for one image.")},
+        {QStringLiteral("<img src=\"p.png\"><img src=\"big1.png\"><img src=\"big2.png\"><img src=\"big3.png\">").replace(
+             QStringLiteral("p.png"), QStringLiteral("img/p.png")),
+         source,
+         QStringLiteral("The image \u201Cimg/p.png\u201D cannot be embedded: the document's images pass 24 MB in all, the most "
+                        "embedded for one page.")},
+        {QStringLiteral("<img src=\"empty.png\">"), source,
+         QStringLiteral("The image \u201Cempty.png\u201D cannot be embedded: the file is empty.")},
+        {QStringLiteral("<img src=\"folder.png\">"), source,
+         QStringLiteral("The image \u201Cfolder.png\u201D cannot be embedded: it is not a file.")},
+        {QStringLiteral("<img src=\"img/p.png\">"), std::nullopt,
+         QStringLiteral("The image \u201Cimg/p.png\u201D cannot be embedded: the document is not saved, so its folder is unknown.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.html.toStdString());
+        const auto error = failureOf(articleWith(c.html), c.source);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->errorDescription(), c.description);
+    }
+}
+
 TEST_F(HTMLExporterSources, LocalSourcesNeedASavedDocument) {
     for (const QString &src : {QStringLiteral("img/p.png"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("assets/shared.png"))).toString()}) {
         const auto error = failureOf(articleWith(QStringLiteral("<img src=\"%1\">").arg(src)), std::nullopt);

@@ -312,7 +312,7 @@ TEST(PdfRenderTest, DiagramAndFormulaAreDrawn) {
 }
 
 // Images load by the local image rule, inside the document's folder and beside it, relative or
-// as file: URLs; a render with an image the rule refuses fails, naming it.
+// as file: URLs; a render with an image the rule refuses fails, naming it and why.
 TEST(PdfRenderTest, LocalImagesLoadByTheRuleAndBrokenOnesAreNamed) {
     TestSupport::ScratchDir dir;
     QImage picture(40, 30, QImage::Format_RGB32);
@@ -322,6 +322,9 @@ TEST(PdfRenderTest, LocalImagesLoadByTheRuleAndBrokenOnesAreNamed) {
     ASSERT_TRUE(picture.save(dir.filePath("docs/img.png")));
     ASSERT_TRUE(picture.save(dir.filePath("img/x.png")));
     dir.write("secret.txt", "not an image");
+    dir.write("docs/big.png", QByteArray(8 * 1024 * 1024 + 1, 'a'));
+    dir.write("docs/empty.png", "");
+    dir.write("docs/fake.png", "not a picture");
     const QUrl source = QUrl::fromLocalFile(dir.filePath("docs/note.md"));
     const QString secret = QUrl::fromLocalFile(dir.filePath("secret.txt")).toString();
     const struct {
@@ -331,8 +334,12 @@ TEST(PdfRenderTest, LocalImagesLoadByTheRuleAndBrokenOnesAreNamed) {
         {"img.png", std::nullopt},
         {"../img/x.png", std::nullopt},
         {QUrl::fromLocalFile(dir.filePath("img/x.png")).toString(), std::nullopt},
-        {"missing.png", "local images: missing.png"},
-        {"img.png ../img/gone.png " + secret, "local images: ../img/gone.png, " + secret},
+        // Each broken image with the reason, as the HTML export gives it.
+        {"missing.png", "local images: missing.png (no file was found there)"},
+        {"img.png ../img/gone.png " + secret,
+         "local images: ../img/gone.png (no file was found there), " + secret + " (its name is not that of an image type)"},
+        {"big.png empty.png fake.png", "local images: big.png (it is larger than 8 MB, the most embedded for one image), "
+                                       "empty.png (the file is empty), fake.png (the file could not be read as an image)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sources.toStdString());
