@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,28 @@ void prepareTestEnvironment() {
     // folders (UserDefaults::standard() included).
     QStandardPaths::setTestModeEnabled(true);
 }
+
+namespace detail {
+
+bool spinUntilDone(QEventLoop &loop, const bool &done, std::chrono::milliseconds timeout) {
+    if (done)
+        return true;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(timeout);
+    loop.exec();
+    return done;
+}
+
+void failAwait(const std::source_location &where, std::chrono::milliseconds timeout) {
+    const std::string message = std::string("the task awaited in ") + where.function_name() + " did not finish within " +
+                                std::to_string(timeout.count()) + " ms";
+    ADD_FAILURE_AT(where.file_name(), int(where.line())) << message;
+    throw AwaitTimeout(message);
+}
+
+} // namespace detail
 
 bool waitUntil(const std::function<bool()> &predicate, std::chrono::milliseconds timeout) {
     QDeadlineTimer deadline(timeout);

@@ -14,7 +14,10 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <source_location>
+#include <stdexcept>
 #include <type_traits>
 #include <ostream>
 
@@ -36,34 +39,68 @@ namespace TestSupport {
 // QStandardPaths' test mode.
 void prepareTestEnvironment();
 
-// Runs a task to completion on a nested event loop and returns its value; the task's exception
-// is rethrown here. (QCoro 0.8's waitFor neither rethrows nor takes non-default-constructible
-// results.)
+// The longest a test waits for one task before failing: far below CTest's limit, far above any
+// task that works.
+inline constexpr std::chrono::milliseconds awaitTimeout = std::chrono::seconds(120);
+
+// Thrown by await() when the task does not finish in time, ending the test (the failure itself
+// is reported at the call site first).
+struct AwaitTimeout : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+
 template <typename T>
-T await(QCoro::Task<T> task) {
-    QEventLoop loop;
-    bool done = false;
+struct AwaitState {
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
     std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>)
-                co_await std::move(task);
-            else
-                result.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
+    bool done = false;
+    QEventLoop *loop = nullptr;
+};
+
+// Owns the task and its state, so a task still running after await() gave up touches nothing of
+// the caller's frame.
+template <typename T>
+QCoro::Task<void> runAwaited(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state) {
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            state->result.emplace(co_await std::move(task));
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done = true;
+    if (state->loop)
+        state->loop->quit();
+}
+
+// Spins the loop until the state is done or the timeout passes; false on timeout.
+bool spinUntilDone(QEventLoop &loop, const bool &done, std::chrono::milliseconds timeout);
+[[noreturn]] void failAwait(const std::source_location &where, std::chrono::milliseconds timeout);
+
+} // namespace detail
+
+// Runs a task to completion on a nested event loop and returns its value; the task's exception
+// is rethrown here. A task that does not finish within the timeout fails the test, naming the
+// call site and the test, instead of hanging until CTest kills the program. (QCoro 0.8's waitFor
+// neither rethrows nor takes non-default-constructible results.)
+template <typename T>
+T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = awaitTimeout,
+        std::source_location where = std::source_location::current()) {
+    auto state = std::make_shared<detail::AwaitState<T>>();
+    QEventLoop loop;
+    state->loop = &loop;
+    auto running = detail::runAwaited<T>(std::move(task), state);
+    const bool finished = detail::spinUntilDone(loop, state->done, timeout);
+    state->loop = nullptr;
+    if (!finished)
+        detail::failAwait(where, timeout);
+    if (state->error)
+        std::rethrow_exception(state->error);
     if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
+        return std::move(*state->result);
 }
 
 // Spins the event loop until the predicate holds or the timeout passes; returns the predicate.

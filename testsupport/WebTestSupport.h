@@ -2,7 +2,6 @@
 
 #include "TestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -21,16 +20,25 @@ inline QVariant runScript(QWebEnginePage *page, const QString &script,
     return **result;
 }
 
-// Waits until the script's result is truthy (for pages whose scripts finish after load).
+// Waits until the script's result is truthy (for pages whose scripts finish after load): the
+// script is asked again as soon as each answer comes back falsy.
 inline bool waitForScript(QWebEnginePage *page, const QString &script,
                           std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    QDeadlineTimer deadline(timeout);
-    while (!deadline.hasExpired()) {
-        if (runScript(page, script).toBool())
+    auto answer = std::make_shared<std::optional<bool>>();
+    const auto ask = [&] {
+        answer->reset();
+        page->runJavaScript(script, QWebEngineScript::MainWorld,
+                            [answer](const QVariant &value) { *answer = value.toBool(); });
+    };
+    ask();
+    return waitUntil([&] {
+        if (!answer->has_value())
+            return false;
+        if (**answer)
             return true;
-        waitUntil([] { return false; }, std::chrono::milliseconds(50));
-    }
-    return false;
+        ask();
+        return false;
+    }, timeout);
 }
 
 } // namespace TestSupport

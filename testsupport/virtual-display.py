@@ -46,6 +46,7 @@ def main():
 
     environment = dict(os.environ)
     environment["DISPLAY"] = ":" + number
+    environment["CORVANE_VIRTUAL_DISPLAY"] = ":" + number  # tells a test program it is on its own server
     environment.pop("XAUTHORITY", None)  # the server checks no cookies
     command = subprocess.Popen(sys.argv[1:], env=environment)
 

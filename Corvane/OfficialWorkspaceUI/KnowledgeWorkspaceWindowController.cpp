@@ -5,6 +5,7 @@
 #include "OptionalFeatureServices.h"
 #include "SystemBeep.h"
 #include "UserDefaults.h"
+#include "WindowActivation.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -44,9 +45,7 @@ void KnowledgeWorkspaceWindowController::showWindow() {
         return;
     }
     if (m_window) {
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
+        Platform::WindowActivation::bringForward(m_window);
         return;
     }
     auto *window = new KnowledgeWorkspaceView(services->workspaceProvider(), m_env.openDocument, m_env.view);
@@ -58,6 +57,8 @@ void KnowledgeWorkspaceWindowController::showWindow() {
     again->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W));
     connect(again, &QAction::triggered, this, &KnowledgeWorkspaceWindowController::showWindow);
     window->addAction(again);
+    if (decorateWindow)
+        decorateWindow(window);
 
     const std::optional<QByteArray> frame = m_env.defaults ? m_env.defaults->dataForKey(frameKey) : std::nullopt;
     if (!frame || !window->restoreGeometry(*frame)) {
@@ -70,9 +71,7 @@ void KnowledgeWorkspaceWindowController::showWindow() {
     }
     window->installEventFilter(this);
     m_window = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    Platform::WindowActivation::bringForward(window);
 }
 
 bool KnowledgeWorkspaceWindowController::eventFilter(QObject *watched, QEvent *event) {

@@ -28,6 +28,8 @@ public:
     static inline const QString frameKey = QStringLiteral("KnowledgeWorkspaceWindow");
     static constexpr int initialWidth = 1120;
     static constexpr int initialHeight = 720;
+    // Runs once on the window when it is made (the program gives it the main menu's keys).
+    std::function<void(QWidget *)> decorateWindow;
 
     struct Environment {
         // The feature services of the process when asked; absent until the bootstrap ran.

@@ -114,6 +114,31 @@ QMenuBar *MainMenu::attach(QWidget *window) {
     return bar;
 }
 
+void MainMenu::attachShortcuts(QWidget *window) {
+    if (window->property("corvaneMainMenuKeys").toBool())
+        return;
+    window->setProperty("corvaneMainMenuKeys", true);
+    for (const char *id : {ShellCommands::newDocumentId, ShellCommands::openDocumentId, ShellCommands::settingsId,
+                           ShellCommands::quitId}) {
+        const std::optional<ActionRegistry::Action> action = m_registry.action(QString::fromLatin1(id));
+        if (!action || action->shortcut.isEmpty())
+            continue;
+        auto *key = new QAction(action->text, window);
+        key->setObjectName(QString::fromLatin1(id));
+        key->setShortcut(action->shortcut);
+        key->setShortcutContext(Qt::WindowShortcut);
+        const QPointer<ActionRegistry> registry(&m_registry);
+        const QPointer<QWidget> scope(window);
+        const QString command = QString::fromLatin1(id);
+        connect(key, &QAction::triggered, window, [registry, scope, command] {
+            const DocumentCommands::CommandWindow commandWindow(scope);
+            if (registry)
+                registry->trigger(command);
+        });
+        window->addAction(key);
+    }
+}
+
 namespace {
 
 // Menus made by addMenu() belong to their parent, which clear() does not delete; the old ones

@@ -45,6 +45,9 @@ public:
 
     // Gives the window its menu bar: a main window's own, else the top of its layout.
     QMenuBar *attach(QWidget *window);
+    // For a window without the menu bar (settings, workspace): the application's keys of the main
+    // menu (New Document, Open Markdown…, Settings…, Quit) act there too, once per window.
+    void attachShortcuts(QWidget *window);
 
     // "No Recent Documents", or one item per file (newest first), a divider and "Clear Menu".
     static void fillRecentMenu(QMenu *menu, RecentMarkdownStore &recents,

@@ -19,6 +19,7 @@
 #include "UpdaterController.h"
 #include "UserDefaults.h"
 #include "WelcomeWindow.h"
+#include "WindowActivation.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -48,8 +49,13 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     commands.openDocument = [controller] { DocumentCommands::openDocument(*controller); };
     commands.openScratchpad = [controller] { controller->openScratchpad(); };
     const SettingsServices settings = m_settingsServices;
-    commands.showSettings = [settings] { SettingsWindow::showOrRaise(settings); };
-    commands.showAbout = [settings] { SettingsWindow::showOrRaise(settings)->select(SettingsPane::about); };
+    const auto showSettings = [this, settings] {
+        SettingsWindow *window = SettingsWindow::showOrRaise(settings);
+        m_mainMenu->attachShortcuts(window);
+        return window;
+    };
+    commands.showSettings = [showSettings] { showSettings(); };
+    commands.showAbout = [showSettings] { showSettings()->select(SettingsPane::about); };
     commands.quit = [controller] { DocumentCommands::quit(*controller, [] { QCoreApplication::quit(); }); };
     commands.registerIn(m_actions, m_updater);
 
@@ -57,6 +63,9 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
     m_mainMenu->registerCommands();
     MainMenu *menu = m_mainMenu.get();
     menu->openWorkspace = [] { KnowledgeWorkspaceWindowController::shared().showWindow(); };
+    KnowledgeWorkspaceWindowController::shared().decorateWindow = [menu](QWidget *window) {
+        menu->attachShortcuts(window);
+    };
     m_windows.attachMenuBar = [menu](DocumentWindow *window) { menu->attach(window); };
     m_hotKey.setOpenScratchpad([controller] { controller->openScratchpad(); });
 
@@ -82,6 +91,7 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
 
 NubrellApp::~NubrellApp() {
     m_windows.attachMenuBar = nullptr;
+    KnowledgeWorkspaceWindowController::shared().decorateWindow = nullptr;
     ApplicationPalette::stopFollowing();
 }
 
@@ -135,8 +145,6 @@ WelcomeWindow *NubrellApp::showWelcome() {
         connect(window, &WelcomeWindow::openMarkdownRequested, this,
                 [controller](QWidget *replacing) { controller->openDocument(replacing); });
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    Platform::WindowActivation::bringForward(window);
     return window;
 }

@@ -8,6 +8,7 @@
 #include "FileReadError.h"
 #include "HardenedPage.h"
 #include "PageLoader.h"
+#include "WindowActivation.h"
 #include "PathNames.h"
 #include "PreviewWebViewController.h"
 #include "ReaderWindowViewController.h"
@@ -114,9 +115,7 @@ void MarkdownPreviewWindowController::updateLogoutInhibitor() {
 
 void MarkdownPreviewWindowController::present(DocumentWindow *window, bool focusEditor) {
     positionWindow(window);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    Platform::WindowActivation::bringForward(window);
     if (focusEditor)
         window->reader()->split()->editorVC()->textView()->setFocus();
 }
@@ -289,8 +288,7 @@ std::optional<QUrl> MarkdownPreviewWindowController::scratchpadURL() const {
 
 DocumentWindow *MarkdownPreviewWindowController::openScratchpad() {
     if (m_scratchpadWindow && m_scratchpadWindow->isVisible()) {
-        m_scratchpadWindow->raise();
-        m_scratchpadWindow->activateWindow();
+        Platform::WindowActivation::bringForward(m_scratchpadWindow);
         return m_scratchpadWindow;
     }
     const std::optional<QUrl> url = scratchpadURL();

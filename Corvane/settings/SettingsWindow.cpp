@@ -9,6 +9,7 @@
 #include "SettingsSidebar.h"
 #include "SidebarRow.h"
 #include "SpacedText.h"
+#include "WindowActivation.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -91,9 +92,7 @@ SettingsWindow *SettingsWindow::showOrRaise(const SettingsServices &services) {
     SettingsWindow *window = openSettings;
     if (!window)
         window = new SettingsWindow(services);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    Platform::WindowActivation::bringForward(window);
     return window;
 }
 

@@ -16,12 +16,30 @@ TEST(PageTemplateResourceTest, ShippedTemplateKeepsPlaceholdersPolicyAndNonces) 
     for (const QString &placeholder : placeholders)
         EXPECT_TRUE(shipped.contains(placeholder)) << placeholder.toStdString();
 
-    // The same policy line, so the web layer's rewrite of its file: directives applies alike.
-    const QStringList builtIn = HTMLTemplate::builtInPageTemplate().split(QLatin1Char('\n'));
-    EXPECT_TRUE(shipped.contains(builtIn[6] + QLatin1Char('\n')));
-    // The dark highlighting block in the spelling the web layer rewrites, and the MathJax setup.
-    EXPECT_TRUE(shipped.contains(QLatin1Char('\n') + builtIn[9] + QLatin1Char('\n')));
-    EXPECT_TRUE(shipped.contains(builtIn[17]));
+    // The lines the web layer rewrites and the scripts set up, found by what they hold, never by
+    // their place: the same policy line (its file: directives are rewritten alike), the dark
+    // highlighting block in the spelling the web layer rewrites, and the MathJax setup.
+    const struct {
+        const char *name;
+        QRegularExpression line;
+    } contract[] = {
+        {"policy", QRegularExpression(QStringLiteral("^<meta http-equiv=\"Content-Security-Policy\" .*>$"))},
+        {"dark highlighting", QRegularExpression(QStringLiteral("^@media \\(prefers-color-scheme: dark\\)\\{\\{\\{HIGHLIGHT_DARK_CSS\\}\\}\\}$"))},
+        {"MathJax setup", QRegularExpression(QStringLiteral("^<script nonce=\"\\{\\{SCRIPT_NONCE\\}\\}\">window\\.MathJax=.*</script>$"))},
+    };
+    const auto linesMatching = [](const QString &page, const QRegularExpression &line) {
+        QStringList found;
+        for (const QString &candidate : page.split(QLatin1Char('\n')))
+            if (line.match(candidate).hasMatch())
+                found << candidate;
+        return found;
+    };
+    for (const auto &c : contract) {
+        SCOPED_TRACE(c.name);
+        const QStringList inBuiltIn = linesMatching(HTMLTemplate::builtInPageTemplate(), c.line);
+        ASSERT_EQ(inBuiltIn.size(), 1);
+        EXPECT_EQ(linesMatching(shipped, c.line), inBuiltIn) << inBuiltIn.first().toStdString();
+    }
     // One style element (the PDF export adds its print styles before it ends), custom CSS last.
     EXPECT_EQ(shipped.count(QStringLiteral("<style")), 1);
     EXPECT_TRUE(shipped.contains(QStringLiteral("{{CUSTOM_CSS}}</style>")));

@@ -53,7 +53,10 @@ void WorkspaceWatcher::start(const QStringList &directories) {
     }
     for (qsizetype i = 0; i < directories.size(); ++i) {
         const QByteArray path = QFile::encodeName(directories[i]);
-        if (::inotify_add_watch(m_fd, path.constData(), changeMask | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0) {
+        // The root as chosen may be a link to the folder (the walk goes through it too); links
+        // below it are never followed.
+        const uint32_t follow = i == 0 ? 0 : IN_DONT_FOLLOW;
+        if (::inotify_add_watch(m_fd, path.constData(), changeMask | IN_ONLYDIR | follow) >= 0) {
             ++m_watched;
         } else if (errno == ENOSPC) {
             // The per-user watch limit: every further directory would fail the same way.

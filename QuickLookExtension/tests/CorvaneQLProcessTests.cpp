@@ -140,8 +140,11 @@ TEST(CorvaneQLRun, ClosesOnSpaceWithExitZeroAndWritesNoFiles) {
         return found.exitCode == 0 && !window.isEmpty();
     }, std::chrono::seconds(30));
     ASSERT_FALSE(window.isEmpty()) << preview.readAllStandardError().toStdString();
-    waitUntil([] { return false; }, std::chrono::milliseconds(1500)); // let the page come up
-    EXPECT_EQ(xdotool(display.display(), {"windowfocus", "--sync", window}).exitCode, 0);
+    // The previewer gives its window the focus itself once the page is shown; Space is pressed
+    // once that has happened, and only once.
+    EXPECT_TRUE(waitUntil([&] {
+        return QString::fromLatin1(xdotool(display.display(), {"getwindowfocus"}).out).trimmed() == window;
+    }, std::chrono::seconds(30)));
     EXPECT_EQ(xdotool(display.display(), {"key", "--clearmodifiers", "space"}).exitCode, 0);
 
     const bool finished = preview.waitForFinished(20000);

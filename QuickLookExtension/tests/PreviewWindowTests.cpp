@@ -65,7 +65,15 @@ protected:
         ASSERT_NE(target, nullptr);
         QTest::mouseClick(target, button, {}, QPoint(center[0].toInt(), center[1].toInt()));
     }
-    void settle() { waitUntil([] { return false; }, std::chrono::milliseconds(1000)); }
+    // A navigation the page starts after everything the test did: the engine asks about
+    // navigations in the order the page starts them, so once this one is refused, whatever
+    // the test's actions started has been decided too. Returns the refusals before it.
+    int refusalsBeforeAMarker() {
+        const int before = m_controller->page()->refusedNavigations();
+        js("location.href = 'marker.html'");
+        EXPECT_TRUE(waitUntil([&] { return m_controller->page()->refusedNavigations() > before; }));
+        return before;
+    }
 
     ScratchDir m_dir;
     std::shared_ptr<Platform::FakeSystemBeep> m_beep = std::make_shared<Platform::FakeSystemBeep>();
@@ -249,7 +257,7 @@ TEST_F(PreviewWindowTest, AWikilinkThatCannotBeFollowedBeepsAndKeepsThePage) {
         js(QString("document.querySelectorAll('article a[href^=\"corvane-wikilink:\"]')[%1].click()").arg(i));
         ASSERT_TRUE(waitUntil([&] { return m_beep->count() == i + 1; })) << i;
     }
-    settle();
+    EXPECT_EQ(refusalsBeforeAMarker(), 0) << "a click reached the engine as a navigation";
     EXPECT_EQ(m_beep->count(), 3);
     EXPECT_EQ(page()->url(), shown);
     EXPECT_EQ(js("document.title").toString(), "Start");
@@ -262,10 +270,13 @@ TEST_F(PreviewWindowTest, RawHtmlRefreshesAndLinksToLocalPagesDoNotLeaveThePage)
                                  "[page](evil.html) [fragment](evil.html#a) [note](other.md) "
                                  "[web](https://example.org/#x) [top](#start)\n"));
     const QUrl shown = page()->url();
+    // The refresh, a second after the load, is refused: the only navigation so far.
+    EXPECT_TRUE(waitUntil([&] { return m_controller->page()->refusedNavigations() > 0; }));
     for (const char *selector : {"a[href=\"evil.html\"]", "a[href=\"evil.html#a\"]", "a[href=\"other.md\"]",
                                  "a[href=\"https://example.org/#x\"]"})
         clickElement(QString("article ") + selector);
-    waitUntil([] { return false; }, std::chrono::milliseconds(2000)); // past the refresh
+    // The clicks reach the engine as no navigation at all.
+    EXPECT_EQ(refusalsBeforeAMarker(), 1);
     EXPECT_EQ(page()->url().adjusted(QUrl::RemoveFragment), shown);
     EXPECT_EQ(js("document.title").toString(), "Start");
     EXPECT_EQ(m_beep->count(), 0);

@@ -33,6 +33,7 @@
 #include <QFontInfo>
 #include <QListView>
 #include <QPdfDocument>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -252,10 +253,25 @@ TEST_F(PreviewWidgetTest, ClosingThePreviewCancelsItsRender) {
     auto preview = make(renderer.closure());
     ASSERT_EQ(renderer.calls.size(), 1u);
     const auto call = renderer.calls[0];
+    const QPointer<CorvanePDFPreviewModel> model(&preview->model());
+    const auto shownWidgets = [] {
+        int count = 0;
+        for (const QWidget *widget : QApplication::topLevelWidgets())
+            count += widget->isVisible();
+        return count;
+    };
     preview.reset();
+    const int shownAfterClosing = shownWidgets();
     EXPECT_TRUE(call->token.isCancelled());
+    EXPECT_TRUE(model.isNull()) << "the model outlives its preview, so a late result still reaches it";
+    // The late result ends the render's task right here (the closure resumes on the signal); it
+    // opens nothing, asks nothing and goes back nowhere.
     call->succeed(PreviewFixtures::pdfWithPages(1));
     settle();
+    EXPECT_EQ(shownWidgets(), shownAfterClosing);
+    EXPECT_TRUE(alerts->shown().isEmpty());
+    EXPECT_EQ(backs, 0);
+    EXPECT_EQ(renderer.calls.size(), 1u) << "the late result started another render";
 }
 
 TEST_F(PreviewWidgetTest, WideAtTheThresholdNarrowBelowIt) {
@@ -504,29 +520,38 @@ TEST(PreviewDetailsTest, FileNameTakesAtMostTwoLinesInsideThePanel) {
     }
 }
 
+// The fill is the appearance's blue at the state's opacity, over what lies under the button (its
+// rounded corner shows it).
 TEST(PreviewButtonsTest, PrimaryFillFollowsTheState) {
-    PDFPrimaryButton button(QStringLiteral("Save PDF"), {}, 34);
-    button.resize(button.sizeHint());
-    button.show();
-    struct Case {
+    struct Look {
+        Platform::PageAppearance appearance;
+        QColor blue;
+    };
+    struct State {
         bool enabled, down;
         double opacity;
     };
-    for (const Case c : {Case{true, false, 1.0}, Case{true, true, 0.8}, Case{false, false, 0.45}}) {
-        button.setEnabled(c.enabled);
-        button.setDown(c.down);
-        EXPECT_EQ(button.fillOpacity(), c.opacity);
-        const QImage shot = button.grab().toImage();
-        // The fill over what lies under the button (its rounded corner shows it).
-        const QColor under = shot.pixelColor(0, 0);
-        const QColor fill = shot.pixelColor(4, shot.height() / 2);
-        const QColor blue(0x35, 0x4B, 0xD1);
-        auto blend = [&](int b, int u) { return b * c.opacity + u * (1 - c.opacity); };
-        EXPECT_NEAR(fill.red(), blend(blue.red(), under.red()), 2);
-        EXPECT_NEAR(fill.green(), blend(blue.green(), under.green()), 2);
-        EXPECT_NEAR(fill.blue(), blend(blue.blue(), under.blue()), 2);
+    for (const Look look : {Look{Platform::PageAppearance::light, QColor(0x35, 0x4B, 0xD1)},
+                            Look{Platform::PageAppearance::dark, QColor(0xAF, 0xBA, 0xFF)}}) {
+        TestSupport::ForcedAppearance forced(look.appearance);
+        PDFPrimaryButton button(QStringLiteral("Save PDF"), {}, 34);
+        button.resize(button.sizeHint());
+        button.show();
+        for (const State c : {State{true, false, 1.0}, State{true, true, 0.8}, State{false, false, 0.45}}) {
+            SCOPED_TRACE(testing::Message() << TestSupport::appearanceName(look.appearance).toStdString() << " enabled "
+                                            << c.enabled << " down " << c.down);
+            button.setEnabled(c.enabled);
+            button.setDown(c.down);
+            const QImage shot = button.grab().toImage();
+            const QColor under = shot.pixelColor(0, 0);
+            const QColor fill = shot.pixelColor(4, shot.height() / 2);
+            auto blend = [&](int b, int u) { return b * c.opacity + u * (1 - c.opacity); };
+            EXPECT_NEAR(fill.red(), blend(look.blue.red(), under.red()), 2);
+            EXPECT_NEAR(fill.green(), blend(look.blue.green(), under.green()), 2);
+            EXPECT_NEAR(fill.blue(), blend(look.blue.blue(), under.blue()), 2);
+        }
+        EXPECT_EQ(button.sizeHint().height(), 34);
     }
-    EXPECT_EQ(button.sizeHint().height(), 34);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The scratchpad's key end to end on a real X server (run under xvfb-run, Qt on xcb): the key
+// The scratchpad's key end to end on a real X server of the program's own (Qt on xcb): the key
 // pressed with xdotool reaches the manager's callback.
 #include "ScratchpadHotKeyManager.h"
 #include "TestSupport.h"
@@ -11,10 +11,43 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 using TestSupport::waitUntil;
 
 namespace {
+
+// Started anywhere but on a server of its own (CTest's launcher gives every case one), the
+// program starts itself again on one, before any Qt object exists: never on the desktop's
+// display, where the keys would reach the user's windows.
+const bool onItsOwnServer = [] {
+    const char *own = std::getenv("CORVANE_VIRTUAL_DISPLAY");
+    const char *display = std::getenv("DISPLAY");
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1); // the program's whole point, whatever the caller set
+    if (own && display && std::string(own) == display)
+        return true;
+    if (std::getenv("CORVANE_HOTKEY_TESTS_RESTARTED"))
+        return false; // once only: the launcher did not give it a server
+    ::setenv("CORVANE_HOTKEY_TESTS_RESTARTED", "1", 1);
+    char self[4096] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return false;
+    std::vector<std::string> arguments{"python3", CORVANE_VIRTUAL_DISPLAY_SCRIPT, self};
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    for (size_t at = raw.find('\0') + 1; at > 0 && at < raw.size(); at = raw.find('\0', at) + 1)
+        arguments.emplace_back(raw.c_str() + at); // the program's own arguments
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execvp("python3", argv.data());
+    return false; // no python3: SetUp reports the platform
+}();
 
 const QString kStatus = QStringLiteral("ScratchpadHotKeyRegistrationStatus");
 
@@ -43,8 +76,8 @@ QList<xcb_keycode_t> keycodesOfM(xcb_connection_t *conn) {
 class HotKeyX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+        ASSERT_TRUE(onItsOwnServer);
+        ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
         m_defaults.registerDefaults({{QStringLiteral("ScratchpadHotKeyEnabled"), true},
                                      {QStringLiteral("ScratchpadHotKey"), QStringLiteral("commandShiftM")}});
         m_manager = std::make_unique<ScratchpadHotKeyManager>(m_defaults, Platform::makeDefaultHotKeyBackend(),

@@ -7,6 +7,7 @@
 #include "UserDefaults.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -187,6 +188,17 @@ TEST_F(DocumentModelTest, ASaveKeepsTheDocumentsOtherHardLinks) {
     type(*model, QStringLiteral("!"));
     EXPECT_EQ(save(*model), true);
     EXPECT_EQ(TestSupport::fileContents(other), "base\nmore!");
+}
+
+// A document opened through a symbolic link saves to the file it points to, as editors do; the
+// link stays (exports, unlike documents, replace a linked destination).
+TEST_F(DocumentModelTest, ASaveThroughALinkWritesItsTarget) {
+    const QString link = dir.plantLink("notes/doc.md", "store/doc.md", "base\n");
+    auto model = openModel(link);
+    type(*model, QStringLiteral("more"));
+    ASSERT_EQ(save(*model), true);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TestSupport::fileContents(dir.filePath("store/doc.md")), "base\nmore");
 }
 
 } // namespace

@@ -300,3 +300,39 @@ TEST_F(ProgramTest, WithoutASessionBusTheProgramRunsOnItsOwn) {
 }
 
 } // namespace
+
+namespace {
+
+// The title of the window holding the keyboard focus (no window manager runs: only the program
+// itself brings its windows forward).
+QString focusedTitle() {
+    const TestSupport::ToolResult focused = TestSupport::runTool("xdotool", {"getwindowfocus", "getwindowname"});
+    return QString::fromUtf8(focused.out).trimmed();
+}
+
+// Every window the program opens or brings forward takes the focus: the last of the files on the
+// command line, a file handed over by a second start, and a new document.
+TEST_F(ProgramTest, TheWindowItOpensOrBringsForwardHasTheFocus) {
+    ASSERT_TRUE(bus.isRunning());
+    files.write("first.md", "# First\n");
+    files.write("second.md", "# Second\n");
+    files.write("third.md", "# Third\n");
+    start({"first.md", "second.md"}, bus.address());
+    ASSERT_TRUE(windowShown("first"));
+    ASSERT_TRUE(windowShown("second"));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle() == "second"; }, std::chrono::seconds(20)))
+        << focusedTitle().toStdString();
+
+    QProcess *again = start({"third.md"}, bus.address());
+    ASSERT_TRUE(again->waitForFinished(30000));
+    ASSERT_TRUE(windowShown("third"));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle() == "third"; }, std::chrono::seconds(20)))
+        << focusedTitle().toStdString();
+
+    pressKeys("first", {"ctrl+n"});
+    EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle().startsWith("Untitled"); }, std::chrono::seconds(20)))
+        << focusedTitle().toStdString();
+    screenshot("focused-new-document");
+}
+
+} // namespace

@@ -512,3 +512,35 @@ TEST_F(MainMenuTest, TheWelcomeWindowsMenuBarFollowsTheAppearanceAboveAFullSizeC
 }
 
 } // namespace
+
+namespace {
+
+// A window without the menu bar (settings, workspace) still answers the main menu's keys.
+TEST_F(MainMenuTest, TheMainMenusKeysActInAWindowWithoutTheMenuBar) {
+    int settingsShown = 0;
+    registry.set({ShellCommands::settingsId, "Settings…", QKeySequence(Qt::CTRL | Qt::Key_Comma), [&] { ++settingsShown; }});
+    QWidget settings;
+    settings.setObjectName("settingsStandIn");
+    mainMenu->attachShortcuts(&settings);
+    mainMenu->attachShortcuts(&settings); // once per window, or each key would be ambiguous
+    ASSERT_TRUE(activate(&settings));
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        std::function<bool()> happened;
+    };
+    const Case cases[] = {
+        {"Ctrl+N", Qt::Key_N, [&] { return controller->windows().size() == 1; }},
+        {"Ctrl+O", Qt::Key_O, [&] { return dialogs->openPanels().size() == 1; }},
+        {"Ctrl+,", Qt::Key_Comma, [&] { return settingsShown == 1; }},
+        {"Ctrl+Q", Qt::Key_Q, [&] { return quits == 1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(activate(&settings));
+        QTest::keyClick(&settings, c.key, Qt::ControlModifier);
+        EXPECT_TRUE(waitUntil(c.happened));
+    }
+}
+
+} // namespace

@@ -31,17 +31,10 @@ class PlainTextTest : public WindowsFixture {
 protected:
     void SetUp() override {
         WindowsFixture::SetUp();
-        MarkdownPreviewWindowController::Environment environment;
-        environment.services.beep = beep;
-        environment.services.alerts = Platform::Alerts::standard();
-        environment.services.fileDialogs = Platform::FileDialogs::standard();
-        environment.services.clipboard = clipboard;
-        environment.recents = recents.get();
-        environment.defaults = defaults.get();
-        environment.bookmarks = bookmarks;
-        environment.externalOpener = opener;
-        environment.dataFolder = dataDir.filePath("share");
-        real = std::make_unique<MarkdownPreviewWindowController>(environment);
+        MarkdownPreviewWindowController::Environment shown = environment();
+        shown.services.alerts = Platform::Alerts::standard();
+        shown.services.fileDialogs = Platform::FileDialogs::standard();
+        real = std::make_unique<MarkdownPreviewWindowController>(shown);
     }
     void TearDown() override {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -65,7 +58,10 @@ protected:
         });
         return found;
     }
-    static void dismiss(QDialog *dialog) {
+    // The dialog shows the text as written; then it goes.
+    static void expectShownAndDismiss(QDialog *dialog, const QString &text) {
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(TestSupport::showsAsWritten(dialog, text));
         QPointer<QDialog> guard(dialog);
         dialog->reject();
         EXPECT_TRUE(TestSupport::waitUntil([&] { return !guard; }));
@@ -82,17 +78,11 @@ TEST_F(PlainTextTest, NamesOthersChoseShowAsWrittenWhereverTheyAreShown) {
         SCOPED_TRACE(label);
         const QString missing = dir.filePath(QStringLiteral("gone/") + name);
         real->open(QUrl::fromLocalFile(missing), true);
-        QDialog *openError = shownDialog("alert");
-        ASSERT_TRUE(openError);
-        EXPECT_TRUE(TestSupport::showsAsWritten(openError, missing));
-        dismiss(openError);
+        expectShownAndDismiss(shownDialog("alert"), missing);
 
         const QString latin1 = write(QStringLiteral("latin1/") + name, "caf\xe9\n");
         real->openLinkedDocument(QUrl::fromLocalFile(latin1), nullptr);
-        QDialog *panel = shownDialog("filePanel");
-        ASSERT_TRUE(panel);
-        EXPECT_TRUE(TestSupport::showsAsWritten(panel, name));
-        dismiss(panel);
+        expectShownAndDismiss(shownDialog("filePanel"), name);
 
         const QString notes = write(QStringLiteral("notes/") + name, "# Notes\n");
         ASSERT_TRUE(real->open(QUrl::fromLocalFile(notes), true));
@@ -100,9 +90,8 @@ TEST_F(PlainTextTest, NamesOthersChoseShowAsWrittenWhereverTheyAreShown) {
         QTest::keyClicks(editorOf(window)->textView(), "more");
         window->close();
         QDialog *question = nullptr;
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return (question = window->findChild<QDialog *>("alert")) != nullptr; }));
-        EXPECT_TRUE(TestSupport::showsAsWritten(question, name.chopped(3)));
-        dismiss(question);
+        TestSupport::waitUntil([&] { return (question = window->findChild<QDialog *>("alert")) != nullptr; });
+        expectShownAndDismiss(question, name.chopped(3));
 
         // Tool tips have no plain mode: shown as rich text, the tip reads as the path.
         QMenu menu;

@@ -1,6 +1,5 @@
 #include "CancellationError.h"
 #include "TestSupport.h"
-#include "TestSupport.h"
 #include "WorkspaceCollation.h"
 #include "WorkspaceIndex.h"
 #include "WorkspaceIndexError.h"
@@ -47,15 +46,35 @@ void symlink(const ScratchDir &dir, const char *target, const QString &name) {
     ASSERT_EQ(::symlink(target, QFile::encodeName(dir.filePath(name)).constData()), 0);
 }
 
+// Ends the program once every test has run and been reported, without waiting for the thread
+// pool a hung build still holds (its destructor would wait for ever).
+class ExitPastAHungBuild : public testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const testing::UnitTest &unitTest) override {
+        std::fflush(nullptr);
+        std::_Exit(unitTest.Passed() ? 0 : 1);
+    }
+};
+
 // Builds on another thread and gives up after a while, so a read that blocks fails the test
-// instead of hanging it.
+// instead of hanging it: the build is left behind (still blocked), the test ends with the
+// failure and the other tests go on.
 std::shared_ptr<const WorkspaceIndex> buildWithin(const QString &root, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    auto future = std::async(std::launch::async, [root] {
-        return std::make_shared<const WorkspaceIndex>(QUrl::fromLocalFile(root));
-    });
+    auto built = std::make_shared<std::promise<std::shared_ptr<const WorkspaceIndex>>>();
+    std::future<std::shared_ptr<const WorkspaceIndex>> future = built->get_future();
+    std::thread([root, built] {
+        try {
+            built->set_value(std::make_shared<const WorkspaceIndex>(QUrl::fromLocalFile(root)));
+        } catch (...) {
+            built->set_exception(std::current_exception());
+        }
+    }).detach();
     if (future.wait_for(limit) != std::future_status::ready) {
-        ADD_FAILURE() << "the index build did not finish";
-        std::_Exit(1);
+        ADD_FAILURE() << "the index build did not finish within " << limit.count() << " s";
+        [[maybe_unused]] static const bool exitAtTheEnd = [] {
+            testing::UnitTest::GetInstance()->listeners().Append(new ExitPastAHungBuild);
+            return true;
+        }();
+        throw std::runtime_error("the index build hangs");
     }
     return future.get();
 }

@@ -147,12 +147,71 @@ TEST_F(WorkspaceWatcherTest, ReplacingWatchersLeavesOneInstance) {
     watcher.reset();
 }
 
-TEST_F(WorkspaceWatcherTest, AnUnreadableRootIsStillWatched) {
+// A folder opened through a symbolic link (a link in the home folder to a notes disk): the
+// index walks through the link, and the folder itself is watched, not only what lies below.
+TEST_F(WorkspaceWatcherTest, ARootReachedThroughALinkIsWatchedItself) {
+    const QString link = dir.filePath("notes-link");
+    ASSERT_EQ(::symlink(QFile::encodeName(root).constData(), QFile::encodeName(link).constData()), 0);
+    int count = 0;
+    WorkspaceWatcher watcher(QUrl::fromLocalFile(link), [&] { ++count; });
+    watcher.start();
+    EXPECT_EQ(watcher.watchedDirectoryCount(), 5);
+    dir.write("ws/top.md", "# Top\n");
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return count > 0; }, std::chrono::seconds(10)));
+}
+
+TEST_F(WorkspaceWatcherTest, AMissingRootWatchesNothingAndSaysNoLimitWasMet) {
     int count = 0;
     WorkspaceWatcher watcher(QUrl::fromLocalFile(dir.filePath("missing")), [&] { ++count; });
     watcher.start();
     EXPECT_EQ(watcher.watchedDirectoryCount(), 0);
     EXPECT_TRUE(watcher.isComplete()); // nothing a limit kept out
+}
+
+// A root the watcher cannot open (it may be passed through, not read) while its subfolders can:
+// they are still watched. No permission stops root, as whom the tests run, so the case runs in
+// a child as an unprivileged user (as itself when the tests run as one).
+TEST(WorkspaceWatcherRights, AnUnopenableRootStillHasItsSubfoldersWatched) {
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList filter{QStringLiteral("--gtest_also_run_disabled_tests"),
+                             QStringLiteral("--gtest_filter=WorkspaceWatcherRights.DISABLED_AsAUserPermissionsStop")};
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    child.setProcessEnvironment(env);
+    if (::geteuid() == 0)
+        child.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                           QStringLiteral("--clear-groups"), QStringLiteral("--"), self} +
+                                                   filter);
+    else
+        child.start(self, filter);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+}
+
+TEST(WorkspaceWatcherRights, DISABLED_AsAUserPermissionsStop) {
+    ASSERT_NE(::geteuid(), 0u) << "only ever as a user whom permissions stop";
+    ScratchDir dir;
+    dir.write("ws/sub/b.md", "# B\n");
+    dir.write("ws/other/c.md", "# C\n");
+    const QString root = dir.filePath("ws");
+    const QStringList directories = WorkspaceIndex(QUrl::fromLocalFile(root)).directories(); // while readable
+    ASSERT_EQ(directories.size(), 3);
+    const QByteArray native = QFile::encodeName(root);
+    ASSERT_EQ(::chmod(native.constData(), 0300), 0);
+    int count = 0;
+    {
+        WorkspaceWatcher watcher(QUrl::fromLocalFile(root), [&] { ++count; });
+        watcher.start(directories);
+        EXPECT_EQ(watcher.watchedDirectoryCount(), 2); // sub and other, not the root
+        EXPECT_TRUE(watcher.isComplete());
+        dir.write("ws/other/new.md", "x");
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return count > 0; }, std::chrono::seconds(10)));
+    }
+    ASSERT_EQ(::chmod(native.constData(), 0700), 0); // so the scratch folder can go
 }
 
 // At the system's watch limit the watcher keeps what it has and says so. The limit is lowered

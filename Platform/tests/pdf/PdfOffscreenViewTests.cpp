@@ -26,9 +26,9 @@ TEST(PdfOffscreenView, StaysOnItsDocument) {
         "<body><p id='doc'>document</p><script>window.open('file:///etc/hostname');</script>"
         "<iframe src='file:///etc/hostname'></iframe></body></html>")));
     const QUrl url = view.page()->url();
-    TestSupport::waitUntil([&] { return view.page()->refusedNavigations() > 0; }, std::chrono::seconds(5));
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-    EXPECT_GT(view.page()->refusedNavigations(), 0);
+    // The refresh and the frame are both refused (the window is never made).
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return view.page()->refusedNavigations() >= 2; }));
+    EXPECT_EQ(TestSupport::await(view.evaluate(QStringLiteral("frames[0].location.href"))), QStringLiteral("about:blank"));
     EXPECT_EQ(view.page()->url(), url);
     EXPECT_EQ(TestSupport::await(view.evaluate(QStringLiteral("document.getElementById('doc').textContent"))),
               QStringLiteral("document"));

@@ -46,7 +46,14 @@ protected:
     }
     QVariant js(const QString &script) { return runScript(m_page, script); }
     void click(const QString &id) { js(QString("document.getElementById('%1').click()").arg(id)); }
-    void settle() { waitUntil([] { return false; }, std::chrono::milliseconds(700)); }
+    // A navigation the page starts after everything the test did: the engine asks about
+    // navigations in the order the page starts them, so once this one is refused, any the test's
+    // actions started have been decided too.
+    void navigateAndWaitForTheRefusal() {
+        const int before = m_page->refusedNavigations();
+        js("location.href = 'marker.html'");
+        ASSERT_TRUE(waitUntil([&] { return m_page->refusedNavigations() > before; }));
+    }
 
     ScratchDir m_dir;
     QWebEngineView m_view;
@@ -60,10 +67,13 @@ TEST_F(HardenedPageTest, ReportsStoppedLinkActivationsWithTheirHref) {
     QSignalSpy activated(m_page, &Platform::HardenedPage::linkActivated);
     QSignalSpy windows(m_page, &QWebEnginePage::newWindowRequested);
     const QUrl start = m_page->url();
+    const int refusedBefore = m_page->refusedNavigations();
     for (const char *id : {"w", "m", "f", "b"})
         click(id);
     ASSERT_TRUE(waitUntil([&] { return activated.count() == 4; }));
-    settle();
+    navigateAndWaitForTheRefusal();
+    // The clicks themselves never reached the engine as navigations: only the marker was refused.
+    EXPECT_EQ(m_page->refusedNavigations(), refusedBefore + 1);
     QStringList hrefs;
     for (const auto &args : activated)
         hrefs << args.first().toString();
@@ -86,13 +96,17 @@ TEST_F(HardenedPageTest, SamePageAnchorsScrollWithoutAReport) {
 
 TEST_F(HardenedPageTest, TheBackstopCancelsEveryOtherNavigation) {
     m_dir.write("evil.html", "<title>Evil</title>");
-    load("<meta http-equiv=\"refresh\" content=\"0;url=evil.html\"><p>x</p>");
-    settle();
-    EXPECT_EQ(js("document.title").toString(), "Start");
-    load(QString("<meta http-equiv=\"refresh\" content=\"0;url=%1\">")
-             .arg(QUrl::fromLocalFile(m_dir.filePath("evil.html")).toString()));
-    settle();
-    EXPECT_EQ(js("document.title").toString(), "Start");
+    for (const QString &target : {QString("evil.html"), QUrl::fromLocalFile(m_dir.filePath("evil.html")).toString()}) {
+        SCOPED_TRACE(target.toStdString());
+        const int refusedBefore = m_page->refusedNavigations();
+        load(QString("<meta http-equiv=\"refresh\" content=\"0;url=%1\"><p>x</p>").arg(target));
+        // Refused, or (when the backstop fails) gone to the other page: either ends the wait.
+        EXPECT_TRUE(waitUntil([&] {
+            return m_page->refusedNavigations() > refusedBefore ||
+                   m_page->url().adjusted(QUrl::RemoveFragment) != m_page->loader()->pageUrl();
+        }));
+        EXPECT_EQ(js("document.title").toString(), "Start");
+    }
     EXPECT_EQ(m_page->url().adjusted(QUrl::RemoveFragment), m_page->loader()->pageUrl());
     EXPECT_TRUE(m_desktop.urls.isEmpty());
 }
@@ -126,11 +140,16 @@ TEST_F(HardenedPageTest, APageNeverNavigatesItself) {
 }
 
 TEST_F(HardenedPageTest, ConsoleMessagesOfThePageAreNotReports) {
-    load("<p>x</p>");
+    load("<a id=real href=\"corvane-wikilink://real\">real</a>");
     QSignalSpy activated(m_page, &Platform::HardenedPage::linkActivated);
     js("console.log('{\"href\":\"corvane-wikilink://x\"}')");
-    settle();
-    EXPECT_EQ(activated.count(), 0);
+    // Console messages arrive in order: once the real click's report is in, the page's own
+    // message has been seen too.
+    click("real");
+    ASSERT_TRUE(waitUntil([&] { return activated.count() > 0; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.first().first().toString(), "corvane-wikilink://real");
     EXPECT_FALSE(Platform::LinkCaptureBridge::clickedHref("{\"href\":\"x\"}", "userscript:corvane-link-capture"));
 }
 

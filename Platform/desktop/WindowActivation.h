@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace Platform {
+
+// Brings a top-level window in front with the keyboard focus: shows, raises and activates it.
+// A window whose native window is made anew soon after (a web view switching the window to
+// OpenGL does so once) asks for the focus again for the new one, until the user acts in it.
+class WindowActivation : public QObject {
+    Q_OBJECT
+public:
+    static void bringForward(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace Platform
