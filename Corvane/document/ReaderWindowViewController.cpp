@@ -55,8 +55,13 @@ ReaderWindowViewController::ReaderWindowViewController(DocumentServices services
       m_split(new SplitPreviewViewController(m_services, nullptr, model)) {
     if (!m_services.makePDFPreview) {
         CorvanePDFPreview::Services pdf{m_services.defaults, m_services.fileDialogs, m_services.alerts, m_services.reveal};
-        m_services.makePDFPreview = [pdf](const QString &title, PDFRender render, std::function<void()> onBack) {
-            return new CorvanePDFPreview(title, std::move(render), std::move(onBack), pdf);
+        const QPointer<ReaderWindowViewController> reader(this);
+        m_services.makePDFPreview = [pdf, reader](const QString &title, PDFRender render, std::function<void()> onBack) {
+            auto *preview = new CorvanePDFPreview(title, std::move(render), std::move(onBack), pdf);
+            // Save PDF starts in the document's folder.
+            if (reader)
+                preview->setSaveFolder(reader->model()->folder());
+            return preview;
         };
     }
     setObjectName(QStringLiteral("readerWindow"));

@@ -153,6 +153,7 @@ void SplitPreviewViewController::exportUsing(std::shared_ptr<DocumentExporting> 
     request.allowedExtensions = {format.filenameExtension()};
     request.suggestedName = documentTitle(QStringLiteral("Untitled")) + QLatin1Char('.') + format.filenameExtension();
     request.defaultSuffix = format.filenameExtension();
+    request.directory = model()->folder();
     QWidget *w = window() != this ? window() : QApplication::activeWindow();
     const QPointer<SplitPreviewViewController> self(this);
     m_services.fileDialogs->chooseToSave(w, request, [self, exporter, format](std::optional<QUrl> destination) {

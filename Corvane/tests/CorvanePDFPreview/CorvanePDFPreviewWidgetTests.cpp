@@ -308,6 +308,7 @@ TEST_F(PreviewWidgetTest, SavingShowsTheSavedStateAndRevealsTheFile) {
         SCOPED_TRACE(width);
         renderer.calls.clear();
         auto preview = make(renderer.closure(), {width, 800});
+        preview->setSaveFolder(scratch.path());
         const QByteArray bytes = PreviewFixtures::pdfWithPages(3);
         renderer.calls[0]->succeed(bytes);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return showing(*preview); }));
@@ -318,6 +319,7 @@ TEST_F(PreviewWidgetTest, SavingShowsTheSavedStateAndRevealsTheFile) {
         ASSERT_EQ(fileDialogs->pendingCount(), 1);
         const Platform::SavePanelRequest &panel = fileDialogs->savePanels().last().request;
         EXPECT_EQ(panel.suggestedName, QStringLiteral("Field notes.pdf"));
+        EXPECT_EQ(panel.directory, scratch.path()) << "the document's folder";
         EXPECT_EQ(panel.allowedExtensions, QStringList{"pdf"});
         EXPECT_EQ(panel.defaultSuffix, QStringLiteral("pdf"));
         fileDialogs->chooseSave(std::nullopt);
