@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Checks the allowed include directions between the parts of the code.
+"""Checks the allowed include directions between the parts of the code, and that no files
+include each other in a cycle.
 
 Each part may include its own headers and those of the parts listed for it below; the foundation
-and the rendering core include from Qt only QtCore (the foundation QtConcurrent too). Test and benchmark folders may include
-anything. A header included by name is found by its file name, as the include path finds it.
+and the rendering core include from Qt only QtCore (the foundation QtConcurrent too). The
+application's features include each other in one direction only (APP_FEATURES). Test and
+benchmark folders may include anything. A header included by name is found by its file name, as
+the include path finds it.
 
 Usage: scripts/check-includes.py [SOURCE_ROOT]
 """
@@ -35,8 +38,23 @@ ALLOWED = {
                                   "NubrellKestoKit/pdf", "NubrellKestoKit/themes", "NubrellKestoKit/workspace"},
     "QuickLookExtension": {FOUNDATION, "NubrellCore", "Platform/web", "Platform/app", "Platform/desktop"},
 }
-# The application's feature folders may use everything below them, and each other.
+# The application's feature folders may use everything below them, and the features listed for
+# them here: appearance and recents at the bottom, then the PDF preview, the document windows,
+# the windows built on them, and the application over all.
 APP_ROOT = "Corvane"
+_BASE = {"Corvane/appearance", "Corvane/recents"}
+_DOCUMENTS = _BASE | {"Corvane/CorvanePDFPreview", "Corvane/document"}
+APP_FEATURES = {
+    "Corvane/appearance": set(),
+    "Corvane/recents": {"Corvane/appearance"},
+    "Corvane/CorvanePDFPreview": _BASE,
+    "Corvane/document": _BASE | {"Corvane/CorvanePDFPreview"},
+    "Corvane/welcome": _DOCUMENTS,
+    # The General pane starts the welcome window's help.
+    "Corvane/settings": _DOCUMENTS | {"Corvane/welcome"},
+    "Corvane/OfficialWorkspaceUI": _DOCUMENTS,
+    "Corvane/app": _DOCUMENTS | {"Corvane/welcome", "Corvane/settings", "Corvane/OfficialWorkspaceUI"},
+}
 APP_BELOW = {FOUNDATION, "Platform/web", "Platform/pdf", "Platform/richtext", "Platform/desktop", "Platform/app",
              "NubrellCore", "NubrellKestoKit", "NubrellKestoKit/bootstrap", "NubrellKestoKit/export",
              "NubrellKestoKit/pdf", "NubrellKestoKit/themes", "NubrellKestoKit/themesettings",
@@ -90,6 +108,30 @@ def qt_modules():
     return modules
 
 
+def cycles(includes):
+    """One problem per include cycle between files, each named by the files in it."""
+    found = []
+    state = {}
+    stack = []
+
+    def visit(path):
+        state[path] = "open"
+        stack.append(path)
+        for target in includes.get(path, []):
+            if state.get(target) == "open":
+                loop = stack[stack.index(target):] + [target]
+                found.append("include cycle: " + " -> ".join(loop))
+            elif target not in state:
+                visit(target)
+        stack.pop()
+        state[path] = "done"
+
+    for path in sorted(includes):
+        if path not in state:
+            visit(path)
+    return found
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     owners = {}
@@ -106,6 +148,10 @@ def main():
                 sources.append((part, os.path.join(relative, name)))
     modules = qt_modules()
     problems = []
+    paths = {}
+    for _, path in sources:
+        paths.setdefault(os.path.basename(path), path)
+    includes = {}
     for part, path in sorted(sources):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             text = f.read()
@@ -113,6 +159,8 @@ def main():
             quote, name = match.groups()
             line = text.count("\n", 0, match.start()) + 1
             header = os.path.basename(name)
+            if quote == '"' and header in paths and paths[header] != path:
+                includes.setdefault(path, []).append(paths[header])
             if quote == '"':
                 for source, target, why in FORBIDDEN:
                     if source not in (None, part, path) or target not in (header, owners.get(header)):
@@ -122,7 +170,7 @@ def main():
                 if owner is None or owner == part:
                     continue
                 if part.startswith(APP_ROOT + "/"):
-                    allowed = owner in APP_BELOW or owner.startswith(APP_ROOT + "/")
+                    allowed = owner in APP_BELOW or owner in APP_FEATURES.get(part, set())
                 else:
                     allowed = owner in ALLOWED[part]
                 if not allowed:
@@ -133,6 +181,7 @@ def main():
                     module = name.split("/")[0]
                 if module and module not in QT_NON_GUI.get(part, {"QtCore"}):
                     problems.append(f"{path}:{line}: {part} includes only QtCore from Qt, not <{name}> ({module})")
+    problems.extend(cycles(includes))
     if problems:
         print("check-includes: includes against the allowed directions:", file=sys.stderr)
         for problem in problems:

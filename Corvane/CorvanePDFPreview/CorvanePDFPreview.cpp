@@ -354,6 +354,7 @@ void CorvanePDFPreview::savePDF() {
     panel.allowedExtensions = {QStringLiteral("pdf")};
     panel.suggestedName = m_model->suggestedFileName();
     panel.defaultSuffix = QStringLiteral("pdf");
+    panel.directory = m_saveFolder;
     const QPointer<CorvanePDFPreview> self(this);
     // A sheet on the key window when there is one, else a free-standing panel.
     m_services.fileDialogs->chooseToSave(QApplication::activeWindow(), panel, [self, taken](std::optional<QUrl> url) {

@@ -51,6 +51,9 @@ public:
                       QWidget *parent = nullptr);
     ~CorvanePDFPreview() override;
 
+    // Where the save panel starts: the document's folder; the panel's own choice when unset.
+    void setSaveFolder(const QString &folder) { m_saveFolder = folder; }
+
     CorvanePDFPreviewModel &model() { return *m_model; }
 
     // The Save PDF action: takes the current render, asks for a file and writes it.
@@ -76,6 +79,7 @@ private:
 
     std::function<void()> m_onBack;
     Services m_services;
+    std::optional<QString> m_saveFolder;
     CorvanePDFPreviewModel *m_model;
 
     PDFOutlineButton *m_back = nullptr;

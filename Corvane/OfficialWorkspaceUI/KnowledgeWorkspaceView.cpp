@@ -14,6 +14,8 @@
 #include "WorkspaceSidebar.h"
 
 #include <QHBoxLayout>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -187,6 +189,9 @@ void KnowledgeWorkspaceView::chooseFolder() {
     Platform::OpenPanelRequest request;
     request.title = kesto("Choose Markdown Workspace");
     request.chooseDirectories = true;
+    // Beside the workspace open now, where its siblings are; else home.
+    const std::optional<QUrl> &root = m_model->snapshot().rootURL();
+    request.directory = root && root->isLocalFile() ? QFileInfo(root->toLocalFile()).absolutePath() : QDir::homePath();
     const QPointer<KnowledgeWorkspaceView> self(this);
     m_services.fileDialogs->chooseToOpen(window(), request, [self](QList<QUrl> urls) {
         if (self && !urls.isEmpty())

@@ -5,7 +5,6 @@
 #include "MarkdownPreviewWindowController.h"
 #include "NubrellExtensionRegistry.h"
 #include "ReaderWindowViewController.h"
-#include "SplitPreviewViewController.h"
 #include "WelcomeWindow.h"
 
 #include <QApplication>
@@ -50,12 +49,12 @@ void DocumentCommands::exportPDF() {
 
 void DocumentCommands::exportUsing(const std::shared_ptr<DocumentExporting> &exporter) {
     if (DocumentWindow *window = keyDocumentWindow(); window && exporter)
-        window->reader()->split()->exportUsing(exporter);
+        window->exportUsing(exporter);
 }
 
 void DocumentCommands::copyRenderedHTML() {
     if (DocumentWindow *window = keyDocumentWindow())
-        window->reader()->split()->copyHTML();
+        window->copyRenderedHTML();
 }
 
 void DocumentCommands::find() {

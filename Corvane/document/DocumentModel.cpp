@@ -4,6 +4,7 @@
 #include "CorvaneError.h"
 #include "RecentMarkdownStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
@@ -106,6 +107,10 @@ void DocumentModel::setTitle(const QString &title) {
     emit titleChanged(title);
 }
 
+QString DocumentModel::folder() const {
+    return m_url && m_url->isLocalFile() ? QFileInfo(m_url->toLocalFile()).absolutePath() : QDir::homePath();
+}
+
 bool DocumentModel::isModified() const { return m_document->isModified(); }
 
 bool DocumentModel::changedOnDisk() const {
@@ -177,11 +182,9 @@ void DocumentModel::saveAs(std::function<void(bool)> completion) {
     request.allowedExtensions = {QStringLiteral("md")};
     request.suggestedName = QStringLiteral("Untitled.md");
     request.defaultSuffix = QStringLiteral("md");
-    if (m_url && m_url->isLocalFile()) {
-        const QFileInfo file(m_url->toLocalFile());
-        request.directory = file.absolutePath();
-        request.suggestedName = file.fileName();
-    }
+    request.directory = folder();
+    if (m_url && m_url->isLocalFile())
+        request.suggestedName = QFileInfo(m_url->toLocalFile()).fileName();
     const QPointer<DocumentModel> self(this);
     // A free-standing panel, not one on the window.
     m_services.fileDialogs->chooseToSave(nullptr, request, [self, completion](std::optional<QUrl> url) {

@@ -55,6 +55,8 @@ public:
     // The file the document is saved to; the file as it is now is what a save compares with.
     void setURL(const std::optional<QUrl> &url);
     const std::optional<Platform::FileIdentity> &identity() const { return m_identity; }
+    // Where panels for the document start: its file's folder, else home.
+    QString folder() const;
 
     // The document's own title, never a confirmation shown in its place; empty until set.
     const QString &title() const { return m_title; }

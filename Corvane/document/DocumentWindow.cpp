@@ -25,6 +25,12 @@ QString DocumentWindow::documentTitle() const { return m_model->title(); }
 
 bool DocumentWindow::hasUnsavedEdits() const { return m_model->isModified(); }
 
+void DocumentWindow::copyRenderedHTML() { m_reader->split()->copyHTML(); }
+
+void DocumentWindow::exportUsing(std::shared_ptr<DocumentExporting> exporter) {
+    m_reader->split()->exportUsing(std::move(exporter));
+}
+
 void DocumentWindow::confirmClose(std::function<void(bool)> completion) {
     if (!hasUnsavedEdits()) {
         if (completion)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DocumentExporting.h"
 #include "DocumentServices.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class DocumentModel;
 class ReaderWindowViewController;
@@ -27,6 +29,10 @@ public:
     QString documentTitle() const;
 
     bool hasUnsavedEdits() const;
+
+    // The document commands of its menus.
+    void copyRenderedHTML();
+    void exportUsing(std::shared_ptr<DocumentExporting> exporter);
     // Asks about unsaved edits, if there are any, and hears whether the window may close: true
     // after Save (once the text is written) or Don't Save, false after Cancel or a failed save.
     // Nothing is remembered: edits made afterwards are asked about again.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MarkdownFileExtensions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,9 +9,8 @@
 // over such files.
 class MarkdownFileTypes {
 public:
-    static inline const QStringList extensions{
-        QStringLiteral("md"),  QStringLiteral("markdown"), QStringLiteral("mdown"),
-        QStringLiteral("mkd"), QStringLiteral("mkdn"),     QStringLiteral("mdwn")};
+    // The one list, shared with the workspace's folder walk.
+    static inline const QStringList &extensions = Platform::MarkdownFileExtensions::all();
 
     // The lower-cased extension of the path is one of extensions.
     static bool hasMarkdownExtension(const QString &path);

@@ -4,6 +4,8 @@
 #include "PdfCaptureError.h"
 #include "PdfComposer.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -80,9 +82,23 @@ std::vector<PDFSlice> PDFPageLayout::paginate(QList<double> breakpoints, double 
     return slices;
 }
 
-QByteArray PDFPageLayout::composePDF(const QList<QByteArray> &pages, const QRectF &paperRect, const QRectF &contentRect) {
+QColor PDFPageLayout::groundColour(const QString &cssColour) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^rgba?\\(\\s*([\\d.]+)\\s*,\\s*([\\d.]+)\\s*,\\s*([\\d.]+)\\s*(?:,\\s*([\\d.]+)\\s*)?\\)$"));
+    const auto match = pattern.match(cssColour.trimmed());
+    if (!match.hasMatch())
+        return QColor();
+    const double alpha = match.capturedLength(4) > 0 ? match.captured(4).toDouble() : 1.0;
+    if (!(alpha > 0))
+        return QColor();
+    const auto channel = [&match](int i) { return std::clamp(int(std::lround(match.captured(i).toDouble())), 0, 255); };
+    return QColor(channel(1), channel(2), channel(3));
+}
+
+QByteArray PDFPageLayout::composePDF(const QList<QByteArray> &pages, const QRectF &paperRect, const QRectF &contentRect,
+                                     const QColor &ground) {
     try {
-        return Platform::PdfComposer::compose(pages, paperRect, contentRect);
+        return Platform::PdfComposer::compose(pages, paperRect, contentRect, ground);
     } catch (const Platform::PdfCaptureError &error) {
         if (error.kind() == Platform::PdfCaptureError::Kind::printFailed)
             throw PDFExportError::printFailed();

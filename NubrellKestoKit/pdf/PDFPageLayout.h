@@ -5,6 +5,7 @@
 #include "PDFSlice.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -37,7 +38,12 @@ public:
                                           const PDFInnerBreakpoints &inner = {});
 
     // One paper-sized page per slice page, the slice drawn scaled to the content width at the top
-    // left of the content rectangle and clipped to it. invalidPDF for a slice that is not a
-    // one-page PDF with a non-empty box; printFailed when the document cannot be written.
-    static QByteArray composePDF(const QList<QByteArray> &pages, const QRectF &paperRect, const QRectF &contentRect);
+    // left of the content rectangle and clipped to it, on the page's ground colour when given.
+    // invalidPDF for a slice that is not a one-page PDF with a non-empty box; printFailed when
+    // the document cannot be written.
+    static QByteArray composePDF(const QList<QByteArray> &pages, const QRectF &paperRect, const QRectF &contentRect,
+                                 const QColor &ground = QColor());
+    // The colour of a computed CSS background ("rgb(…)"/"rgba(…)"); invalid when it is not one or
+    // is fully transparent.
+    static QColor groundColour(const QString &cssColour);
 };

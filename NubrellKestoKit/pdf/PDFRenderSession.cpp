@@ -17,10 +17,10 @@ namespace {
 
 // The scripts reach the DOM through PageDom's references: the document's elements cannot shadow
 // them (an <img name="documentElement"> would otherwise measure an image and print a blank page).
-QString withDom(const char *body) {
-    return QStringLiteral("(() => {\n") + Platform::PageDom::prelude() + QString::fromUtf8(body) +
-           QStringLiteral("\n})()");
+QString withDom(const QString &body) {
+    return QStringLiteral("(() => {\n") + Platform::PageDom::prelude() + body + QStringLiteral("\n})()");
 }
+QString withDom(const char *body) { return withDom(QString::fromUtf8(body)); }
 
 // Missing state → "null"; a state that is not ready reaches the session as the page set it.
 // Images served by the page scheme count as local: a broken relative image must fail the render,
@@ -48,15 +48,50 @@ const QString kRenderStateScript = withDom(R"JS(
   }
   return JSON.stringify(state);)JS");
 
+// The page's ground: the body's background, else the root's; the sheet takes it to its edges.
+const QString kGroundScript = withDom(R"JS(
+  const colours = [];
+  for (const selector of ["body", "html"]) {
+    const element = dom.all(selector)[0];
+    if (element) colours.push(getComputedStyle(element).backgroundColor);
+  }
+  return JSON.stringify(colours);)JS");
+
 const QString kContentSizeScript =
     withDom("const root = dom.root();\nreturn JSON.stringify({width: root.scrollWidth, height: root.scrollHeight});");
 
 // Block tops and table rows first, then the top of every code line: text ranges give line
 // boundaries inside highlighted code without touching the page. A code line that wraps on paper
 // gives its first row here; its later rows are inner line breakpoints.
-const QString kBreakpointScript = withDom(R"JS(
+// Display formulas draw beyond their boxes (a bracket's tips stand out of the SVG's box): the
+// vertical extent of each formula's ink, in page offsets, from its drawing's bounding box.
+const char kFormulaInk[] = R"JS(
+  const formulaInk = () => {
+    const extents = [];
+    for (const svg of dom.all("mjx-container > svg")) {
+      const rect = dom.rect(svg);
+      let top = rect.top, bottom = rect.bottom;
+      try {
+        const box = svg.getBBox(), matrix = svg.getScreenCTM();
+        if (matrix && box.height > 0) {
+          const a = matrix.d * box.y + matrix.f, b = matrix.d * (box.y + box.height) + matrix.f;
+          top = Math.min(top, a, b);
+          bottom = Math.max(bottom, a, b);
+        }
+      } catch (e) {}
+      if (bottom > top) extents.push([top + window.scrollY, bottom + window.scrollY]);
+    }
+    return extents;
+  };
+)JS";
+
+// A heading keeps with what follows it: the top of the block right after a heading is no break
+// point, so a page never ends on a heading while an earlier break point will do.
+const QString kBreakpointScript = withDom((QString::fromUtf8(kFormulaInk) + QStringLiteral(R"JS(
   const offsets = [];
   for (const element of dom.all(".markdown-body > *, .markdown-body tr")) {
+    const previous = element.previousElementSibling;
+    if (previous && /^H[1-6]$/.test(previous.tagName) && element.parentElement === previous.parentElement) continue;
     offsets.push(dom.rect(element).top + window.scrollY);
   }
   for (const pre of dom.all(".markdown-body pre")) {
@@ -75,7 +110,13 @@ const QString kBreakpointScript = withDom(R"JS(
       }
     }
   }
-  return JSON.stringify(offsets.filter((offset) => Number.isFinite(offset) && offset > 0));)JS");
+  // A break point inside a formula's ink moves up to the ink's top: the formula goes whole to the next page.
+  const ink = formulaInk();
+  const moved = offsets.map((offset) => {
+    for (const extent of ink) if (offset > extent[0] && offset < extent[1]) return extent[0];
+    return offset;
+  });
+  return JSON.stringify(moved.filter((offset) => Number.isFinite(offset) && offset > 0));)JS")));
 
 // Settles the completion with the task's outcome; the completion's first settler wins.
 QCoro::Task<void> settleWith(QCoro::Task<QByteArray> work, OneShotCompletion<QByteArray> result) {
@@ -92,7 +133,7 @@ QCoro::Task<void> settleWith(QCoro::Task<QByteArray> work, OneShotCompletion<QBy
 // that lies inside any line or image (a column beside it, a taller inline box on its line) is
 // dropped, so a cut never goes through a line. (The root's own querySelectorAll is taken from
 // the prototype: a form's named controls shadow its methods.)
-const QString kInnerBreakpointScript = withDom(R"JS(
+const QString kInnerBreakpointScript = withDom((QString::fromUtf8(kFormulaInk) + QStringLiteral(R"JS(
   const root = dom.all(".markdown-body")[0];
   if (!root) return JSON.stringify({ blocks: [], lines: [] });
   const sy = window.scrollY;
@@ -122,6 +163,10 @@ const QString kInnerBreakpointScript = withDom(R"JS(
     if (!(rect.height > 0)) continue;
     boxes.push([rect.top + sy, rect.bottom + sy]);
     lineTops.push(rect.top + sy);
+  }
+  for (const extent of formulaInk()) {
+    boxes.push(extent);
+    lineTops.push(extent[0]);
   }
   const blockTops = [];
   for (const element of Element.prototype.querySelectorAll.call(root, "*")) {
@@ -153,7 +198,7 @@ const QString kInnerBreakpointScript = withDom(R"JS(
   };
   const keep = (offsets) => offsets.filter((offset) => Number.isFinite(offset) && offset > 0 && free(offset));
   return JSON.stringify({ blocks: keep(blockTops), lines: keep(lineTops) });
-)JS");
+)JS")));
 
 DecodingError missingValue(const QString &detail) { return DecodingError::missing(detail); }
 
@@ -321,7 +366,7 @@ PDFRenderSession::pollRenderState(std::optional<QDeadlineTimer> deadline, std::o
 }
 
 QCoro::Task<PDFRenderSession::ContentSize> PDFRenderSession::contentSize() {
-    QCoro::Task<QVariant> evaluation = evaluate(kContentSizeScript, QDeadlineTimer(m_timings.stepTimeout, Qt::PreciseTimer));
+    QCoro::Task<QVariant> evaluation = evaluate(kContentSizeScript, stepDeadline(), m_stepToken);
     const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         throw PDFExportError::invalidPDF();
@@ -339,7 +384,7 @@ QCoro::Task<PDFRenderSession::ContentSize> PDFRenderSession::contentSize() {
 }
 
 QCoro::Task<QList<double>> PDFRenderSession::paginationBreakpoints() {
-    QCoro::Task<QVariant> evaluation = evaluate(kBreakpointScript, QDeadlineTimer(m_timings.stepTimeout, Qt::PreciseTimer));
+    QCoro::Task<QVariant> evaluation = evaluate(kBreakpointScript, stepDeadline(), m_stepToken);
     const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         co_return QList<double>{};
@@ -358,7 +403,7 @@ QCoro::Task<QList<double>> PDFRenderSession::paginationBreakpoints() {
 }
 
 QCoro::Task<PDFInnerBreakpoints> PDFRenderSession::innerBreakpoints() {
-    QCoro::Task<QVariant> evaluation = evaluate(kInnerBreakpointScript);
+    QCoro::Task<QVariant> evaluation = evaluate(kInnerBreakpointScript, stepDeadline(), m_stepToken);
     const QVariant value = co_await evaluation;
     PDFInnerBreakpoints inner;
     if (value.typeId() != QMetaType::QString)
@@ -392,6 +437,17 @@ QCoro::Task<QByteArray> PDFRenderSession::captureSlice(PDFSlice slice, double ca
     deadline.setTimerType(Qt::PreciseTimer);
     connect(&deadline, &QTimer::timeout, &deadline, [result]() mutable { result.fail(PDFExportError::renderTimedOut()); });
     deadline.start(m_timings.stepTimeout);
+    // A print cannot be stopped from outside: cancellation ends the wait, and the session's end
+    // takes the page with it.
+    QTimer cancelPoll;
+    if (m_stepToken) {
+        cancelPoll.setTimerType(Qt::PreciseTimer);
+        connect(&cancelPoll, &QTimer::timeout, &cancelPoll, [result, token = *m_stepToken]() mutable {
+            if (token.isCancelled())
+                result.fail(CancellationError());
+        });
+        cancelPoll.start(m_timings.pollInterval);
+    }
     QCoro::Task<QByteArray> capturing =
         m_page->captureSlice(slice.top, slice.bottom, captureWidth, m_contentSize->height);
     QCoro::Task<void> settling = settleWith(std::move(capturing), result);
@@ -400,6 +456,9 @@ QCoro::Task<QByteArray> PDFRenderSession::captureSlice(PDFSlice slice, double ca
 }
 
 QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken token) {
+    token.checkCancelled();
+    // Every step of the pagination ends its wait on this token.
+    m_stepToken = token;
     QCoro::Task<ContentSize> measuring = contentSize();
     const ContentSize size = co_await measuring;
     const QRectF paperRect = PDFPageLayout::paperRect(m_preset);
@@ -410,6 +469,13 @@ QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken tok
     const QList<double> breakpoints = co_await collecting;
     QCoro::Task<PDFInnerBreakpoints> collectingInner = innerBreakpoints();
     const PDFInnerBreakpoints inner = co_await collectingInner;
+    QCoro::Task<QVariant> grounding = evaluate(kGroundScript);
+    const QVariant grounds = co_await grounding;
+    QColor ground;
+    for (const QJsonValue &colour : QJsonDocument::fromJson(grounds.toString().toUtf8()).array()) {
+        if ((ground = PDFPageLayout::groundColour(colour.toString())).isValid())
+            break;
+    }
     const double captureWidth = std::max(viewWidth, size.width);
     const double pageHeight = PDFPageLayout::pageHeight(contentRect, captureWidth);
     const std::vector<PDFSlice> slices = PDFPageLayout::paginate(breakpoints, size.height, pageHeight, inner);
@@ -421,8 +487,10 @@ QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken tok
         pages.append(co_await capturing);
     }
     token.checkCancelled();
-    co_return PDFPageLayout::composePDF(pages, paperRect, contentRect);
+    co_return PDFPageLayout::composePDF(pages, paperRect, contentRect, ground);
 }
+
+QDeadlineTimer PDFRenderSession::stepDeadline() const { return QDeadlineTimer(m_timings.stepTimeout, Qt::PreciseTimer); }
 
 QCoro::Task<QVariant> PDFRenderSession::evaluate(QString script, std::optional<QDeadlineTimer> deadline,
                                                  std::optional<CancellationToken> token) {

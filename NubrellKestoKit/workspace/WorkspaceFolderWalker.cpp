@@ -1,5 +1,6 @@
 #include "WorkspaceFolderWalker.h"
 
+#include "MarkdownFileExtensions.h"
 #include "WorkspaceIndexError.h"
 
 #include <QFile>
@@ -101,7 +102,7 @@ WorkspaceFolderWalker::Listing WorkspaceFolderWalker::walk(const QString &rootPa
 }
 
 bool WorkspaceFolderWalker::isMarkdownFileName(QStringView name) {
-    return oneOf(extensionOf(name), {u"md", u"markdown", u"mdown", u"mkd", u"mkdn", u"mdwn"});
+    return Platform::MarkdownFileExtensions::matches(name);
 }
 
 bool WorkspaceFolderWalker::isPackageName(QStringView name) {

@@ -77,7 +77,8 @@ void deduplicateStreams(QPDF &pdf) {
 
 } // namespace
 
-QByteArray PdfComposer::compose(const QList<QByteArray> &pages, const QRectF &paperRect, const QRectF &contentRect) {
+QByteArray PdfComposer::compose(const QList<QByteArray> &pages, const QRectF &paperRect, const QRectF &contentRect,
+                                const QColor &ground) {
     if (pages.isEmpty())
         throw PdfCaptureError(PdfCaptureError::Kind::invalidPdf, QStringLiteral("no pages to compose"));
     // The sources and their bytes stay alive until the document is written: copied streams are
@@ -90,6 +91,12 @@ QByteArray PdfComposer::compose(const QList<QByteArray> &pages, const QRectF &pa
     const double cx = contentRect.x(), cy = contentRect.y(), cw = contentRect.width(), ch = contentRect.height();
     const std::string clip = pdfNumber(cx) + " " + pdfNumber(cy) + " " + pdfNumber(cw) + " " +
                              pdfNumber(ch) + " re W n\n";
+    const std::string fill = ground.isValid() && ground.alpha() > 0
+                                 ? "q\n" + pdfNumber(ground.redF()) + " " + pdfNumber(ground.greenF()) + " " +
+                                       pdfNumber(ground.blueF()) + " rg\n" + pdfNumber(paperRect.x()) + " " +
+                                       pdfNumber(paperRect.y()) + " " + pdfNumber(paperRect.width()) + " " +
+                                       pdfNumber(paperRect.height()) + " re f\nQ\n"
+                                 : std::string();
 
     for (size_t i = 0; i < bytes.size(); ++i) {
         QPDFObjectHandle form;
@@ -123,7 +130,7 @@ QByteArray PdfComposer::compose(const QList<QByteArray> &pages, const QRectF &pa
             // Top left of the content rectangle; the box origin is subtracted so any box works.
             const double tx = cx - s * bx0;
             const double ty = cy + ch - bh * s - s * by0;
-            const std::string content = "q\n" + clip + pdfNumber(s) + " 0 0 " + pdfNumber(s) + " " +
+            const std::string content = fill + "q\n" + clip + pdfNumber(s) + " 0 0 " + pdfNumber(s) + " " +
                                         pdfNumber(tx) + " " + pdfNumber(ty) + " cm\n/S0 Do\nQ\n";
             QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
             xobjects.replaceKey("/S0", form);

@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -51,9 +53,20 @@ TEST_F(WorkspaceViewTest, WithoutAFolderShowsTheInvitationAndOnlyChooseFolder) {
     EXPECT_TRUE(child<WorkspaceSidebarRow>("workspaceSectionDocuments")->isSelected());
     // A cancelled panel changes nothing and never marks the view busy.
     child<QAbstractButton>("workspaceEmptyChooseFolderButton")->click();
+    EXPECT_EQ(m_dialogs->openPanels().constLast().request.directory, QDir::homePath());
     ASSERT_TRUE(m_dialogs->chooseOpen({}));
     EXPECT_FALSE(m_view->isRefreshing());
     EXPECT_FALSE(m_view->snapshot().rootURL());
+}
+
+// The chooser starts beside the workspace open now, where another one is likely to be.
+TEST_F(WorkspaceViewTest, TheFolderChooserStartsInTheWorkspacesParent) {
+    writeNotes();
+    makeView();
+    openThroughPanel(m_folder.path());
+    child<QAbstractButton>("workspaceChooseFolderButton")->click();
+    EXPECT_EQ(m_dialogs->openPanels().constLast().request.directory, QFileInfo(m_folder.path()).absolutePath());
+    ASSERT_TRUE(m_dialogs->chooseOpen({}));
 }
 
 TEST_F(WorkspaceViewTest, DocumentsListFollowsTheFolderOnDisk) {

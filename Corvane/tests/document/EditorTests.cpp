@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
@@ -306,6 +307,7 @@ TEST_F(EditorTest, SaveAsWritesTheFileAndRecordsIt) {
     EXPECT_TRUE(recents().isEmpty());
     ASSERT_EQ(dialogs->savePanels().size(), 1);
     EXPECT_EQ(dialogs->savePanels()[0].request.suggestedName, QStringLiteral("Untitled.md"));
+    EXPECT_EQ(dialogs->savePanels()[0].request.directory, QDir::homePath()) << "no folder of its own yet";
     EXPECT_EQ(dialogs->savePanels()[0].request.defaultSuffix, QStringLiteral("md"));
     EXPECT_EQ(dialogs->savePanels()[0].parent, nullptr);
 
@@ -415,6 +417,9 @@ TEST_F(EditorTest, SavingIntoAReadOnlyFolderReportsAndLosesNothing) {
     const QString chosenFile = folder + "/copy.md";
     std::optional<bool> outcome;
     editor->saveAs([&](bool saved) { outcome = saved; });
+    // The panel starts in the document's folder with its name.
+    EXPECT_EQ(dialogs->savePanels().constLast().request.directory, folder);
+    EXPECT_EQ(dialogs->savePanels().constLast().request.suggestedName, QFileInfo(path).fileName());
     ASSERT_TRUE(dialogs->chooseSave(QUrl::fromLocalFile(chosenFile)));
     EXPECT_EQ(outcome, false);
     EXPECT_EQ(errors().size(), 2);

@@ -364,6 +364,7 @@ TEST_F(ReaderTest, ExportRendersPlainlyForTheFormatsPurpose) {
         const Platform::SavePanelRequest request = dialogs->savePanels().back().request;
         EXPECT_EQ(request.title, QStringLiteral("Test Export"));
         EXPECT_EQ(request.suggestedName, QStringLiteral("Notes.") + c.extension);
+        EXPECT_EQ(request.directory, dir.path()) << "the document's folder";
         const QUrl destination = QUrl::fromLocalFile(dir.filePath(QStringLiteral("out.") + c.extension));
         ASSERT_TRUE(dialogs->chooseSave(destination));
         ASSERT_TRUE(waitUntil([&] { return !exporter->requests.empty(); }));
