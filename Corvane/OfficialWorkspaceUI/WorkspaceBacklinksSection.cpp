@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
-#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -98,13 +97,10 @@ void WorkspaceBacklinksSection::showBacklinks(const std::optional<QString> &sele
     fillPicker(selectedID);
     m_results->setCaption(KnowledgeWorkspaceModel::localizedCount(backlinks.size(), "%lld backlink", "%lld backlinks"));
     if (subject && !backlinks.isEmpty()) {
-        QList<WorkspaceDocument> sources;
-        QStringList contexts;
-        for (const WorkspaceReference &reference : backlinks) {
-            sources.append(reference.source());
-            contexts.append(reference.context());
-        }
-        m_results->showDocuments(std::move(sources), std::move(contexts));
+        // Each row shows the linking document, not the subject.
+        m_results->showItems(
+            backlinks, [](const WorkspaceReference &reference) { return reference.source(); },
+            [](const WorkspaceReference &reference) { return reference.context(); });
         return;
     }
     m_results->showMessage(subject ? kesto("No backlinks") : kesto("Choose a document"),
