@@ -93,7 +93,7 @@ def failure_digest(output):
     may hold only a later repetition that passed."""
     lines = output.splitlines()
     marks = [i for i, line in enumerate(lines)
-             if "Failure" in line or line.startswith("[  FAILED  ]") or "terminate called" in line
+             if line.endswith(": Failure") or line.startswith("[  FAILED  ]") or "terminate called" in line
              or "Segmentation fault" in line or "pure virtual" in line]
     if not marks:
         return ""
