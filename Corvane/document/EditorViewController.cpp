@@ -22,8 +22,6 @@ constexpr int kSplitLeftInset = 51;
 
 } // namespace
 
-EditorViewController::EditorViewController(QWidget *parent) : EditorViewController(DocumentServices{}, parent) {}
-
 EditorViewController::EditorViewController(DocumentServices services, QWidget *parent, DocumentModel *model)
     : QWidget(parent), m_services(std::move(services)), m_model(model ? model : new DocumentModel(m_services, this)),
       m_header(new SplitPaneHeader(tr("SOURCE"), CorvaneAppearance::Role::rail, 22, this)),
