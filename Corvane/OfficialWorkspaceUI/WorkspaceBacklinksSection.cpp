@@ -3,6 +3,7 @@
 #include "CorvaneAppearance.h"
 #include "KnowledgeWorkspaceModel.h"
 #include "PDFRoleLabel.h"
+#include "WorkspaceDocumentPicker.h"
 #include "WorkspaceLabel.h"
 #include "WorkspaceResultArea.h"
 #include "WorkspaceSectionHeader.h"
@@ -30,12 +31,12 @@ WorkspaceBacklinksSection::WorkspaceBacklinksSection(QWidget *parent) : QWidget(
     pickerRow->setSpacing(8);
     auto *pickerTitle = workspaceLabel(kesto("Document"), Role::ink, CorvaneAppearance::systemFont(13), this);
     pickerRow->addWidget(pickerTitle);
-    m_picker = new QComboBox(this);
+    m_picker = new WorkspaceDocumentPicker(this);
     m_picker->setObjectName(QStringLiteral("workspaceBacklinksPicker"));
     m_picker->setAccessibleName(kesto("Document"));
+    // The title and the picker together are at most 360 wide; within that the picker is as wide
+    // as its longest title, and narrower when the section is.
     m_picker->setMaximumWidth(360 - pickerTitle->sizeHint().width() - 8);
-    m_picker->setMinimumWidth(200);
-    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(m_picker, &QComboBox::activated, this, [this](int item) {
         const int row = m_picker->itemData(item).toInt();
         if (row >= 0 && row < m_documents.size())
