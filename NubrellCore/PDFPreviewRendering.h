@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancellationToken.h"
 #include "PDFExportPreset.h"
 
 #include <QByteArray>
@@ -16,7 +17,12 @@ public:
     // May throw a CorvaneError.
     virtual QCoro::Task<QByteArray> renderPDF(QString html, std::optional<QUrl> sourceURL,
                                               PDFExportPreset preset) = 0;
+    // The same, stopping as soon as it can once the token is cancelled (CancellationError). This
+    // form checks the token around the three-argument one; a conformer whose work can stop
+    // earlier overrides it.
+    virtual QCoro::Task<QByteArray> renderPDF(QString html, std::optional<QUrl> sourceURL, PDFExportPreset preset,
+                                              CancellationToken token);
     // A4 with standard margins; the result or failure passes through unchanged. A conformer that
-    // overrides the three-argument form brings this one back with `using PDFPreviewRendering::renderPDF;`.
+    // overrides the three-argument form brings these back with `using PDFPreviewRendering::renderPDF;`.
     QCoro::Task<QByteArray> renderPDF(QString html, std::optional<QUrl> sourceURL);
 };

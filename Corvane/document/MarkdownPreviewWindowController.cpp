@@ -55,6 +55,10 @@ MarkdownPreviewWindowController &MarkdownPreviewWindowController::shared() {
     return *controller;
 }
 
+bool MarkdownPreviewWindowController::hasMarkdownExtension(const QString &path) {
+    return Platform::MarkdownFileExtensions::matches(QFileInfo(path).fileName());
+}
+
 QRect MarkdownPreviewWindowController::fittedFrame(const QRect &available) {
     const int width = std::min(available.width() - 24, defaultWidth);
     const int height = std::min(available.height() - 24, defaultHeight);

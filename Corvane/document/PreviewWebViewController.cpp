@@ -1,21 +1,17 @@
 #include "PreviewWebViewController.h"
 
-#include "CorvaneTypography.h"
 #include "CorvaneAppearance.h"
 #include "DocumentLinkPolicy.h"
 #include "HardenedPage.h"
-#include "MarkdownRenderer.h"
-#include "NubrellExtensionRegistry.h"
 #include "PageLoader.h"
+#include "PageRenderService.h"
 #include "SplitPaneHeader.h"
 
-#include <QCoroFuture>
 #include <QMenu>
 #include <QVBoxLayout>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineScript>
 #include <QWebEngineView>
-#include <QtConcurrent>
 
 PreviewWebViewController::PreviewWebViewController(QWidget *parent)
     : PreviewWebViewController(DocumentServices{}, parent) {}
@@ -52,6 +48,22 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     connect(&m_pause, &QTimer::timeout, this, &PreviewWebViewController::startPendingRender);
     connect(m_page->loader(), &Platform::PageLoader::pageLoadFinished, this,
             &PreviewWebViewController::onPageLoadFinished);
+    connect(m_page, &QWebEnginePage::scrollPositionChanged, this, &PreviewWebViewController::onScrolled);
+    // A load the engine never ends must not hold the next update back for good.
+    m_loadGuard.setSingleShot(true);
+    m_loadGuard.setInterval(loadGuardMs);
+    connect(&m_loadGuard, &QTimer::timeout, this, [this] {
+        if (m_rendering)
+            updateEnded();
+    });
+    m_restoreSettle.setSingleShot(true);
+    m_restoreSettle.setInterval(restoreSettleMs);
+    connect(&m_restoreSettle, &QTimer::timeout, this, [this] {
+        // The restored offset never showed (the page stayed shorter, or the reader moved first):
+        // the shown page, loaded and painted by now, tells where the reader is.
+        m_restoreAwaited.reset();
+        m_readingY = m_page->scrollPosition().y() / m_page->zoomFactor();
+    });
     // Qt 6.4's engine does not follow the application's appearance: open pages re-render in it.
     connect(&CorvaneAppearance::shared(), &CorvaneAppearance::changed, this,
             [this] { setAppearance(CorvaneAppearance::current()); });
@@ -69,6 +81,7 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
 PreviewWebViewController::~PreviewWebViewController() {
     m_pause.stop();
     ++m_generation;
+    m_renderToken.cancel();
 }
 
 void PreviewWebViewController::render(const QString &markdown, const std::optional<QUrl> &base) {
@@ -76,73 +89,85 @@ void PreviewWebViewController::render(const QString &markdown, const std::option
 }
 
 void PreviewWebViewController::render(std::function<QString()> text, const std::optional<QUrl> &base) {
-    const auto &providers = NubrellExtensionRegistry::customizationProviders();
+    m_currentText = text;
+    m_currentBase = base;
     m_pending = Pending{std::move(text), base ? base : baseURL,
-                        RenderContext(sourceURL, QStringLiteral("Preview"), RenderPurpose::appPreview),
-                        providers.empty() ? nullptr : providers.front()};
+                        RenderContext(sourceURL, QStringLiteral("Preview"), RenderPurpose::appPreview)};
     ++m_generation;
+    // The running render's page will be dropped: let it stop where it can.
+    m_renderToken.cancel();
     m_pause.start();
 }
 
 void PreviewWebViewController::startPendingRender() {
-    if (!m_pending)
+    // The running render starts the pending one when it ends.
+    if (!m_pending || m_rendering)
         return;
     Pending pending = std::move(*m_pending);
     m_pending.reset();
-    auto task = runRender(QPointer<PreviewWebViewController>(this), m_generation, std::move(pending));
+    m_rendering = true;
+    m_renderToken = CancellationToken();
+    auto task = runRender(QPointer<PreviewWebViewController>(this), m_generation, std::move(pending), m_renderToken);
 }
 
 QCoro::Task<void> PreviewWebViewController::runRender(QPointer<PreviewWebViewController> self, quint64 generation,
-                                                      Pending pending) {
-    const auto current = [&] { return self && self->m_generation == generation; };
+                                                      Pending pending, CancellationToken token) {
     // Read now, once the pause has ended: copying a large document on every keystroke would cost
     // more than the keystroke.
-    const QString markdown = pending.text();
-    RenderCustomization customization = RenderCustomization::none();
-    if (pending.provider) {
-        try {
-            auto asked = pending.provider->customization(pending.context);
-            customization = co_await std::move(asked);
-        } catch (...) {
-            // A failing provider (a missing theme style sheet among others) leaves the page plain.
-            customization = RenderCustomization::none();
-        }
-        if (!current())
-            co_return;
+    PageRenderService::Request request{pending.text(), pending.context, PageRenderService::Typography::reader,
+                                       PageRenderService::ProviderFailure::renderWithout,
+                                       pending.context.sourceURL(), token};
+    std::optional<QString> html;
+    try {
+        QCoro::Task<QString> rendering = PageRenderService::render(std::move(request));
+        html = co_await std::move(rendering);
+    } catch (...) {
+        // Cancelled: a newer render has been asked for.
     }
-    const RenderCustomization combined = CorvaneTypography::readerCustomization(customization);
-    // The renderer keeps no state, so a large document renders on a pool thread while the user
-    // goes on typing.
-    auto rendering = QtConcurrent::run([markdown, title = pending.context.title(), combined,
-                                        source = pending.context.sourceURL()] {
-        return MarkdownRenderer::render(markdown, title, combined, source);
-    });
-    const QString html = co_await std::move(rendering);
-    if (!current())
+    if (!self)
         co_return;
-    self->m_shownText = markdown;
-    self->m_pageGeneration = generation;
-    self->loadPage(html, pending.baseURL, pending.context.sourceURL());
+    if (html && self->m_generation == generation) {
+        self->m_pageGeneration = generation;
+        // The update stays in flight until its page has loaded: a load started over one still
+        // loading can be lost by the engine, and the newest text would never show.
+        self->loadPage(*html, pending.baseURL, pending.context.sourceURL());
+        co_return;
+    }
+    self->updateEnded();
+}
+
+void PreviewWebViewController::updateEnded() {
+    m_rendering = false;
+    m_loadGuard.stop();
+    if (m_pending && !m_pause.isActive())
+        startPendingRender();
 }
 
 void PreviewWebViewController::loadPage(const QString &html, const std::optional<QUrl> &base,
                                         const std::optional<QUrl> &document) {
-    // A new page opens at the top; for the same document the reader stays where they were.
+    // A new page opens at the top; for the same document the reader stays where they were on the
+    // page they saw (the one loading now, if any, has not been seen).
     if (m_hasPage && m_shownDocument == document)
-        // The engine reports the position in zoomed pixels; the page scrolls in its own.
-        m_restoreScrollY = m_page->scrollPosition().y() / m_page->zoomFactor();
-    else
+        m_restoreScrollY = m_readingY;
+    else {
         m_restoreScrollY.reset();
+        m_readingY = 0;
+    }
+    m_trackingScroll = false;
+    m_restoreAwaited.reset();
+    m_restoreSettle.stop();
     m_hasPage = true;
     m_shownDocument = document;
-    m_shownBase = base;
     std::optional<QString> folder;
     if (base && base->isLocalFile())
         folder = base->toLocalFile();
     m_page->loader()->load(html, folder, m_appearance);
+    m_loadGuard.start();
 }
 
 void PreviewWebViewController::onPageLoadFinished(bool ok) {
+    if (m_rendering)
+        updateEnded();
     if (!ok)
         return;
     if (m_restoreScrollY && *m_restoreScrollY > 0) {
@@ -150,16 +175,46 @@ void PreviewWebViewController::onPageLoadFinished(bool ok) {
         // reached yet, try again once the page reports itself ready.
         const QString script = QStringLiteral(
                                    "(function(y){window.scrollTo(0,y);"
-                                   "if(window.scrollY<y-1)window.addEventListener('nubrell-render-ready',"
-                                   "function(){if(window.scrollY<y-1)window.scrollTo(0,y);},{once:true});})(%1);")
+                                   "if(window.scrollY>=y-1)return true;"
+                                   "window.addEventListener('nubrell-render-ready',"
+                                   "function(){if(window.scrollY<y-1)window.scrollTo(0,y);},{once:true});"
+                                   "return false;})(%1);")
                                    .arg(*m_restoreScrollY);
-        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+        const QPointer<PreviewWebViewController> self(this);
+        const quint64 page = m_page->loader()->mapping().generation();
+        const qreal y = *m_restoreScrollY;
+        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, page, y](const QVariant &) {
+            if (!self || self->m_page->loader()->mapping().generation() != page)
+                return;
+            // The engine reports scroll positions from painted frames, which lag behind the
+            // page: the new page's first frames may still say 0. Until one shows the restored
+            // offset (or the page has had time to settle) they are not the reader's.
+            self->m_restoreAwaited = y;
+            self->m_restoreSettle.start();
+            self->m_trackingScroll = true;
+        });
+    } else {
+        m_trackingScroll = true;
     }
     m_restoreScrollY.reset();
     // Headings of a page that a newer edit is about to replace would only flicker in the outline.
     if (m_pageGeneration == m_generation)
         readHeadings();
     emit pageLoaded();
+}
+
+void PreviewWebViewController::onScrolled(const QPointF &position) {
+    if (!m_trackingScroll)
+        return;
+    // The engine reports the position in zoomed pixels; the page scrolls in its own.
+    const qreal y = position.y() / m_page->zoomFactor();
+    if (m_restoreAwaited) {
+        if (y < *m_restoreAwaited - 1)
+            return;
+        m_restoreAwaited.reset();
+        m_restoreSettle.stop();
+    }
+    m_readingY = y;
 }
 
 QString PreviewWebViewController::headingsScript() {
@@ -191,8 +246,9 @@ void PreviewWebViewController::setAppearance(Platform::PageAppearance appearance
     if (appearance == m_appearance)
         return;
     m_appearance = appearance;
-    if (m_hasPage)
-        render(m_shownText, m_shownBase);
+    // The current text, through the same pause and pending rule as an edit.
+    if (m_currentText)
+        render(m_currentText, m_currentBase);
 }
 
 void PreviewWebViewController::showFindPanel() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancellationToken.h"
 #include "DocumentServices.h"
 #include "PageAppearance.h"
 #include "ReaderHeading.h"
@@ -24,13 +25,17 @@ class HardenedPage;
 
 // The preview pane of a document window: the page the rendering core makes from the editor's
 // text, re-rendered 150 ms after the last edit. The text is read when the pause ends, the page is
-// rendered off the main thread and loaded on it; a newer edit supersedes an older render at every
-// step. After each load of the current page its headings are read out of the page. A re-render
-// of the same document keeps the reading position; another document starts at the top.
+// rendered off the main thread and loaded on it. At most one update (render and load) runs at a
+// time: an edit made meanwhile waits as the one pending render (the newest wins) and starts when
+// the running one ends; a render superseded before it ends is dropped. After each load of the current page its headings are read out
+// of the page. A re-render of the same document keeps the reading position the reader last saw on
+// the shown page; another document starts at the top.
 class PreviewWebViewController : public QWidget {
     Q_OBJECT
 public:
     static constexpr int pauseMs = 150;
+    static constexpr int restoreSettleMs = 2000;
+    static constexpr int loadGuardMs = 15000;
 
     explicit PreviewWebViewController(QWidget *parent = nullptr);
     PreviewWebViewController(DocumentServices services, QWidget *parent);
@@ -49,13 +54,14 @@ public:
     Platform::HardenedPage *page() const { return m_page; }
     SplitPaneHeader *header() const { return m_header; }
 
-    // Replaces any pending render: after the pause the text is read from the source, rendered
-    // with the first registered customization provider (none when there is none or it throws)
-    // and the reader typography, and loaded with the base URL (the stored one when absent).
+    // Replaces any pending render: after the pause (and once a running render has ended) the text
+    // is read from the source, rendered with the first registered customization provider (none
+    // when there is none or it throws) and the reader typography, and loaded with the base URL
+    // (the stored one when absent).
     void render(std::function<QString()> text, const std::optional<QUrl> &baseURL = std::nullopt);
     void render(const QString &markdown, const std::optional<QUrl> &baseURL = std::nullopt);
 
-    // The colour scheme pages are shown in; an open page re-renders when it changes.
+    // The colour scheme pages are shown in; the current text re-renders in it when it changes.
     void setAppearance(Platform::PageAppearance appearance);
     Platform::PageAppearance appearance() const { return m_appearance; }
 
@@ -74,10 +80,12 @@ private:
         std::function<QString()> text;
         std::optional<QUrl> baseURL;
         RenderContext context;
-        std::shared_ptr<RenderCustomizationProviding> provider;
     };
-    static QCoro::Task<void> runRender(QPointer<PreviewWebViewController> self, quint64 generation, Pending pending);
+    static QCoro::Task<void> runRender(QPointer<PreviewWebViewController> self, quint64 generation, Pending pending,
+                                       CancellationToken token);
     void startPendingRender();
+    void onScrolled(const QPointF &position);
+    void updateEnded();
     void loadPage(const QString &html, const std::optional<QUrl> &baseURL, const std::optional<QUrl> &document);
     void onPageLoadFinished(bool ok);
     void readHeadings();
@@ -88,16 +96,30 @@ private:
     Platform::HardenedPage *m_page;
     QTimer m_pause;
     std::optional<Pending> m_pending;
+    // An update is on its way (provider, render and the load of its page); the pending one
+    // waits for it.
+    bool m_rendering = false;
+    QTimer m_loadGuard;
+    CancellationToken m_renderToken;
     // Advanced by every render(); a render whose number is no longer current stops, and the
     // headings of a page are reported only while no newer render has been asked for.
     quint64 m_generation = 0;
     quint64 m_pageGeneration = 0;
     Platform::PageAppearance m_appearance;
-    // The document the shown page was rendered from, and the last text rendered.
+    // The document the shown page was rendered from.
     bool m_hasPage = false;
     std::optional<QUrl> m_shownDocument;
-    std::optional<QUrl> m_shownBase;
-    QString m_shownText;
+    // The text and base of the latest render asked for: an appearance change renders them again.
+    std::function<QString()> m_currentText;
+    std::optional<QUrl> m_currentBase;
+    // Where the reader is on the shown page (CSS px), taken from its scroll events while it is
+    // shown; a page still loading reports nothing here.
+    qreal m_readingY = 0;
+    bool m_trackingScroll = false;
     // Scroll offset (CSS px) to restore once the new page has loaded.
     std::optional<qreal> m_restoreScrollY;
+    // After a restore, scroll events short of it are the new page's first frames or its growth
+    // (diagrams, formulas), not the reader, until one reaches it or the page has settled.
+    std::optional<qreal> m_restoreAwaited;
+    QTimer m_restoreSettle;
 };

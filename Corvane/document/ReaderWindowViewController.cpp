@@ -2,11 +2,11 @@
 
 #include "CorvanePDFPreview.h"
 #include "PDFDocumentArea.h"
-#include "CorvaneTypography.h"
 #include "DocumentLook.h"
 #include "DocumentModel.h"
-#include "MarkdownRenderer.h"
 #include "NubrellExtensionRegistry.h"
+#include "PDFRenderTurns.h"
+#include "PageRenderService.h"
 #include "PathNames.h"
 #include "ReaderOutline.h"
 #include "ReaderStatus.h"
@@ -27,21 +27,20 @@ namespace {
 
 QCoro::Task<QByteArray> renderForPDF(QString title, std::optional<QUrl> sourceURL, QString markdown,
                                      std::shared_ptr<PDFPreviewRendering> renderer, PDFExportPreset preset,
-                                     CancellationToken token) {
-    const RenderContext context(sourceURL, title, RenderPurpose::pdfExport);
-    RenderCustomization customization = RenderCustomization::none();
-    const auto &providers = NubrellExtensionRegistry::customizationProviders();
-    if (!providers.empty()) {
-        // Kept for the wait: the registry may replace its providers meanwhile.
-        std::shared_ptr<RenderCustomizationProviding> provider = providers.front();
-        auto asked = provider->customization(context);
-        customization = co_await std::move(asked);
-        token.checkCancelled();
-    }
-    const QString page =
-        MarkdownRenderer::render(markdown, title, CorvaneTypography::pdfCustomization(customization), sourceURL);
-    auto rendering = renderer->renderPDF(page, sourceURL, preset);
-    co_return co_await std::move(rendering);
+                                     CancellationToken token, std::shared_ptr<PDFRenderTurns> turns) {
+    QCoro::Task<void> waiting = turns->take(token);
+    co_await std::move(waiting);
+    const struct Turn {
+        std::shared_ptr<PDFRenderTurns> turns;
+        ~Turn() { turns->release(); }
+    } turn{turns};
+    auto rendering = PageRenderService::render({std::move(markdown), RenderContext(sourceURL, title, RenderPurpose::pdfExport),
+                                                PageRenderService::Typography::pdf,
+                                                PageRenderService::ProviderFailure::fail, sourceURL, token});
+    const QString page = co_await std::move(rendering);
+    // The preview's token reaches the off-screen page: a superseded render stops there too.
+    auto printing = renderer->renderPDF(page, sourceURL, preset, token);
+    co_return co_await std::move(printing);
 }
 
 } // namespace
@@ -209,8 +208,9 @@ void ReaderWindowViewController::find() {
 
 ReaderWindowViewController::PDFRender ReaderWindowViewController::pdfRender(
     QString title, std::optional<QUrl> sourceURL, QString markdown, std::shared_ptr<PDFPreviewRendering> renderer) {
-    return [title, sourceURL, markdown, renderer](PDFExportPreset preset, CancellationToken token) {
-        return renderForPDF(title, sourceURL, markdown, renderer, preset, token);
+    auto turns = std::make_shared<PDFRenderTurns>();
+    return [title, sourceURL, markdown, renderer, turns](PDFExportPreset preset, CancellationToken token) {
+        return renderForPDF(title, sourceURL, markdown, renderer, preset, token, turns);
     };
 }
 

@@ -57,7 +57,8 @@ public:
     void closePDFPreview();
 
     // What the PDF preview calls: renders the captured text for PDF with the first registered
-    // provider (its error passes on) and hands the page to the captured renderer.
+    // provider (its error passes on) and hands the page to the captured renderer with the
+    // preview's token. The closure's renders take turns, one at a time.
     static PDFRender pdfRender(QString title, std::optional<QUrl> sourceURL, QString markdown,
                                std::shared_ptr<PDFPreviewRendering> renderer);
     // The script that scrolls the page to the element with this id.

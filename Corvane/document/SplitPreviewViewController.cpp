@@ -3,7 +3,7 @@
 #include "CorvaneError.h"
 #include "DocumentModel.h"
 #include "MarkdownRenderer.h"
-#include "NubrellExtensionRegistry.h"
+#include "PageRenderService.h"
 #include "SourceTextView.h"
 #include "SplitPaneHeader.h"
 #include "TitleFlasher.h"
@@ -162,25 +162,20 @@ void SplitPreviewViewController::exportUsing(std::shared_ptr<DocumentExporting> 
         // Read when the destination is known, not when the panel opened.
         const RenderContext context(self->model()->url(), self->documentTitle(QStringLiteral("Corvane")),
                                     exportPurpose(format.filenameExtension()));
-        const auto &providers = NubrellExtensionRegistry::customizationProviders();
-        auto task = runExport(self, self->m_services, exporter, providers.empty() ? nullptr : providers.front(),
-                              self->model()->text(), context, *destination);
+        auto task = runExport(self, self->m_services, exporter, self->model()->text(), context, *destination);
     });
 }
 
 QCoro::Task<void> SplitPreviewViewController::runExport(QPointer<SplitPreviewViewController> self,
                                                         DocumentServices services,
-                                                        std::shared_ptr<DocumentExporting> exporter,
-                                                        std::shared_ptr<RenderCustomizationProviding> provider,
-                                                        QString markdown, RenderContext context, QUrl destination) {
+                                                        std::shared_ptr<DocumentExporting> exporter, QString markdown,
+                                                        RenderContext context, QUrl destination) {
     try {
-        RenderCustomization customization = RenderCustomization::none();
-        if (provider) {
-            auto asked = provider->customization(context);
-            customization = co_await std::move(asked);
-        }
-        // No source URL: images are the exporter's business, and it has the source in the context.
-        const QString page = MarkdownRenderer::render(markdown, context.title(), customization, std::nullopt);
+        // No typography, and no image source: images are the exporter's business, and it has
+        // the source in the context.
+        auto rendering = PageRenderService::render({std::move(markdown), context, PageRenderService::Typography::none,
+                                                    PageRenderService::ProviderFailure::fail, std::nullopt, {}});
+        const QString page = co_await std::move(rendering);
         auto exporting = exporter->exportDocument(ExportRequest(page, context, destination));
         co_await std::move(exporting);
     } catch (const std::exception &error) {

@@ -56,8 +56,7 @@ private:
     QString documentTitle(const QString &fallback) const;
     void placeDivider();
     static QCoro::Task<void> runExport(QPointer<SplitPreviewViewController> self, DocumentServices services,
-                                       std::shared_ptr<DocumentExporting> exporter,
-                                       std::shared_ptr<RenderCustomizationProviding> provider, QString markdown,
+                                       std::shared_ptr<DocumentExporting> exporter, QString markdown,
                                        RenderContext context, QUrl destination);
 
     DocumentServices m_services;

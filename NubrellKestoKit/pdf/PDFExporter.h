@@ -41,7 +41,7 @@ public:
     // Cancellation is checked after loading, after waiting, before each slice and before composing,
     // and ends the session's own waits.
     QCoro::Task<QByteArray> renderPDF(QString html, std::optional<QUrl> sourceURL, PDFExportPreset preset,
-                                      CancellationToken token);
+                                      CancellationToken token) override;
 
     // The source URL's folder, or none.
     static std::optional<QUrl> baseURL(const std::optional<QUrl> &sourceURL);

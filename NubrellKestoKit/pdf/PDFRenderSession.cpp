@@ -366,7 +366,7 @@ PDFRenderSession::pollRenderState(std::optional<QDeadlineTimer> deadline, std::o
 }
 
 QCoro::Task<PDFRenderSession::ContentSize> PDFRenderSession::contentSize() {
-    QCoro::Task<QVariant> evaluation = evaluate(kContentSizeScript, QDeadlineTimer(m_timings.stepTimeout, Qt::PreciseTimer));
+    QCoro::Task<QVariant> evaluation = evaluate(kContentSizeScript, stepDeadline(), m_stepToken);
     const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         throw PDFExportError::invalidPDF();
@@ -384,7 +384,7 @@ QCoro::Task<PDFRenderSession::ContentSize> PDFRenderSession::contentSize() {
 }
 
 QCoro::Task<QList<double>> PDFRenderSession::paginationBreakpoints() {
-    QCoro::Task<QVariant> evaluation = evaluate(kBreakpointScript, QDeadlineTimer(m_timings.stepTimeout, Qt::PreciseTimer));
+    QCoro::Task<QVariant> evaluation = evaluate(kBreakpointScript, stepDeadline(), m_stepToken);
     const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         co_return QList<double>{};
@@ -403,7 +403,7 @@ QCoro::Task<QList<double>> PDFRenderSession::paginationBreakpoints() {
 }
 
 QCoro::Task<PDFInnerBreakpoints> PDFRenderSession::innerBreakpoints() {
-    QCoro::Task<QVariant> evaluation = evaluate(kInnerBreakpointScript);
+    QCoro::Task<QVariant> evaluation = evaluate(kInnerBreakpointScript, stepDeadline(), m_stepToken);
     const QVariant value = co_await evaluation;
     PDFInnerBreakpoints inner;
     if (value.typeId() != QMetaType::QString)
@@ -437,6 +437,17 @@ QCoro::Task<QByteArray> PDFRenderSession::captureSlice(PDFSlice slice, double ca
     deadline.setTimerType(Qt::PreciseTimer);
     connect(&deadline, &QTimer::timeout, &deadline, [result]() mutable { result.fail(PDFExportError::renderTimedOut()); });
     deadline.start(m_timings.stepTimeout);
+    // A print cannot be stopped from outside: cancellation ends the wait, and the session's end
+    // takes the page with it.
+    QTimer cancelPoll;
+    if (m_stepToken) {
+        cancelPoll.setTimerType(Qt::PreciseTimer);
+        connect(&cancelPoll, &QTimer::timeout, &cancelPoll, [result, token = *m_stepToken]() mutable {
+            if (token.isCancelled())
+                result.fail(CancellationError());
+        });
+        cancelPoll.start(m_timings.pollInterval);
+    }
     QCoro::Task<QByteArray> capturing =
         m_page->captureSlice(slice.top, slice.bottom, captureWidth, m_contentSize->height);
     QCoro::Task<void> settling = settleWith(std::move(capturing), result);
@@ -445,6 +456,9 @@ QCoro::Task<QByteArray> PDFRenderSession::captureSlice(PDFSlice slice, double ca
 }
 
 QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken token) {
+    token.checkCancelled();
+    // Every step of the pagination ends its wait on this token.
+    m_stepToken = token;
     QCoro::Task<ContentSize> measuring = contentSize();
     const ContentSize size = co_await measuring;
     const QRectF paperRect = PDFPageLayout::paperRect(m_preset);
@@ -475,6 +489,8 @@ QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken tok
     token.checkCancelled();
     co_return PDFPageLayout::composePDF(pages, paperRect, contentRect, ground);
 }
+
+QDeadlineTimer PDFRenderSession::stepDeadline() const { return QDeadlineTimer(m_timings.stepTimeout, Qt::PreciseTimer); }
 
 QCoro::Task<QVariant> PDFRenderSession::evaluate(QString script, std::optional<QDeadlineTimer> deadline,
                                                  std::optional<CancellationToken> token) {

@@ -77,8 +77,9 @@ public:
     QCoro::Task<void> waitForRenderState(std::chrono::milliseconds timeout, CancellationToken token);
     // One poll; absent while the page is not done.
     QCoro::Task<std::optional<RenderState>> renderState();
-    // invalidPDF when the page cannot be measured or measures 0. Each of these three steps ends
-    // with renderTimedOut when it takes longer than the step timeout.
+    // invalidPDF when the page cannot be measured or measures 0. Each of these four steps ends
+    // with renderTimedOut when it takes longer than the step timeout, and, inside
+    // makePaginatedPDF, with CancellationError as soon as its token is cancelled.
     QCoro::Task<ContentSize> contentSize();
     // Offsets at which a page may end, in document order; empty when the page gives none.
     QCoro::Task<QList<double>> paginationBreakpoints();
@@ -100,6 +101,7 @@ private:
     QCoro::Task<QVariant> evaluate(QString script, std::optional<QDeadlineTimer> deadline = std::nullopt,
                                    std::optional<CancellationToken> token = std::nullopt);
     QCoro::Task<void> sleep(std::chrono::milliseconds duration);
+    QDeadlineTimer stepDeadline() const;
 
     PDFExportPreset m_preset;
     Timings m_timings;
@@ -113,4 +115,6 @@ private:
     std::vector<OneShotCompletion<QVariant>> m_pendingEvaluations;
     // The last measurement: the capture prints the page at this height.
     std::optional<ContentSize> m_contentSize;
+    // The token of the running pagination, for the waits of its steps.
+    std::optional<CancellationToken> m_stepToken;
 };

@@ -241,12 +241,9 @@ void PortalHotKeyBackend::bind(HotKeyRef ref) {
 }
 
 void PortalHotKeyBackend::fail(HotKeyRef ref, const QString &reason) {
-    const auto found = m_bindings.find(ref);
-    if (found == m_bindings.end())
+    if (!m_bindings.count(ref))
         return;
-    closeSession(found->second);
-    m_bindings.erase(found);
-    std::erase_if(m_requests, [ref](const auto &entry) { return entry.second.ref == ref; });
+    unregisterHotKey(ref);
     if (m_report)
         m_report(reason);
     if (m_lost)

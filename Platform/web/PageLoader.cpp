@@ -1,5 +1,6 @@
 #include "PageLoader.h"
 
+#include "PageLibraries.h"
 #include "PageRequestInterceptor.h"
 #include "PageRewrite.h"
 #include "PageSchemeHandler.h"
@@ -31,7 +32,11 @@ QUrl PageLoader::load(const QString &html, const std::optional<QString> &folder,
         PageRewrite::ForEngine edits;
         edits.appearance = appearance;
         edits.holdScript = m_mapping.holdScriptUrl().toString(QUrl::FullyEncoded);
+        const PageLibraries::Uses uses = PageLibraries::usesOf(html);
         edits.externalScript = [&](QStringView text) -> std::optional<QString> {
+            // A library the page does not use keeps its element and nonce but runs nothing.
+            if (const auto library = PageLibraries::identify(text); library && !uses.uses(*library))
+                return m_handler->emptyScriptUrl(viewId(), m_mapping.folder());
             PageSchemeHandler::ScriptLink link = m_handler->scriptLink(viewId(), m_mapping.folder(), text);
             publication.scripts.append(link.id);
             return link.url;

@@ -79,12 +79,24 @@ PageSchemeHandler::ScriptLink PageSchemeHandler::scriptLink(const QString &viewI
         found = m_scripts.insert(text.toString(), Script{id, text.toUtf8()});
         m_scriptTexts.insert(id, found.key());
     }
+    return {found->id, scriptUrl(viewId, folder, found->id).toString(QUrl::FullyEncoded)};
+}
+
+namespace {
+constexpr quint64 kEmptyScript = 0; // never a text's id
+}
+
+QUrl PageSchemeHandler::scriptUrl(const QString &viewId, const std::optional<QString> &folder, quint64 id) {
     QUrl url;
     url.setScheme(QString::fromLatin1(PageUrlMapping::scheme()));
     url.setHost(viewId);
     url.setPath(PageUrlMapping::pagePath(folder), QUrl::DecodedMode);
-    url.setQuery(QStringLiteral("script=%1").arg(found->id));
-    return {found->id, url.toString(QUrl::FullyEncoded)};
+    url.setQuery(QStringLiteral("script=%1").arg(id));
+    return url;
+}
+
+QString PageSchemeHandler::emptyScriptUrl(const QString &viewId, const std::optional<QString> &folder) const {
+    return scriptUrl(viewId, folder, kEmptyScript).toString(QUrl::FullyEncoded);
 }
 
 void PageSchemeHandler::publish(const QString &viewId, Publication publication) {
@@ -112,6 +124,10 @@ void PageSchemeHandler::publish(const QString &viewId, Publication publication) 
 void PageSchemeHandler::serveScript(QWebEngineUrlRequestJob *job, const Publication &publication, const QString &query) {
     bool ok = false;
     const quint64 id = query.sliced(qstrlen("script=")).toULongLong(&ok);
+    if (ok && id == kEmptyScript) {
+        release(job);
+        return;
+    }
     const auto text = m_scriptTexts.constFind(id);
     if (!ok || !publication.scripts.contains(id) || text == m_scriptTexts.constEnd()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);

@@ -52,6 +52,8 @@ public:
     // same text keeps the same URL from page to page, so the engine keeps its compiled form: an
     // inline script is cached under the page's URL, which is new for every page.
     ScriptLink scriptLink(const QString &viewId, const std::optional<QString> &folder, QStringView text);
+    // The URL of this view's empty script, served in place of a library the page does not use.
+    QString emptyScriptUrl(const QString &viewId, const std::optional<QString> &folder) const;
     void publish(const QString &viewId, Publication publication);
     void withdraw(const QString &viewId);
 
@@ -73,6 +75,7 @@ private:
     void pageRead(const QString &viewId, quint64 generation);
     static void release(QWebEngineUrlRequestJob *job);
 
+    static QUrl scriptUrl(const QString &viewId, const std::optional<QString> &folder, quint64 id);
     void serveScript(QWebEngineUrlRequestJob *job, const Publication &publication, const QString &query);
 
     struct Script {

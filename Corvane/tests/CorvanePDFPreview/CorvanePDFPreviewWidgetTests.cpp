@@ -11,6 +11,7 @@
 #include "PDFPrimaryButton.h"
 #include "PDFRoleLabel.h"
 #include "PreviewFixtures.h"
+#include "ReaderWindowViewController.h"
 #include "TextButton.h"
 
 #include "MarkdownRenderer.h"
@@ -37,6 +38,9 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -272,6 +276,61 @@ TEST_F(PreviewWidgetTest, ClosingThePreviewCancelsItsRender) {
     EXPECT_TRUE(alerts->shown().isEmpty());
     EXPECT_EQ(backs, 0);
     EXPECT_EQ(renderer.calls.size(), 1u) << "the late result started another render";
+}
+
+// The off-screen pages of the renders now alive (nothing else here shows a web page).
+QList<QWebEngineView *> offscreenViews() {
+    QList<QWebEngineView *> views;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *view = qobject_cast<QWebEngineView *>(widget))
+            views.append(view);
+    }
+    return views;
+}
+int offscreenPages() { return int(offscreenViews().size()); }
+
+// Paper and margins switched three times, each while the render before it runs: the superseded
+// renders stop where they are, one page is laid out at a time, and the last preset is shown.
+TEST_F(PreviewWidgetTest, PresetSwitchesDuringARenderKeepOneOffscreenPage) {
+    // The reader window's closure over the real exporter.
+    auto preview = make(ReaderWindowViewController::pdfRender(QStringLiteral("Field notes"), std::nullopt, longDocument(20),
+                                                              std::make_shared<PDFExporter>()));
+    int most = 0;
+    QList<QPointer<QWebEngineView>> seen; // a page that has gone leaves a null entry
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, &sampler, [&] {
+        const QList<QWebEngineView *> views = offscreenViews();
+        most = std::max(most, int(views.size()));
+        for (QWebEngineView *view : views) {
+            if (!seen.contains(view))
+                seen.append(view);
+        }
+    });
+    sampler.start(1);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return seen.size() == 1; }));
+    auto *paper = child<QComboBox>(*preview, "pdfPaperPicker");
+    auto *margins = child<QComboBox>(*preview, "pdfMarginsPicker");
+    const std::pair<QComboBox *, int> switches[] = {{paper, 1}, {margins, 1}, {paper, 0}};
+    for (const auto &[box, index] : switches) {
+        const qsizetype before = seen.size();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return seen.size() > before; }));
+    }
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return showing(*preview); }, std::chrono::seconds(60)));
+    EXPECT_EQ(most, 1);
+    EXPECT_TRUE(preview->model().rendered()->request.preset == PDFExportPreset(Paper::a4, Margins::compact));
+    EXPECT_NEAR(preview->documentArea()->pageView()->document()->pagePointSize(0).width(), 595.3, 0.5);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return offscreenPages() == 0; }));
+}
+
+// Back in the middle of a render: its page is let go at once, not when it would have finished.
+TEST_F(PreviewWidgetTest, ClosingThePreviewMidRenderLetsItsPageGo) {
+    auto preview = make(ReaderWindowViewController::pdfRender(QStringLiteral("Field notes"), std::nullopt, longDocument(1000),
+                                                              std::make_shared<PDFExporter>()));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return offscreenPages() == 1; }));
+    preview.reset();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return offscreenPages() == 0; }, std::chrono::milliseconds(200)));
 }
 
 TEST_F(PreviewWidgetTest, WideAtTheThresholdNarrowBelowIt) {

@@ -5,11 +5,15 @@
 #include "NubrellExtensionRegistry.h"
 #include "PageLoader.h"
 #include "TestProvider.h"
+#include "PageRenderService.h"
 #include "PreviewWebViewController.h"
+#include "SourceTextView.h"
+#include "SplitPreviewViewController.h"
 #include "RenderCustomizationProviding.h"
 #include "WebTestSupport.h"
 #include "WidgetTestSupport.h"
 
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -235,6 +239,103 @@ TEST_F(PreviewTest, RelativeReferencesResolveInTheBaseFolder) {
     renderAndWait(QStringLiteral("[next](other.md)\n"));
     const QString href = runScript(preview->page(), QStringLiteral("document.querySelector('article a[href=\"other.md\"]').href")).toString();
     EXPECT_TRUE(href.endsWith(dir.path() + QStringLiteral("/other.md"))) << href.toStdString();
+}
+
+TEST_F(PreviewTest, AnAppearanceChangeDuringAPendingEditShowsTheNewestText) {
+    TestSupport::ForcedAppearance forced(Platform::PageAppearance::light);
+    preview->setAppearance(Platform::PageAppearance::light);
+    renderAndWait(QStringLiteral("Older text\n"));
+    preview->render(QStringLiteral("Newest text\n"));
+    forced.set(Platform::PageAppearance::dark);
+    const QString dark = QStringLiteral("document.querySelector('meta[name=color-scheme]').content === 'dark'");
+    ASSERT_TRUE(waitUntil([&] { return pageText() == QStringLiteral("Newest text") && runScript(preview->page(), dark).toBool(); }))
+        << pageText().toStdString();
+    // Nothing older follows.
+    EXPECT_FALSE(waitUntil([&] { return pageText() != QStringLiteral("Newest text"); }, std::chrono::milliseconds(600)));
+}
+
+// Edits arriving every 300 ms into a document whose render takes longer than that: one render
+// runs, the newest edit waits, and the last one is what the preview ends on.
+TEST_F(PreviewTest, TypingIntoAnEightMegabyteDocumentKeepsOneRenderRunning) {
+    QString big;
+    const QString paragraph = QStringLiteral("A paragraph of *prose* with `code` and a [link](x.md) to fill the page.\n\n");
+    big.reserve(8 * 1024 * 1024 + 100);
+    while (big.size() < 8 * 1024 * 1024)
+        big += paragraph;
+    int most = 0;
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, &sampler, [&] { most = std::max(most, PageRenderService::rendersRunning()); });
+    sampler.start(1);
+    constexpr int edits = 6;
+    for (int i = 0; i < edits; ++i)
+        QTimer::singleShot(300 * i, preview, [this, &big, i] { preview->render(big + QStringLiteral("Edit number %1.\n").arg(i)); });
+    const QString last = QStringLiteral("(function(){var p=document.querySelector('article').lastElementChild;"
+                                        "return p ? p.textContent : '';})()");
+    ASSERT_TRUE(waitUntil([&] { return runScript(preview->page(), last).toString() == QStringLiteral("Edit number %1.").arg(edits - 1); },
+                          std::chrono::seconds(120)));
+    EXPECT_EQ(most, 1);
+}
+
+// Typing in Split mode at an ordinary pace, below the part of the page being read: the preview
+// keeps that paragraph at its top, whatever page is still loading when the next edit arrives.
+class SplitTypingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NubrellExtensionRegistry::reset();
+        window.resize(1200, 700);
+        auto *layout = new QVBoxLayout(&window);
+        split = new SplitPreviewViewController(DocumentServices{}, &window);
+        layout->addWidget(split);
+        window.show();
+        split->setMode(ReaderMode::split, false);
+    }
+    void TearDown() override { NubrellExtensionRegistry::reset(); }
+
+    QVariant js(const QString &script) { return runScript(split->previewVC()->page(), script); }
+
+    QWidget window;
+    SplitPreviewViewController *split = nullptr;
+};
+
+TEST_F(SplitTypingTest, TypingWithShortPausesKeepsTheReadParagraphAtTheTop) {
+    // The first paragraph still in sight at the top of the page.
+    const QString topParagraph = QStringLiteral(
+        "(function(){var p=Array.from(document.querySelectorAll('article p'))"
+        ".find(function(p){return p.getBoundingClientRect().bottom>0;});return p?p.textContent:'';})()");
+    const QString ready = QStringLiteral("window.__nubrellRenderState && window.__nubrellRenderState.status !== 'rendering'");
+    for (double zoom : {1.0, 1.5}) {
+        for (int pauseMs : {200, 250, 400}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", pause " << pauseMs);
+            PreviewWebViewController *preview = split->previewVC();
+            preview->webView()->setZoomFactor(zoom);
+            // With code and a formula the page carries its libraries, and loads take longer than a pause.
+            split->editorVC()->setText(longDocument(QStringLiteral("\n```c\nint x;\n```\n\nSo $E=mc^2$.\n\nThe end.")));
+            // As the window does once it has filled the editor.
+            preview->render(split->editorVC()->text());
+            ASSERT_TRUE(waitUntil([&] { return js(QStringLiteral("document.body ? document.body.innerText : ''")).toString().contains(QStringLiteral("The end.")) && js(ready).toBool(); }));
+            js(QStringLiteral("window.scrollTo(0, 1500)"));
+            ASSERT_TRUE(waitUntil([&] { return qAbs(preview->page()->scrollPosition().y() / zoom - 1500) < 1; }));
+            const QString before = js(topParagraph).toString();
+            ASSERT_FALSE(before.isEmpty());
+
+            SourceTextView *text = split->editorVC()->textView();
+            text->moveCursor(QTextCursor::End);
+            const QString typed = QStringLiteral("more");
+            // Each key after the pause, never waiting for a page to load.
+            int keys = 0;
+            for (int i = 0; i < typed.size(); ++i)
+                QTimer::singleShot(pauseMs * i, text, [text, c = typed.at(i), &keys] {
+                    QTest::keyClick(text, c.toLatin1());
+                    ++keys;
+                });
+            ASSERT_TRUE(waitUntil([&] { return keys == typed.size(); }));
+            ASSERT_TRUE(waitUntil([&] { return js(QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("The end.more")) && js(ready).toBool(); }));
+            // Restored on the page that is shown now.
+            ASSERT_TRUE(waitUntil([&] { return js(topParagraph).toString() == before; }, std::chrono::seconds(3)))
+                << "at " << js(QStringLiteral("window.scrollY")).toDouble() << ": " << js(topParagraph).toString().toStdString();
+        }
+    }
 }
 
 } // namespace

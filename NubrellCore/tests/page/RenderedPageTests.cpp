@@ -205,8 +205,10 @@ TEST_F(RenderedPageTest, AnEmptyDocumentStillBecomesReady) {
     EXPECT_EQ(state.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
     EXPECT_TRUE(state.value(QStringLiteral("errors")).toArray().isEmpty());
     EXPECT_EQ(loaded.eval(QStringLiteral("document.querySelector('article.markdown-body').childNodes.length")).toInt(), 0);
+    // Nothing to highlight, draw or typeset: the shown page runs none of the libraries, and is
+    // ready all the same.
     EXPECT_EQ(loaded.eval(QStringLiteral("typeof hljs + typeof mermaid + typeof MathJax.startup")).toString(),
-              QStringLiteral("objectobjectobject"));
+              QStringLiteral("undefinedundefinedundefined"));
 }
 
 TEST_F(RenderedPageTest, ReaderThemeDrivesTheBaseStylesAndEmbedsItsFont) {

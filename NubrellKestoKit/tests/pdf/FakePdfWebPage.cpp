@@ -48,6 +48,9 @@ void FakePdfWebPage::evaluate(const QString &script, EvaluationCallback done) {
         if (!answerMeasurement)
             return;
         answer = breakpoints;
+    } else if (script == PDFRenderSession::innerBreakpointScript()) {
+        if (!answerInnerBreakpoints)
+            return;
     }
     QTimer::singleShot(0, this, [done, answer] { done(answer); });
 }

@@ -31,6 +31,8 @@ public:
     // (a page whose print hangs); the capture ends when the page is destroyed.
     bool answerMeasurement = true;
     bool answerCapture = true;
+    // False: the inner break-point script never answers.
+    bool answerInnerBreakpoints = true;
     QVariant contentSize = QStringLiteral(R"({"width":595,"height":2000})");
     QVariant breakpoints = QStringLiteral("[]");
     std::function<QByteArray(double top, double bottom, double width)> capture;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 using TestSupport::await;
@@ -133,6 +134,8 @@ TEST(PdfExporterFakeTest, ErrorsOfTheSessionReachTheCallerUnchanged) {
         {"measurement never answers", [](FakePdfWebPage &p) { p.answerMeasurement = false; },
          PDFExportError::renderTimedOut()},
         {"print never ends", [](FakePdfWebPage &p) { p.answerCapture = false; }, PDFExportError::renderTimedOut()},
+        {"inner break points never answer", [](FakePdfWebPage &p) { p.answerInnerBreakpoints = false; },
+         PDFExportError::renderTimedOut()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +183,25 @@ TEST(PdfExporterFakeTest, CancellationAtEachCheck) {
         {"before the second slice",
          [](FakePdfWebPage &p, CancellationToken t) {
              after(p.onCapture, std::function<void(int)>([t](int index) { if (index == 0) t.cancel(); }));
+         },
+         1, 1, 1},
+        // A step that hangs ends at once on cancellation, not at its deadline.
+        {"while measuring",
+         [](FakePdfWebPage &p, CancellationToken t) {
+             p.answerMeasurement = false;
+             after(p.onRenderStatePoll, std::function<void(int)>([t, page = &p](int) { QTimer::singleShot(20, page, [t] { t.cancel(); }); }));
+         },
+         1, 1, 0},
+        {"while the inner break points are asked for",
+         [](FakePdfWebPage &p, CancellationToken t) {
+             p.answerInnerBreakpoints = false;
+             after(p.onRenderStatePoll, std::function<void(int)>([t, page = &p](int) { QTimer::singleShot(20, page, [t] { t.cancel(); }); }));
+         },
+         1, 1, 0},
+        {"while printing",
+         [](FakePdfWebPage &p, CancellationToken t) {
+             p.answerCapture = false;
+             after(p.onCapture, std::function<void(int)>([t, page = &p](int) { QTimer::singleShot(20, page, [t] { t.cancel(); }); }));
          },
          1, 1, 1},
         {"before composing",

@@ -204,7 +204,8 @@ const char kReady[] = "document.documentElement.getAttribute('data-nubrell-rende
 TEST_F(PageLoaderTest, ThePageLibrariesAreServedApartUnderUrlsThatStay) {
     const QString sources = "Array.prototype.map.call(document.scripts, function (s) { return s.src; })"
                             ".filter(function (s) { return s.indexOf('script=') >= 0; }).join(' ')";
-    ASSERT_TRUE(loadAndWait(page("<p>one</p>"), m_dir.path()));
+    const QString usesAll = "<pre><code>x</code></pre><div class=\"mermaid\">graph TD; A-->B</div><p>$x$</p>";
+    ASSERT_TRUE(loadAndWait(page("<p>one</p>" + usesAll), m_dir.path()));
     ASSERT_TRUE(waitForScript(m_page.get(), kReady));
     const QStringList first = js(sources).toString().split(' ', Qt::SkipEmptyParts);
     // highlight.js, Mermaid and MathJax, each from a URL of its own under the page's folder.
@@ -213,9 +214,46 @@ TEST_F(PageLoaderTest, ThePageLibrariesAreServedApartUnderUrlsThatStay) {
         EXPECT_TRUE(source.startsWith(m_loader->pageUrl().toString(QUrl::RemoveQuery))) << source.toStdString();
     EXPECT_EQ(js("typeof hljs + typeof mermaid + typeof MathJax.startup").toString(), "objectobjectobject");
     // The next page of the view finds them at the same URLs, so the engine reuses their compiled form.
-    ASSERT_TRUE(loadAndWait(page("<p>two</p>"), m_dir.path()));
+    ASSERT_TRUE(loadAndWait(page("<p>two</p>" + usesAll), m_dir.path()));
     ASSERT_TRUE(waitForScript(m_page.get(), kReady));
     EXPECT_EQ(js(sources).toString().split(' ', Qt::SkipEmptyParts), first);
+}
+
+// A library runs only where the article uses it; the others are served empty, and the page still
+// becomes ready. Where used, the diagram and the formula are drawn.
+TEST_F(PageLoaderTest, APageLoadsOnlyTheLibrariesItsArticleUses) {
+    struct Case {
+        const char *name;
+        QString body;
+        const char *libraries; // typeof hljs, mermaid, MathJax.startup
+    };
+    const std::vector<Case> cases{
+        {"prose only", "<h1>T</h1><p>Plain <em>text</em> and <code>inline code</code> costs 5 &amp; more.</p>",
+         "undefined undefined undefined"},
+        {"a code block", "<pre><code class=\"language-c\">int $x;</code></pre>", "object undefined undefined"},
+        {"a diagram", "<div class=\"mermaid\">graph TD; A-->B</div>", "undefined object undefined"},
+        {"a mermaid fence", "<pre><code class=\"language-mermaid\">graph TD; A-->B</code></pre>", "object object undefined"},
+        {"inline mathematics", "<p>Energy $E=mc^2$ here.</p>", "undefined undefined object"},
+        {"display mathematics by escape", "<p>\\[x^2\\]</p>", "undefined undefined object"},
+        {"a dollar as a reference", "<p>&#36;x&#36;</p>", "undefined undefined object"},
+        {"all three", "<pre><code>c</code></pre><div class=\"mermaid\">graph TD; A-->B</div><p>$$x^2$$</p>",
+         "object object object"},
+    };
+    const QString libraries = "[typeof hljs, typeof mermaid, typeof (window.MathJax && MathJax.startup)].join(' ')";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loadAndWait(page(c.body), m_dir.path()));
+        ASSERT_TRUE(waitForScript(m_page.get(), kReady, std::chrono::seconds(20)));
+        EXPECT_EQ(js(libraries).toString().replace("boolean", "undefined").replace("function", "object").toStdString(),
+                  c.libraries);
+        // Every library element keeps its place and nonce, whether its script is empty or not.
+        EXPECT_EQ(js("document.querySelectorAll('script[src*=\"script=\"][nonce]').length").toInt(), 3);
+        const QString drawn = js("[!!document.querySelector('.mermaid svg'), !!document.querySelector('mjx-container svg')]"
+                                 ".join(' ')").toString();
+        const bool diagram = QString(c.libraries).split(' ')[1] == "object";
+        const bool formula = QString(c.libraries).split(' ')[2] == "object";
+        EXPECT_EQ(drawn, QString("%1 %2").arg(diagram ? "true" : "false", formula ? "true" : "false"));
+    }
 }
 
 TEST_F(PageLoaderTest, EachPageWaitsForItselfAndAReplacedOneNeverHoldsTheNext) {
