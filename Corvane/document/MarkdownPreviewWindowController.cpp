@@ -314,6 +314,8 @@ DocumentWindow *MarkdownPreviewWindowController::openScratchpad() {
     DocumentWindow *window = makeWindow();
     window->setDocumentTitle(tr("Scratchpad"));
     window->model()->setLoaded(loaded, *url);
+    // The scratchpad's file is ours, not a document the user chose: its window represents none.
+    window->setWindowFilePath(QString());
     m_scratchpadWindow = window;
     window->reader()->setMode(ReaderMode::split);
     present(window, true);
