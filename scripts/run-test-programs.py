@@ -88,6 +88,27 @@ def run(launch, folder, environment, repeat, timeout):
     return name, code, time.monotonic() - started, output
 
 
+def failure_digest(output):
+    """The failures of every repetition, with the lines that lead up to each: the tail alone
+    may hold only a later repetition that passed."""
+    lines = output.splitlines()
+    marks = [i for i, line in enumerate(lines)
+             if line.endswith(": Failure") or line.startswith("[  FAILED  ]") or "terminate called" in line
+             or "Segmentation fault" in line or "pure virtual" in line]
+    if not marks:
+        return ""
+    keep = sorted({j for i in marks for j in range(max(0, i - 3), min(len(lines), i + 8))})
+    digest = ["--- failures ---"]
+    last = None
+    for j in keep:
+        if last is not None and j != last + 1:
+            digest.append("...")
+        digest.append(lines[j])
+        last = j
+    digest.append("--- end of failures; the output's tail follows ---")
+    return "\n".join(digest[:400]) + "\n"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
@@ -110,6 +131,7 @@ def main():
             print(f"{name}: {status} in {seconds:.0f} s", flush=True)
             if code != 0:
                 failed.append(name)
+                sys.stdout.write(failure_digest(output))
                 sys.stdout.write(output[-20000:])
     if failed:
         print("Shuffled whole-program runs failed: " + ", ".join(failed))

@@ -3,6 +3,7 @@
 #include "CorvaneAppearance.h"
 #include "KnowledgeWorkspaceModel.h"
 #include "PDFRoleLabel.h"
+#include "WorkspaceDocumentPicker.h"
 #include "WorkspaceLabel.h"
 #include "WorkspaceResultArea.h"
 #include "WorkspaceSectionHeader.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
-#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,12 +31,12 @@ WorkspaceBacklinksSection::WorkspaceBacklinksSection(QWidget *parent) : QWidget(
     pickerRow->setSpacing(8);
     auto *pickerTitle = workspaceLabel(kesto("Document"), Role::ink, CorvaneAppearance::systemFont(13), this);
     pickerRow->addWidget(pickerTitle);
-    m_picker = new QComboBox(this);
+    m_picker = new WorkspaceDocumentPicker(this);
     m_picker->setObjectName(QStringLiteral("workspaceBacklinksPicker"));
     m_picker->setAccessibleName(kesto("Document"));
+    // The title and the picker together are at most 360 wide; within that the picker is as wide
+    // as its longest title, and narrower when the section is.
     m_picker->setMaximumWidth(360 - pickerTitle->sizeHint().width() - 8);
-    m_picker->setMinimumWidth(200);
-    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(m_picker, &QComboBox::activated, this, [this](int item) {
         const int row = m_picker->itemData(item).toInt();
         if (row >= 0 && row < m_documents.size())
@@ -98,13 +98,10 @@ void WorkspaceBacklinksSection::showBacklinks(const std::optional<QString> &sele
     fillPicker(selectedID);
     m_results->setCaption(KnowledgeWorkspaceModel::localizedCount(backlinks.size(), "%lld backlink", "%lld backlinks"));
     if (subject && !backlinks.isEmpty()) {
-        QList<WorkspaceDocument> sources;
-        QStringList contexts;
-        for (const WorkspaceReference &reference : backlinks) {
-            sources.append(reference.source());
-            contexts.append(reference.context());
-        }
-        m_results->showDocuments(std::move(sources), std::move(contexts));
+        // Each row shows the linking document, not the subject.
+        m_results->showItems(
+            backlinks, [](const WorkspaceReference &reference) { return reference.source(); },
+            [](const WorkspaceReference &reference) { return reference.context(); });
         return;
     }
     m_results->showMessage(subject ? kesto("No backlinks") : kesto("Choose a document"),

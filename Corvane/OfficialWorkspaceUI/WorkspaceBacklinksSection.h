@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class QComboBox;
+class WorkspaceDocumentPicker;
 class WorkspaceResultArea;
 
 // The Backlinks section: its header, the document picker, the count of backlinks and the rows of
@@ -37,6 +37,6 @@ private:
 
     QList<WorkspaceDocument> m_documents;
     bool m_pickerStale = true;
-    QComboBox *m_picker;
+    WorkspaceDocumentPicker *m_picker;
     WorkspaceResultArea *m_results;
 };

@@ -106,15 +106,15 @@ void WorkspaceGraphCanvas::drawGraph(QPainter &painter, const Positions &positio
     QColor edgeColor = secondary;
     edgeColor.setAlphaF(secondary.alphaF() * 0.3f);
     const QSize area = areaSize().toSize();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     if (!m_graph.edges().isEmpty() && !area.isEmpty())
-        painter.drawImage(QPointF(0, 0), edgeLayer(area, positions, edgeColor));
+        painter.drawImage(QPointF(0, 0), edgeLayer(area, positions, edgeColor, ratio));
 
     // Each node is a stamp of its antialiased disc, made once per paint for each radius, colour
     // and quarter-pixel offset: 10,000 discs filled one by one cost more than the whole budget.
     const QColor accent = palette().color(QPalette::Highlight);
     QColor nodeColor = secondary;
     nodeColor.setAlpha(255);
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     QHash<int, QImage> stamps;
     auto stamp = [&](int radius, bool selected, int fx, int fy) -> const QImage & {
         const int key = ((radius * 2 + int(selected)) * 4 + fx) * 4 + fy;
@@ -153,49 +153,65 @@ void WorkspaceGraphCanvas::drawGraph(QPainter &painter, const Positions &positio
     }
 }
 
-QImage WorkspaceGraphCanvas::edgeLayer(QSize area, const Positions &positions, const QColor &color) const {
+QImage WorkspaceGraphCanvas::edgeLayer(QSize area, const Positions &positions, const QColor &color, qreal ratio) const {
     // A folder of 10,000 notes has over 100,000 edges, most of them long chords: stroking them one
     // by one costs seconds. Stacking n strokes of one colour at opacity α gives that colour at
-    // 1 − (1 − α)^n, so the layer counts the strokes through each pixel (1 px hairlines, one
-    // Bresenham walk per edge) and turns each count into its colour once.
-    const int width = area.width();
-    const int height = area.height();
+    // 1 − (1 − α)^n, so the layer sums how much of a stroke covers each device pixel and turns
+    // each sum into its colour once. Lines are one point wide and antialiased as Wu draws them:
+    // one walk per edge in fixed point, each step covering the pixels across the line, the two
+    // at its edges in part. Coverage counts in sixteenths of a stroke.
+    constexpr int units = 16;
+    const int width = std::max(1, int(std::ceil(area.width() * ratio)));
+    const int height = std::max(1, int(std::ceil(area.height() * ratio)));
+    const int thickness = std::max(1, int(std::lround(ratio)));
     std::vector<quint16> counts(size_t(width) * size_t(height), 0);
+    const auto plot = [&](int x, int y, int cover) {
+        if (x < 0 || y < 0 || x >= width || y >= height || cover <= 0)
+            return;
+        quint16 &count = counts[size_t(y) * size_t(width) + size_t(x)];
+        count = quint16(std::min(0xFFFF, count + cover));
+    };
     for (const WorkspaceGraphEdge &edge : m_graph.edges()) {
         const auto source = positions.constFind(edge.sourceID());
         const auto target = positions.constFind(edge.targetID());
         if (source == positions.constEnd() || target == positions.constEnd())
             continue;
-        int x0 = int(std::lround(source->x())), y0 = int(std::lround(source->y()));
-        const int x1 = int(std::lround(target->x())), y1 = int(std::lround(target->y()));
-        const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-        const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-        int error = dx + dy;
-        while (true) {
-            if (x0 >= 0 && y0 >= 0 && x0 < width && y0 < height) {
-                quint16 &count = counts[size_t(y0) * size_t(width) + size_t(x0)];
-                if (count < 0xFFFF)
-                    ++count;
-            }
-            if (x0 == x1 && y0 == y1)
-                break;
-            const int twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                x0 += sx;
-            }
-            if (twice <= dx) {
-                error += dx;
-                y0 += sy;
+        // A point's pixel is the square right of and below it, as a crisp hairline has it.
+        double x0 = (source->x() + 0.5) * ratio, y0 = (source->y() + 0.5) * ratio;
+        double x1 = (target->x() + 0.5) * ratio, y1 = (target->y() + 0.5) * ratio;
+        const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
+        if (steep) {
+            std::swap(x0, y0);
+            std::swap(x1, y1);
+        }
+        if (x0 > x1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        const double gradient = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0;
+        const int start = int(std::floor(x0));
+        const int end = int(std::ceil(x1));
+        // The line's near edge across the major axis at each step, in 1/65536 px.
+        qint64 edgeAt = std::llround((y0 + gradient * (start + 0.5 - x0) - thickness / 2.0) * 65536.0);
+        const qint64 step = std::llround(gradient * 65536.0);
+        for (int i = start; i < end; ++i, edgeAt += step) {
+            const int j = int(edgeAt >> 16);
+            const int part = int((edgeAt & 0xFFFF) >> 12); // sixteenths of pixel j left uncovered
+            for (int k = 0; k <= thickness; ++k) {
+                const int cover = k == 0 ? units - part : k == thickness ? part : units;
+                if (steep)
+                    plot(j + k, i, cover);
+                else
+                    plot(i, j + k, cover);
             }
         }
     }
-    // Opacity by count, up to where it no longer changes an 8-bit channel.
-    std::array<QRgb, 64> shades{};
+    // Opacity by coverage, up to where it no longer changes an 8-bit channel.
+    std::vector<QRgb> shades(64 * units);
     const double alpha = color.alphaF();
     for (size_t n = 1; n < shades.size(); ++n) {
         QColor shade = color;
-        shade.setAlphaF(float(1 - std::pow(1 - alpha, double(n))));
+        shade.setAlphaF(float(1 - std::pow(1 - alpha, double(n) / units)));
         shades[n] = qPremultiply(shade.rgba());
     }
     QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -205,6 +221,7 @@ QImage WorkspaceGraphCanvas::edgeLayer(QSize area, const Positions &positions, c
         for (int x = 0; x < width; ++x)
             line[x] = shades[std::min<size_t>(row[x], shades.size() - 1)];
     }
+    layer.setDevicePixelRatio(ratio);
     return layer;
 }
 

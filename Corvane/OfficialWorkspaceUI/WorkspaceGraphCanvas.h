@@ -56,7 +56,7 @@ protected:
 private:
     void drawGraph(QPainter &painter, const Positions &positions) const;
     void drawSelectionCaption(QPainter &painter, const Positions &positions) const;
-    QImage edgeLayer(QSize area, const Positions &positions, const QColor &color) const;
+    QImage edgeLayer(QSize area, const Positions &positions, const QColor &color, qreal ratio) const;
 
     WorkspaceGraph m_graph;
     std::optional<QString> m_selectedID;

@@ -26,6 +26,20 @@ public:
     void setCaption(const QString &text);
     // The rows of the documents, each with its candidate excerpt.
     void showDocuments(QList<WorkspaceDocument> documents, QStringList excerpts = {});
+    // The rows of items that each name a document and a candidate excerpt (search results,
+    // references), in their order.
+    template <typename Item, typename DocumentOf, typename ExcerptOf>
+    void showItems(const QList<Item> &items, DocumentOf documentOf, ExcerptOf excerptOf) {
+        QList<WorkspaceDocument> documents;
+        QStringList excerpts;
+        documents.reserve(items.size());
+        excerpts.reserve(items.size());
+        for (const Item &item : items) {
+            documents.append(documentOf(item));
+            excerpts.append(excerptOf(item));
+        }
+        showDocuments(std::move(documents), std::move(excerpts));
+    }
     void showMessage(const QString &title, const QString &detail);
 
 private:

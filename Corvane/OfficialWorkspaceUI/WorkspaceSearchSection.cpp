@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
-#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,7 +91,9 @@ void WorkspaceSearchSection::applyRoles() {
     m_field->setPalette(field);
 }
 
-void WorkspaceSearchSection::focusField() { m_field->setFocus(Qt::OtherFocusReason); }
+void WorkspaceSearchSection::focusField() {
+    m_field->setFocus(Qt::OtherFocusReason);
+}
 
 void WorkspaceSearchSection::showSearch(const QString &query, const QList<WorkspaceSearchResult> &results) {
     if (m_field->text() != query) {
@@ -105,15 +106,9 @@ void WorkspaceSearchSection::showSearch(const QString &query, const QList<Worksp
                               ? kesto("SEARCH YOUR WORKSPACE")
                               : KnowledgeWorkspaceModel::localizedCount(results.size(), "%lld match", "%lld matches"));
     if (!blank && !results.isEmpty()) {
-        QList<WorkspaceDocument> documents;
-        QStringList snippets;
-        documents.reserve(results.size());
-        snippets.reserve(results.size());
-        for (const WorkspaceSearchResult &result : results) {
-            documents.append(result.document());
-            snippets.append(result.snippet());
-        }
-        m_results->showDocuments(std::move(documents), std::move(snippets));
+        m_results->showItems(
+            results, [](const WorkspaceSearchResult &result) { return result.document(); },
+            [](const WorkspaceSearchResult &result) { return result.snippet(); });
         return;
     }
     m_results->showMessage(blank ? kesto("Search your documents") : kesto("No matches found"),

@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPainter>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -52,9 +53,7 @@ MenuBarView::MenuBarView(ActionRegistry &registry, Platform::UserDefaults &defau
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(this);
         m_tray->setToolTip(QStringLiteral("Corvane"));
-        m_tray->setIcon(QIcon::fromTheme(QStringLiteral("text-markdown"),
-                                         SystemImage::icon(QStringLiteral("doc.text.magnifyingglass"),
-                                                           CorvaneAppearance::Role::ink)));
+        m_tray->setIcon(QIcon::fromTheme(QStringLiteral("text-markdown"), trayImage()));
         m_tray->setContextMenu(m_menu.get());
         // The menu drops down on a plain click too.
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -63,6 +62,28 @@ MenuBarView::MenuBarView(ActionRegistry &registry, Platform::UserDefaults &defau
         });
         m_tray->show();
     }
+}
+
+QIcon MenuBarView::trayImage() {
+    using Role = CorvaneAppearance::Role;
+    const auto light = [](Role role) { return CorvaneAppearance::color(role, CorvaneAppearance::Appearance::light); };
+    QIcon icon;
+    for (const int side : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF badge = QRectF(0, 0, side, side).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(light(Role::muted), 1));
+        painter.setBrush(light(Role::paper));
+        painter.drawRoundedRect(badge, side * 0.22, side * 0.22);
+        const qreal inset = side * 0.16;
+        SystemImage::paint(painter, QStringLiteral("doc.text.magnifyingglass"), badge.adjusted(inset, inset, -inset, -inset),
+                           light(Role::ink));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 MenuBarView::~MenuBarView() {

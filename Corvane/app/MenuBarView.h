@@ -35,6 +35,10 @@ public:
     QMenu *menu() const { return m_menu.get(); }
     // Null where the desktop has no tray.
     QSystemTrayIcon *trayIcon() const { return m_tray; }
+    // The tray's image where the icon theme has none: the glyph in the light ink on a light badge
+    // with a rule-coloured edge, so it reads on light and on dark panels alike (the panel's colour
+    // does not follow the application's appearance).
+    static QIcon trayImage();
 
     // "Scratchpad Hotkey: Off", "…: Unavailable", or "…: " and the chosen key in the platform's
     // notation.

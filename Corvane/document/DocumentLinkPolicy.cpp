@@ -1,6 +1,6 @@
 #include "DocumentLinkPolicy.h"
 
-#include "MarkdownFileTypes.h"
+#include "MarkdownFileExtensions.h"
 #include "MarkdownWikilinkResolver.h"
 
 #include <QDir>
@@ -13,7 +13,7 @@ std::optional<QUrl> DocumentLinkPolicy::markdownFile(const QUrl &url) {
     if (!url.isValid() || !url.isLocalFile())
         return std::nullopt;
     const QString path = QDir::cleanPath(url.toLocalFile());
-    if (path.isEmpty() || !MarkdownFileTypes::hasMarkdownExtension(path))
+    if (path.isEmpty() || !Platform::MarkdownFileExtensions::matches(QFileInfo(path).fileName()))
         return std::nullopt;
     return QUrl::fromLocalFile(path);
 }

@@ -55,6 +55,10 @@ MarkdownPreviewWindowController &MarkdownPreviewWindowController::shared() {
     return *controller;
 }
 
+bool MarkdownPreviewWindowController::hasMarkdownExtension(const QString &path) {
+    return Platform::MarkdownFileExtensions::matches(QFileInfo(path).fileName());
+}
+
 QRect MarkdownPreviewWindowController::fittedFrame(const QRect &available) {
     const int width = std::min(available.width() - 24, defaultWidth);
     const int height = std::min(available.height() - 24, defaultHeight);
@@ -310,6 +314,8 @@ DocumentWindow *MarkdownPreviewWindowController::openScratchpad() {
     DocumentWindow *window = makeWindow();
     window->setDocumentTitle(tr("Scratchpad"));
     window->model()->setLoaded(loaded, *url);
+    // The scratchpad's file is ours, not a document the user chose: its window represents none.
+    window->setWindowFilePath(QString());
     m_scratchpadWindow = window;
     window->reader()->setMode(ReaderMode::split);
     present(window, true);

@@ -5,7 +5,7 @@
 #include "DocumentWindow.h"
 #include "ExternalUrlOpener.h"
 #include "LogoutInhibitor.h"
-#include "MarkdownFileTypes.h"
+#include "MarkdownFileExtensions.h"
 
 #include <QHash>
 #include <QList>
@@ -46,7 +46,7 @@ public:
         static Environment standard();
     };
 
-    static inline const QStringList &markdownExtensions = MarkdownFileTypes::extensions;
+    static inline const QStringList &markdownExtensions = Platform::MarkdownFileExtensions::all();
     static inline const QString openLinksExternallyKey = QStringLiteral("OpenPreviewLinksExternally");
     static constexpr int defaultWidth = 1280;
     static constexpr int defaultHeight = 800;
@@ -61,7 +61,7 @@ public:
     static MarkdownPreviewWindowController &shared();
 
     // The lower-cased extension of the path is one of markdownExtensions.
-    static bool hasMarkdownExtension(const QString &path) { return MarkdownFileTypes::hasMarkdownExtension(path); }
+    static bool hasMarkdownExtension(const QString &path);
 
     // Services handed to every window made from now on (the program adds the PDF preview).
     DocumentServices &services() { return m_env.services; }

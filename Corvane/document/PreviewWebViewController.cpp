@@ -13,9 +13,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
-PreviewWebViewController::PreviewWebViewController(QWidget *parent)
-    : PreviewWebViewController(DocumentServices{}, parent) {}
-
 PreviewWebViewController::PreviewWebViewController(DocumentServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)),
       m_header(new SplitPaneHeader(tr("PREVIEW"), CorvaneAppearance::Role::paper, 36, this)),

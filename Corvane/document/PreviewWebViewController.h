@@ -37,7 +37,6 @@ public:
     static constexpr int restoreSettleMs = 2000;
     static constexpr int loadGuardMs = 15000;
 
-    explicit PreviewWebViewController(QWidget *parent = nullptr);
     PreviewWebViewController(DocumentServices services, QWidget *parent);
     ~PreviewWebViewController() override;
 

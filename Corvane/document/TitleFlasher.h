@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+
+#include <chrono>
 #include <QWidget>
 
 // Short confirmations of document commands ("✓ Saved", "✓ HTML Copied", "✓ Exported") shown in
@@ -27,6 +29,10 @@ public:
     void setDocumentTitle(const QString &title);
     QString documentTitle() const { return m_documentTitle; }
     bool isFlashing() const { return m_timer.isActive(); }
+    // How long a confirmation shows: flashMs, unless a test shortens it.
+    void setFlashDuration(std::chrono::milliseconds duration) { m_timer.setInterval(duration); }
+    // What is left of the confirmation showing (-1 when none shows).
+    int remainingFlashMs() const { return m_timer.remainingTime(); }
 
 private:
     explicit TitleFlasher(QWidget *window);

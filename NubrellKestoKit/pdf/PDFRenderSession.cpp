@@ -2,6 +2,7 @@
 
 #include "CancellationError.h"
 #include "DecodingError.h"
+#include "EmbeddedText.h"
 #include "PDFExportError.h"
 #include "PDFPageLayout.h"
 #include "PageDom.h"
@@ -20,103 +21,42 @@ namespace {
 QString withDom(const QString &body) {
     return QStringLiteral("(() => {\n") + Platform::PageDom::prelude() + body + QStringLiteral("\n})()");
 }
-QString withDom(const char *body) { return withDom(QString::fromUtf8(body)); }
+
+// The page scripts are resources of this library, pdf/scripts/*.js.
+QString script(const char *name) {
+    return Platform::EmbeddedText::read(QStringLiteral(":/NubrellKestoKit/pdf/scripts/") + QLatin1String(name));
+}
 
 // Missing state → "null"; a state that is not ready reaches the session as the page set it.
 // Images served by the page scheme count as local: a broken relative image must fail the render,
 // and the error names each broken image by its source as written.
-const QString kRenderStateScript = withDom(R"JS(
-  const state = dom.own("__nubrellRenderState");
-  if (state === undefined || state === null) return "null";
-  if (state.status !== "ready") return JSON.stringify(state);
-  const fonts = dom.fonts();
-  if (fonts && fonts.status === "loading") return null;
-  const images = Array.from(dom.images()).filter((image) => {
-    const source = image.src || "";
-    return source.startsWith("file:") || source.startsWith("data:image/") || source.startsWith("corvane-page:");
-  });
-  if (images.some((image) => !image.complete)) return null;
-  const broken = images.filter((image) => image.naturalWidth === 0);
-  if (broken.length > 0) {
-    const errors = Array.isArray(state.errors) ? state.errors.slice() : [];
-    const names = broken.map((image) => {
-      const source = image.getAttribute("src") || "";
-      return source.startsWith("data:") ? "an embedded image" : source;
-    });
-    errors.push("local images: " + Array.from(new Set(names)).join(", "));
-    return JSON.stringify({ status: "failed", errors: errors });
-  }
-  return JSON.stringify(state);)JS");
+const QString &renderStateText() {
+    static const QString text = withDom(script("render-state.js"));
+    return text;
+}
 
 // The page's ground: the body's background, else the root's; the sheet takes it to its edges.
-const QString kGroundScript = withDom(R"JS(
-  const colours = [];
-  for (const selector of ["body", "html"]) {
-    const element = dom.all(selector)[0];
-    if (element) colours.push(getComputedStyle(element).backgroundColor);
-  }
-  return JSON.stringify(colours);)JS");
+const QString &groundText() {
+    static const QString text = withDom(script("ground.js"));
+    return text;
+}
 
-const QString kContentSizeScript =
-    withDom("const root = dom.root();\nreturn JSON.stringify({width: root.scrollWidth, height: root.scrollHeight});");
+const QString &contentSizeText() {
+    static const QString text = withDom(script("content-size.js"));
+    return text;
+}
 
 // Block tops and table rows first, then the top of every code line: text ranges give line
 // boundaries inside highlighted code without touching the page. A code line that wraps on paper
 // gives its first row here; its later rows are inner line breakpoints.
 // Display formulas draw beyond their boxes (a bracket's tips stand out of the SVG's box): the
 // vertical extent of each formula's ink, in page offsets, from its drawing's bounding box.
-const char kFormulaInk[] = R"JS(
-  const formulaInk = () => {
-    const extents = [];
-    for (const svg of dom.all("mjx-container > svg")) {
-      const rect = dom.rect(svg);
-      let top = rect.top, bottom = rect.bottom;
-      try {
-        const box = svg.getBBox(), matrix = svg.getScreenCTM();
-        if (matrix && box.height > 0) {
-          const a = matrix.d * box.y + matrix.f, b = matrix.d * (box.y + box.height) + matrix.f;
-          top = Math.min(top, a, b);
-          bottom = Math.max(bottom, a, b);
-        }
-      } catch (e) {}
-      if (bottom > top) extents.push([top + window.scrollY, bottom + window.scrollY]);
-    }
-    return extents;
-  };
-)JS";
-
 // A heading keeps with what follows it: the top of the block right after a heading is no break
 // point, so a page never ends on a heading while an earlier break point will do.
-const QString kBreakpointScript = withDom((QString::fromUtf8(kFormulaInk) + QStringLiteral(R"JS(
-  const offsets = [];
-  for (const element of dom.all(".markdown-body > *, .markdown-body tr")) {
-    const previous = element.previousElementSibling;
-    if (previous && /^H[1-6]$/.test(previous.tagName) && element.parentElement === previous.parentElement) continue;
-    offsets.push(dom.rect(element).top + window.scrollY);
-  }
-  for (const pre of dom.all(".markdown-body pre")) {
-    const walker = dom.walker(pre, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      let position = 0;
-      for (const line of node.textContent.split("\n")) {
-        if (line.length > 0) {
-          const range = dom.range();
-          range.setStart(node, position);
-          range.setEnd(node, position + line.length);
-          const rects = range.getClientRects();
-          if (rects.length > 0) offsets.push(rects[0].top + window.scrollY);
-        }
-        position += line.length + 1;
-      }
-    }
-  }
-  // A break point inside a formula's ink moves up to the ink's top: the formula goes whole to the next page.
-  const ink = formulaInk();
-  const moved = offsets.map((offset) => {
-    for (const extent of ink) if (offset > extent[0] && offset < extent[1]) return extent[0];
-    return offset;
-  });
-  return JSON.stringify(moved.filter((offset) => Number.isFinite(offset) && offset > 0));)JS")));
+const QString &breakpointsText() {
+    static const QString text = withDom(script("formula-ink.js") + script("breakpoints.js"));
+    return text;
+}
 
 // Settles the completion with the task's outcome; the completion's first settler wins.
 QCoro::Task<void> settleWith(QCoro::Task<QByteArray> work, OneShotCompletion<QByteArray> result) {
@@ -133,72 +73,10 @@ QCoro::Task<void> settleWith(QCoro::Task<QByteArray> work, OneShotCompletion<QBy
 // that lies inside any line or image (a column beside it, a taller inline box on its line) is
 // dropped, so a cut never goes through a line. (The root's own querySelectorAll is taken from
 // the prototype: a form's named controls shadow its methods.)
-const QString kInnerBreakpointScript = withDom((QString::fromUtf8(kFormulaInk) + QStringLiteral(R"JS(
-  const root = dom.all(".markdown-body")[0];
-  if (!root) return JSON.stringify({ blocks: [], lines: [] });
-  const sy = window.scrollY;
-  const boxes = [];
-  const lineTops = [];
-  const lineHeights = new Map();
-  const lineHeightOf = (element) => {
-    if (!lineHeights.has(element)) lineHeights.set(element, parseFloat(getComputedStyle(element).lineHeight));
-    return lineHeights.get(element);
-  };
-  const range = dom.range();
-  const walker = dom.walker(root, NodeFilter.SHOW_TEXT);
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    if (!/\S/.test(node.data) || !node.parentElement) continue;
-    const lineHeight = lineHeightOf(node.parentElement);
-    range.selectNodeContents(node);
-    for (const rect of range.getClientRects()) {
-      if (!(rect.height > 0) || !(rect.width > 0)) continue;
-      const inset = Number.isFinite(lineHeight) && rect.height > lineHeight ? (rect.height - lineHeight) / 2 : 0;
-      const top = rect.top + sy + inset;
-      boxes.push([top, rect.bottom + sy - inset]);
-      lineTops.push(top);
-    }
-  }
-  for (const element of Element.prototype.querySelectorAll.call(root, "img, svg, video, canvas, iframe, object, embed, mjx-container")) {
-    const rect = dom.rect(element);
-    if (!(rect.height > 0)) continue;
-    boxes.push([rect.top + sy, rect.bottom + sy]);
-    lineTops.push(rect.top + sy);
-  }
-  for (const extent of formulaInk()) {
-    boxes.push(extent);
-    lineTops.push(extent[0]);
-  }
-  const blockTops = [];
-  for (const element of Element.prototype.querySelectorAll.call(root, "*")) {
-    const display = getComputedStyle(element).display;
-    if (display === "none" || display === "contents" || display.startsWith("inline")) continue;
-    const rect = dom.rect(element);
-    if (rect.height > 0) blockTops.push(rect.top + sy);
-  }
-  // Inside a box means strictly inside, by more than a rounding error.
-  const slack = 0.5;
-  const inner = boxes.filter((box) => box[1] - box[0] > 2 * slack)
-                     .map((box) => [box[0] + slack, box[1] - slack])
-                     .sort((a, b) => a[0] - b[0]);
-  const merged = [];
-  for (const box of inner) {
-    const last = merged[merged.length - 1];
-    if (last && box[0] <= last[1]) last[1] = Math.max(last[1], box[1]);
-    else merged.push(box.slice());
-  }
-  const free = (offset) => {
-    let low = 0, high = merged.length - 1;
-    while (low <= high) {
-      const middle = (low + high) >> 1;
-      if (merged[middle][1] <= offset) low = middle + 1;
-      else if (merged[middle][0] >= offset) high = middle - 1;
-      else return false;
-    }
-    return true;
-  };
-  const keep = (offsets) => offsets.filter((offset) => Number.isFinite(offset) && offset > 0 && free(offset));
-  return JSON.stringify({ blocks: keep(blockTops), lines: keep(lineTops) });
-)JS")));
+const QString &innerBreakpointsText() {
+    static const QString text = withDom(script("formula-ink.js") + script("inner-breakpoints.js"));
+    return text;
+}
 
 DecodingError missingValue(const QString &detail) { return DecodingError::missing(detail); }
 
@@ -282,10 +160,10 @@ QString PDFRenderSession::insertPrintStyleSheet(const QString &html, PDFExportPr
     return result;
 }
 
-const QString &PDFRenderSession::renderStateScript() { return kRenderStateScript; }
-const QString &PDFRenderSession::contentSizeScript() { return kContentSizeScript; }
-const QString &PDFRenderSession::breakpointScript() { return kBreakpointScript; }
-const QString &PDFRenderSession::innerBreakpointScript() { return kInnerBreakpointScript; }
+const QString &PDFRenderSession::renderStateScript() { return renderStateText(); }
+const QString &PDFRenderSession::contentSizeScript() { return contentSizeText(); }
+const QString &PDFRenderSession::breakpointScript() { return breakpointsText(); }
+const QString &PDFRenderSession::innerBreakpointScript() { return innerBreakpointsText(); }
 
 QCoro::Task<void> PDFRenderSession::loadHTML(QString html, std::optional<QUrl> baseURL, CancellationToken token) {
     token.checkCancelled();
@@ -355,7 +233,7 @@ QCoro::Task<std::optional<PDFRenderSession::RenderState>> PDFRenderSession::rend
 
 QCoro::Task<std::optional<PDFRenderSession::RenderState>>
 PDFRenderSession::pollRenderState(std::optional<QDeadlineTimer> deadline, std::optional<CancellationToken> token) {
-    QCoro::Task<QVariant> evaluation = evaluate(kRenderStateScript, deadline, token);
+    QCoro::Task<QVariant> evaluation = evaluate(renderStateText(), deadline, token);
     const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         co_return std::nullopt;
@@ -366,7 +244,7 @@ PDFRenderSession::pollRenderState(std::optional<QDeadlineTimer> deadline, std::o
 }
 
 QCoro::Task<PDFRenderSession::ContentSize> PDFRenderSession::contentSize() {
-    QCoro::Task<QVariant> evaluation = evaluate(kContentSizeScript, stepDeadline(), m_stepToken);
+    QCoro::Task<QVariant> evaluation = evaluate(contentSizeText(), stepDeadline(), m_stepToken);
     const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         throw PDFExportError::invalidPDF();
@@ -384,7 +262,7 @@ QCoro::Task<PDFRenderSession::ContentSize> PDFRenderSession::contentSize() {
 }
 
 QCoro::Task<QList<double>> PDFRenderSession::paginationBreakpoints() {
-    QCoro::Task<QVariant> evaluation = evaluate(kBreakpointScript, stepDeadline(), m_stepToken);
+    QCoro::Task<QVariant> evaluation = evaluate(breakpointsText(), stepDeadline(), m_stepToken);
     const QVariant value = co_await evaluation;
     if (value.typeId() != QMetaType::QString)
         co_return QList<double>{};
@@ -403,7 +281,7 @@ QCoro::Task<QList<double>> PDFRenderSession::paginationBreakpoints() {
 }
 
 QCoro::Task<PDFInnerBreakpoints> PDFRenderSession::innerBreakpoints() {
-    QCoro::Task<QVariant> evaluation = evaluate(kInnerBreakpointScript, stepDeadline(), m_stepToken);
+    QCoro::Task<QVariant> evaluation = evaluate(innerBreakpointsText(), stepDeadline(), m_stepToken);
     const QVariant value = co_await evaluation;
     PDFInnerBreakpoints inner;
     if (value.typeId() != QMetaType::QString)
@@ -469,7 +347,7 @@ QCoro::Task<QByteArray> PDFRenderSession::makePaginatedPDF(CancellationToken tok
     const QList<double> breakpoints = co_await collecting;
     QCoro::Task<PDFInnerBreakpoints> collectingInner = innerBreakpoints();
     const PDFInnerBreakpoints inner = co_await collectingInner;
-    QCoro::Task<QVariant> grounding = evaluate(kGroundScript);
+    QCoro::Task<QVariant> grounding = evaluate(groundText());
     const QVariant grounds = co_await grounding;
     QColor ground;
     for (const QJsonValue &colour : QJsonDocument::fromJson(grounds.toString().toUtf8()).array()) {

@@ -1,6 +1,7 @@
 #include "WindowActivation.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -8,6 +9,9 @@ namespace Platform {
 
 namespace {
 const char *const pendingProperty = "corvaneActivationPending";
+// Only the window brought forward last asks again: an earlier one whose native window is made
+// anew later (files handed over open one per turn) must not take the focus from it.
+QPointer<QWidget> latest;
 
 void activate(QWidget *window) {
     window->raise();
@@ -19,6 +23,7 @@ void WindowActivation::bringForward(QWidget *window) {
     static WindowActivation *watcher = new WindowActivation;
     if (!window)
         return;
+    latest = window;
     window->show();
     activate(window);
     if (!window->property(pendingProperty).toBool()) {
@@ -33,7 +38,7 @@ bool WindowActivation::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::WinIdChange:
         // The old native window had the focus; the new one asks once it is shown.
         QTimer::singleShot(0, window, [window] {
-            if (window->isVisible())
+            if (window->isVisible() && window == latest)
                 activate(window);
         });
         break;

@@ -8,7 +8,8 @@ namespace Platform {
 
 // Brings a top-level window in front with the keyboard focus: shows, raises and activates it.
 // A window whose native window is made anew soon after (a web view switching the window to
-// OpenGL does so once) asks for the focus again for the new one, until the user acts in it.
+// OpenGL does so once) asks for the focus again for the new one, until the user acts in it, as
+// long as no other window was brought forward since.
 class WindowActivation : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "TallPagePrint.h"
 
+#include "EmbeddedText.h"
 #include "PdfCaptureError.h"
 #include "PageDom.h"
 #include "PdfOffscreenView.h"
@@ -23,78 +24,29 @@ constexpr double kPointsPerPixel = 0.75;
 // Room below the measured height, so a document that grows by a line still fits the one page.
 constexpr double kBottomSlack = 72;
 
-// Swaps print and screen in every media list of the page's style sheets; shared by both scripts.
-const char kSwapMediaScript[] = R"JS(
-function __corvaneSwapMedia() {
-  var swapText = function (text) {
-    return text.replace(/\b(print|screen)\b/gi, function (m) {
-      return m.toLowerCase() === 'print' ? 'screen' : 'print';
-    });
-  };
-  var swapList = function (list) {
-    if (list && list.mediaText) list.mediaText = swapText(list.mediaText);
-  };
-  var swapSheet = function (sheet) {
-    swapList(sheet.media);
-    var rules;
-    try { rules = sheet.cssRules; } catch (e) { return; }
-    swapRules(rules);
-  };
-  var swapRules = function (rules) {
-    if (!rules) return;
-    for (var i = 0; i < rules.length; ++i) {
-      var rule = rules[i];
-      if (rule.media) swapList(rule.media);
-      if (rule.styleSheet) swapSheet(rule.styleSheet);
-      if (rule.cssRules) swapRules(rule.cssRules);
-    }
-  };
-  var sheets = dom.styleSheets();
-  for (var i = 0; i < sheets.length; ++i) swapSheet(sheets[i]);
+// The page scripts are resources of this library, pdf/scripts/*.js:
+// swap-media.js swaps print and screen in every media list of the page's style sheets (the print
+// must show the screen's rules, not the print rules), shared by both others; prepare.js swaps
+// them, appends the print-only style and reports the layout width it pinned, run right before
+// printing with the shift and whether a strip is printed; restore.js undoes it.
+QString script(const char *name) {
+    return EmbeddedText::read(QStringLiteral(":/Platform/pdf/scripts/") + QLatin1String(name));
 }
-)JS";
 
-// Swaps print and screen in every media list of the page's style sheets (the print must show
-// the screen's rules, not the print rules), appends the print-only style, and reports the
-// layout width it pinned. Run right before printing; kRestoreScript undoes it.
-const char kPrepareScript[] = R"JS(
-(function (shift, strip) {
-  var state = dom.own('__corvaneTallPrint') || (window.__corvaneTallPrint = { swapped: false });
-  var de = dom.root();
-  var own = dom.byId('corvane-tall-print');
-  if (own) own.remove();
-  var width = de.clientWidth;
-  var marginTop = parseFloat(getComputedStyle(de).marginTop) || 0;
-  if (!state.swapped) {
-    __corvaneSwapMedia();
-    state.swapped = true;
-  }
-  var css = '@page{size:auto!important;margin:0!important}' +
-            '@media print{html{width:' + width + 'px!important}}';
-  if (strip) {
-    css += '@media print{html{margin-top:' + (marginTop - shift) + 'px!important}' +
-           '*,*::before,*::after{orphans:1!important;widows:1!important;' +
-           'break-before:auto!important;break-after:auto!important;break-inside:auto!important}}';
-  }
-  var style = dom.create('style');
-  style.id = 'corvane-tall-print';
-  style.textContent = css;
-  (dom.head() || de).appendChild(style);
-  return JSON.stringify({ width: width });
-})(%1, %2)
-)JS";
+const QString &swapMedia() {
+    static const QString text = PageDom::prelude() + script("swap-media.js");
+    return text;
+}
 
-const char kRestoreScript[] = R"JS(
-(function () {
-  var own = dom.byId('corvane-tall-print');
-  if (own) own.remove();
-  var state = dom.own('__corvaneTallPrint');
-  if (!state || !state.swapped) return true;
-  __corvaneSwapMedia();
-  state.swapped = false;
-  return true;
-})()
-)JS";
+const QString &prepare() {
+    static const QString text = script("prepare.js");
+    return text;
+}
+
+const QString &restore() {
+    static const QString text = swapMedia() + script("restore.js");
+    return text;
+}
 
 QPageLayout pageLayout(double widthPt, double heightPt) {
     return QPageLayout(QPageSize(QSizeF(widthPt, heightPt), QPageSize::Point, QString(), QPageSize::ExactMatch),
@@ -145,11 +97,11 @@ QCoro::Task<PdfTallPage> TallPagePrint::print(PdfOffscreenView &viewRef, double 
     PdfTallPage result{captureWidth, contentHeight, {}};
     std::optional<PdfCaptureError> failure;
 
-    const QString restoreScript = PageDom::prelude() + QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kRestoreScript);
+    const QString restoreScript = restore();
     if (singleHeight <= maxHeight) {
-        const QString prepare = PageDom::prelude() + QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kPrepareScript).arg(0).arg(QStringLiteral("false"));
+        const QString prepareScript = swapMedia() + prepare().arg(0).arg(QStringLiteral("false"));
         const QPageLayout layout = pageLayout(pageWidth, singleHeight);
-        co_await view->evaluate(prepare);
+        co_await view->evaluate(prepareScript);
         QByteArray pdf;
         if (view)
             pdf = co_await view->printToPdf(layout);
@@ -180,11 +132,11 @@ QCoro::Task<PdfTallPage> TallPagePrint::print(PdfOffscreenView &viewRef, double 
         const double height = last ? remaining : maxHeight;
         if (!view)
             break;
-        const QString prepare = PageDom::prelude() + QString::fromLatin1(kSwapMediaScript) + QString::fromLatin1(kPrepareScript).arg(top, 0, 'f', 4).arg(QStringLiteral("true"));
+        const QString prepareScript = swapMedia() + prepare().arg(top, 0, 'f', 4).arg(QStringLiteral("true"));
         const QPageLayout layout = pageLayout(pageWidth, height);
         QPageRanges firstPage;
         firstPage.addPage(1);
-        co_await view->evaluate(prepare);
+        co_await view->evaluate(prepareScript);
         QByteArray pdf;
         if (view)
             pdf = co_await view->printToPdf(layout, firstPage);

@@ -134,7 +134,7 @@ public:
         m_window.resize(1280, 800);
         auto *layout = new QHBoxLayout(&m_window);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_preview = new PreviewWebViewController(&m_window);
+        m_preview = new PreviewWebViewController(DocumentServices{}, &m_window);
         layout->addWidget(m_preview);
         Bench::installReadyMark(m_preview->page());
         m_bareProfile = new QWebEngineProfile(&m_window);
@@ -267,8 +267,8 @@ public:
         QWidget window;
         window.resize(1280, 800);
         auto *layout = new QHBoxLayout(&window);
-        auto *editor = new EditorViewController(&window);
-        auto *preview = new PreviewWebViewController(&window);
+        auto *editor = new EditorViewController(DocumentServices{}, &window);
+        auto *preview = new PreviewWebViewController(DocumentServices{}, &window);
         layout->addWidget(editor);
         layout->addWidget(preview);
         editor->onTextChange = [editor, preview] {

@@ -5,6 +5,7 @@
 #include "WorkspaceCountCaption.h"
 #include "WorkspaceDocumentList.h"
 #include "WorkspaceDocumentListModel.h"
+#include "WorkspaceDocumentPicker.h"
 #include "WorkspaceGraphCanvas.h"
 #include "WorkspaceSidebarRow.h"
 
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -229,6 +231,73 @@ TEST_F(WorkspaceViewTest, BacklinksFollowTheOneSelection) {
     EXPECT_EQ(m_view->selectedDocumentID(), "beta.md");
     EXPECT_EQ(picker->currentIndex(), 0);
     EXPECT_EQ(visibleEmptyTitle(areaOf(list)), "Choose a document");
+}
+
+TEST_F(WorkspaceViewTest, TheBacklinksPickerFitsItsTitlesAndItsPopupStaysShort) {
+    const QString yaml = QStringLiteral("Use YAML front matter for me");
+    const QString longTitle = QStringLiteral("A very long title about the quarterly planning meeting of the whole "
+                                             "department, with every open question listed at the end");
+    m_folder.write("yaml.md", "# " + yaml.toUtf8() + "\n");
+    for (int i = 0; i < 40; ++i)
+        m_folder.write(QStringLiteral("many/n%1.md").arg(i, 2, 10, QLatin1Char('0')), "# Note\n");
+    struct Case {
+        const char *name;
+        QSize window;
+        bool withLongTitle;
+    };
+    // The window is never narrower than its minimum (wider than the picker's bound), so the
+    // section always has room for the picker's 360.
+    const Case cases[] = {
+        {"short titles", {1120, 720}, false},
+        {"a title longer than the picker may be", {800, 720}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_folder.filePath("long.md"));
+        if (c.withLongTitle)
+            m_folder.write("long.md", "# " + longTitle.toUtf8() + "\n");
+        delete m_view;
+        makeView(c.window);
+        openThroughPanel(m_folder.path());
+        child<WorkspaceSidebarRow>("workspaceSectionBacklinks")->click();
+        QCoreApplication::processEvents();
+        auto *picker = child<WorkspaceDocumentPicker>("workspaceBacklinksPicker");
+        ASSERT_NE(picker, nullptr);
+        const auto choose = [&](const QString &title) {
+            const int item = picker->findText(title);
+            EXPECT_GE(item, 0) << title.toStdString();
+            picker->setCurrentIndex(item);
+            return picker->shownText();
+        };
+        // Within its bound, never past the section's edge.
+        EXPECT_LE(picker->width(), picker->maximumWidth());
+        EXPECT_LE(picker->mapTo(m_view, QPoint(picker->width(), 0)).x(), m_view->width());
+        EXPECT_EQ(choose(yaml), yaml);
+        if (c.withLongTitle) {
+            const QString shown = choose(longTitle);
+            EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(longTitle.startsWith(shown.section(QChar(0x2026), 0, 0))) << "the start stays";
+            EXPECT_TRUE(longTitle.endsWith(shown.section(QChar(0x2026), 1))) << "the end stays";
+            EXPECT_FALSE(shown.section(QChar(0x2026), 1).isEmpty());
+        } else {
+            EXPECT_LT(picker->width(), picker->maximumWidth()) << "as wide as its longest title";
+        }
+
+        // The look, for a person to compare with the design.
+        if (const QString shots = qEnvironmentVariable("CORVANE_TEST_SHOTS"); !shots.isEmpty() && c.withLongTitle) {
+            QDir().mkpath(shots);
+            m_view->grab().save(shots + QStringLiteral("/workspace-backlinks-picker.png"));
+        }
+
+        // The popup shows at most 15 rows of the 45 and scrolls the rest.
+        picker->showPopup();
+        QWidget *popup = picker->view()->window();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return popup->isVisible(); }));
+        const int row = picker->view()->sizeHintForRow(0);
+        EXPECT_LE(picker->view()->viewport()->height(), WorkspaceDocumentPicker::visibleRows * row + row / 2);
+        EXPECT_GE(picker->view()->viewport()->height(), 10 * row);
+        picker->hidePopup();
+    }
 }
 
 TEST_F(WorkspaceViewTest, GraphClickSelectsAndASecondClickOpens) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -122,6 +123,39 @@ TEST(WorkspaceGraphCanvasTest, EdgesStackLikeStrokesAtThirtyPercent) {
         EXPECT_NEAR(middle.green(), expected(background.green(), muted.green()), 2) << c.copies;
         EXPECT_NEAR(middle.blue(), expected(background.blue(), muted.blue()), 2) << c.copies;
         EXPECT_EQ(TestSupport::pixel(image, QPoint(172, 170)), background) << "one pixel wide";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A slanted edge is antialiased at the device's pixel ratio: around its middle the pixels take
+// many shades between the ground and the stroke, not the two of a stepped line (nor its
+// logical-pixel steps doubled at ratio 2).
+TEST(WorkspaceGraphCanvasTest, SlantedEdgesAreSmoothAtTheDevicePixelRatio) {
+    TestSupport::ForcedAppearance forced(Platform::PageAppearance::light);
+    WorkspaceGraphCanvas canvas;
+    // Three nodes: the edge from the top one runs at 30° from the vertical.
+    canvas.setGraph(WorkspaceGraph(graphOf({"t", "r", "l"}).nodes(), {WorkspaceGraphEdge("t->r", "t", "r")}));
+    TestSupport::showOffscreen(canvas, QSize(340, 340));
+    const QSizeF area(340 - 2 * WorkspaceGraphCanvas::padding, 340 - 2 * WorkspaceGraphCanvas::padding);
+    const auto positions = WorkspaceGraphCanvas::nodePositions(canvas.graph(), area);
+    const QPointF middle = (positions.value("t") + positions.value("r")) / 2 +
+                           QPointF(WorkspaceGraphCanvas::padding, WorkspaceGraphCanvas::padding);
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage image(canvas.size() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        canvas.render(&image);
+        image.setDevicePixelRatio(1);
+        TestSupport::saveShot(image, QStringLiteral("slanted-%1x").arg(ratio));
+        const QPoint centre = (middle * ratio).toPoint();
+        QSet<QRgb> shades;
+        for (int y = centre.y() - 6; y <= centre.y() + 6; ++y)
+            for (int x = centre.x() - 6; x <= centre.x() + 6; ++x)
+                shades.insert(image.pixel(x, y));
+        EXPECT_GE(shades.size(), 5);
     }
 }
 

@@ -7,11 +7,13 @@
 #include "TestSupport.h"
 #include "UpdaterController.h"
 #include "UserDefaults.h"
+#include "WidgetTestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QSystemTrayIcon>
 
 using TestSupport::waitUntil;
@@ -160,6 +162,37 @@ TEST(MenuBarViewNoUpdaterTest, WithoutAFeedTheCheckStaysDisabled) {
     EXPECT_FALSE(check->isEnabled());
     check->trigger();
     EXPECT_FALSE(updater.canCheckForUpdates());
+}
+
+} // namespace
+
+namespace {
+
+// The tray's own image reads on light and on dark panels, whatever the application's appearance:
+// its edge stands out from a light panel and its ground from a dark one, and the glyph from the ground.
+TEST(MenuBarViewTrayImageTest, ReadsOnLightAndDarkPanels) {
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        const QPixmap image = MenuBarView::trayImage().pixmap(QSize(22, 22));
+        ASSERT_FALSE(image.isNull());
+        for (const QColor panel : {QColor("#f6f5f4"), QColor("#ffffff"), QColor("#303030"), QColor("#000000")}) {
+            SCOPED_TRACE(panel.name().toStdString() + " " + TestSupport::appearanceName(appearance).toStdString());
+            QImage onPanel(image.size(), QImage::Format_RGB32);
+            onPanel.fill(panel);
+            QPainter painter(&onPanel);
+            painter.drawPixmap(0, 0, image);
+            painter.end();
+            TestSupport::saveShot(onPanel, panel.name().mid(1) + "-" + TestSupport::appearanceName(appearance));
+            double strongest = 1;
+            for (int y = 0; y < onPanel.height(); ++y)
+                for (int x = 0; x < onPanel.width(); ++x)
+                    strongest = std::max(strongest, TestSupport::contrastRatio(QColor::fromRgb(onPanel.pixel(x, y)), panel));
+            EXPECT_GE(strongest, 3.0) << "the icon against the panel";
+            const QRect middle(5, 5, 12, 12);
+            const QColor ground = TestSupport::groundOf(onPanel, middle);
+            EXPECT_GE(TestSupport::contrastRatio(TestSupport::inkOf(onPanel, middle), ground), 4.5) << "the glyph";
+        }
+    }
 }
 
 } // namespace

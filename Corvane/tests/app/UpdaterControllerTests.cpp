@@ -1,10 +1,17 @@
+#include "Alerts.h"
 #include "FakeAlerts.h"
 #include "FakeExternalUrlOpener.h"
+#include "HiddenNames.h"
 #include "TestSupport.h"
 #include "UpdaterController.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslServer>
@@ -203,6 +210,32 @@ TEST(UpdaterControllerTest, AFeedThatDripsEndsAtTheDeadline) {
     EXPECT_EQ(alert.messageText, "Unable to check for updates");
     EXPECT_EQ(alert.informativeText, "The update server did not answer in time.");
     EXPECT_TRUE(checker.updater->canCheckForUpdates());
+}
+
+// The feed is another's text: its notes show as written in the real alert, and nothing a note
+// describes is loaded.
+TEST(UpdaterControllerTest, TheFeedsNotesShowAsWritten) {
+    FeedServer server;
+    TestSupport::HiddenNames hidden;
+    for (const auto &[label, name] : hidden.names()) {
+        SCOPED_TRACE(label);
+        server.body = QJsonDocument(QJsonObject{{"version", "9.0"}, {"notes", name}}).toJson();
+        UpdaterController updater(server.url(), QStringLiteral("1.4.0"), Platform::Alerts::standard(),
+                                  std::make_shared<Platform::FakeExternalUrlOpener>());
+        updater.setExtraCaCertificatesForTesting({server.certificate});
+        QSignalSpy finished(&updater, &UpdaterController::checkFinished);
+        updater.checkForUpdates();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        QPointer<QMessageBox> alert;
+        ASSERT_TRUE(waitUntil([&] {
+            alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            return alert != nullptr;
+        }));
+        EXPECT_TRUE(TestSupport::showsAsWritten(alert, name));
+        alert->reject();
+        ASSERT_TRUE(waitUntil([&] { return !alert; }));
+    }
+    EXPECT_EQ(hidden.fifoOpens(), 0);
 }
 
 TEST(UpdaterControllerTest, TheFeedComesFromTheApplicationsPropertyList) {

@@ -1,3 +1,4 @@
+#include "DocumentModel.h"
 #include "CancellationError.h"
 #include "CorvanePDFPreview.h"
 #include "PDFDocumentArea.h"
@@ -34,6 +35,7 @@
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
@@ -426,36 +428,110 @@ TEST_F(ReaderTest, AFailedExportShowsTheAlertAndRevealsNothing) {
     }
 }
 
+// The chrome's own controls clicked as a person clicks them: each reaches what it names (the
+// callbacks the reader hands its toolbar, outline and status bar).
+TEST_F(ReaderTest, TheChromesControlsDoWhatTheyName) {
+    open("Doc.md", "# Doc\n\n## Part\n\nText\n");
+    show(QSize(1200, 800));
+    NubrellExtensionRegistry::installPDFPreviewRenderer(std::make_shared<RecordingPDFRenderer>());
+    const auto click = [&](const char *name) {
+        QWidget *control = reader->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_TRUE(control->isVisible()) << name;
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        settle();
+    };
+    for (const ReaderMode mode : {ReaderMode::split, ReaderMode::source, ReaderMode::read}) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        click(qPrintable(QStringLiteral("mode") + rawValue(mode)));
+        EXPECT_EQ(reader->controls()->mode(), mode);
+        EXPECT_EQ(reader->split()->editorVC()->isVisible(), mode != ReaderMode::read);
+        EXPECT_EQ(reader->split()->previewVC()->isVisible(), mode != ReaderMode::source);
+    }
+    ASSERT_TRUE(reader->outline()->isVisible()); // Read, wide enough
+    click("hideContents");
+    EXPECT_FALSE(reader->outline()->isVisible());
+    click("showContents");
+    EXPECT_TRUE(reader->outline()->isVisible());
+    // Find in Read searches the page; in Source, the Markdown.
+    click("statusFind");
+    ASSERT_EQ(alerts->shown().size(), 1);
+    EXPECT_EQ(alerts->shown().back().request.messageText, QStringLiteral("Find in Markdown"));
+    click("modeSource");
+    click("statusFind");
+    ASSERT_EQ(alerts->shown().size(), 2);
+    EXPECT_EQ(alerts->shown().back().request.messageText, QStringLiteral("Find in Source"));
+    click("exportPDF");
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(reader->controls()->showingPDF());
+    EXPECT_TRUE(previews.front()->isVisible());
+}
+
+// Undo and redo in the source pane, from the keyboard: back at the saved text the window is clean
+// again, past it edited again.
+TEST_F(ReaderTest, UndoAndRedoBackToTheSavedTextMarkTheWindow) {
+    open("Doc.md", "# Doc\n");
+    show();
+    reader->setMode(ReaderMode::source);
+    settle();
+    SourceTextView *text = reader->split()->editorVC()->textView();
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, "more");
+    EXPECT_TRUE(window.isWindowModified());
+    QTest::keySequence(text, QKeySequence::Undo);
+    EXPECT_EQ(reader->model()->text(), QStringLiteral("# Doc\n"));
+    EXPECT_FALSE(window.isWindowModified());
+    QTest::keySequence(text, QKeySequence::Redo);
+    EXPECT_EQ(reader->model()->text(), QStringLiteral("# Doc\nmore"));
+    EXPECT_TRUE(window.isWindowModified());
+    reader->split()->saveCurrentFile();
+    ASSERT_TRUE(waitUntil([&] { return !window.isWindowModified(); }));
+    QTest::keySequence(text, QKeySequence::Undo);
+    EXPECT_TRUE(window.isWindowModified()) << "undo past the save is an edit";
+    QTest::keySequence(text, QKeySequence::Redo);
+    EXPECT_FALSE(window.isWindowModified());
+}
+
 TEST_F(ReaderTest, OverlappingConfirmationsEndWithTheDocumentsOwnTitle) {
     open("Notes.md", "# Notes\n");
     show();
-    TitleFlasher::forWindow(&window)->setDocumentTitle(QStringLiteral("Notes"));
+    TitleFlasher *flasher = TitleFlasher::forWindow(&window);
+    flasher->setDocumentTitle(QStringLiteral("Notes"));
+    // A shorter confirmation than the real one, so the case waits less; the second command
+    // comes once the first confirmation is past its half.
+    SplitPreviewViewController *split = reader->split();
+    split->saveCurrentFile();
+    EXPECT_GT(flasher->remainingFlashMs(), TitleFlasher::flashMs - 100) << "a confirmation shows for 0.8 s";
+    constexpr int duration = 400;
+    flasher->setFlashDuration(std::chrono::milliseconds(duration)); // restarts the one showing
+    ASSERT_TRUE(waitUntil([&] { return !flasher->isFlashing(); }));
     struct Case {
         const char *name;
         std::function<void()> first, second;
         QString during;
     };
-    SplitPreviewViewController *split = reader->split();
     const Case cases[] = {
         {"twoSaves", [split] { split->saveCurrentFile(); }, [split] { split->saveCurrentFile(); }, "✓ Saved"},
         {"copyThenSave", [split] { split->copyHTML(); }, [split] { split->saveCurrentFile(); }, "✓ Saved"},
         {"saveThenCopy", [split] { split->saveCurrentFile(); }, [split] { split->copyHTML(); }, "✓ HTML Copied"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         c.first();
-        QElapsedTimer elapsed;
-        elapsed.start();
-        // The second command comes 0.3 s later, while the first confirmation shows.
-        ASSERT_FALSE(waitUntil([] { return false; }, std::chrono::milliseconds(300))) << c.name;
+        ASSERT_TRUE(flasher->isFlashing());
+        ASSERT_TRUE(waitUntil([&] { return flasher->remainingFlashMs() < duration / 2; }));
+        ASSERT_TRUE(flasher->isFlashing());
         c.second();
-        EXPECT_EQ(TestSupport::shownTitle(window), c.during) << c.name;
+        EXPECT_EQ(TestSupport::shownTitle(window), c.during);
+        // The second confirmation shows for its whole time, from its own start.
+        EXPECT_GT(flasher->remainingFlashMs(), duration / 2);
         // Copy HTML during a confirmation titles the page with the document's title.
         if (QString(c.name) == QLatin1String("saveThenCopy")) {
             EXPECT_TRUE(clipboard->item()->html->contains(QStringLiteral("<title>Notes</title>")));
         }
-        ASSERT_TRUE(waitUntil([&] { return !TitleFlasher::forWindow(&window)->isFlashing(); })) << c.name;
-        EXPECT_GE(elapsed.elapsed(), 300 + 700) << c.name;
-        EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("Notes")) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return !flasher->isFlashing(); }));
+        EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("Notes"));
     }
 }
 
@@ -720,8 +796,21 @@ TEST_P(ReaderLookTest, EveryModeIsPaintedInTheAppearancesRoles) {
         if (mode != ReaderMode::source) {
             ASSERT_TRUE(TestSupport::waitForScript(page(), QStringLiteral("window.__nubrellRenderState.status !== 'rendering'")));
         }
-        // Let the compositor show the page.
-        waitUntil([] { return false; }, std::chrono::milliseconds(mode == ReaderMode::source ? 0 : 400));
+        if (mode != ReaderMode::source) {
+            // The page's ground as the page computes it; once the compositor shows the page, the
+            // view shows that ground below the text, light or dark as the appearance is.
+            const QStringList rgb = runScript(page(), QStringLiteral(
+                "(function(){for (const e of [document.body, document.documentElement]) {"
+                "const c = getComputedStyle(e).backgroundColor; if (c !== 'rgba(0, 0, 0, 0)') return c; }"
+                "return ''; })()")).toString().remove(QRegularExpression(QStringLiteral("[^0-9,]"))).split(QLatin1Char(','));
+            ASSERT_EQ(rgb.size(), 3);
+            const QColor ground(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
+            EXPECT_EQ(qGray(ground.rgb()) < 128, GetParam() == Platform::PageAppearance::dark) << ground.name().toStdString();
+            QWidget *web = reader->split()->previewVC()->webView();
+            const QPoint below = web->mapTo(&window, QPoint(web->width() / 2, web->height() - 8));
+            EXPECT_TRUE(waitUntil([&] { return TestSupport::pixel(window.grab().toImage(), below) == ground; }))
+                << rawValue(mode).toStdString();
+        }
         const QImage shot = TestSupport::grab(window, rawValue(mode).toLower() + QLatin1Char('-') +
                                                          TestSupport::appearanceName(GetParam()));
         const QPoint toolbarGround = reader->toolbar()->mapTo(&window, QPoint(reader->toolbar()->width() / 2 - 40, 6));

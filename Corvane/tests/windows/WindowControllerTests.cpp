@@ -167,12 +167,20 @@ TEST_F(WindowControllerTest, ANewDocumentOpensInSplitModeAndBecomesUntitled) {
     EXPECT_TRUE(waitUntil([&] { return TestSupport::shownTitle(*window) == "Untitled"; }));
     EXPECT_TRUE(recents->urls().isEmpty());
 
-    // Closed before it is renamed: the rename never comes.
+    // Closed before it is renamed: the rename never comes, neither to it nor to another window
+    // (this one, titled anew meanwhile as a save under a name would).
+    window->setDocumentTitle(QStringLiteral("Field notes"));
     QPointer<DocumentWindow> early = controller->newDocument();
     early->close();
     EXPECT_TRUE(waitUntil([&] { return early.isNull(); }));
     EXPECT_EQ(controller->windows(), QList<DocumentWindow *>{window});
-    waitUntil([] { return false; }, std::chrono::milliseconds(MarkdownPreviewWindowController::untitledDelayMs + 100));
+    // A timer started after the closed window's rename would have been: once it fires, that
+    // rename has had its time.
+    bool past = false;
+    QTimer::singleShot(MarkdownPreviewWindowController::untitledDelayMs + 1, Qt::PreciseTimer, window, [&] { past = true; });
+    ASSERT_TRUE(waitUntil([&] { return past; }));
+    EXPECT_EQ(controller->windows(), QList<DocumentWindow *>{window});
+    EXPECT_EQ(TestSupport::shownTitle(*window), "Field notes");
 }
 
 TEST_F(WindowControllerTest, TheScratchpadIsOneWindowOnOneFileWrittenOnlyOnSave) {
@@ -185,7 +193,7 @@ TEST_F(WindowControllerTest, TheScratchpadIsOneWindowOnOneFileWrittenOnlyOnSave)
     EXPECT_EQ(TestSupport::shownTitle(*window), "Scratchpad");
     EXPECT_EQ(window->reader()->controls()->mode(), ReaderMode::split);
     EXPECT_EQ(editorOf(window)->currentURL(), fileUrl(file));
-    EXPECT_TRUE(window->windowFilePath().isEmpty() || window->windowFilePath() == file);
+    EXPECT_EQ(window->windowFilePath(), QString()) << "the scratchpad's window represents no file";
     EXPECT_EQ(controller->openScratchpad(), window);
     EXPECT_EQ(controller->windows().size(), 1);
 
@@ -546,7 +554,13 @@ TEST_F(WindowControllerTest, ADocumentWindowLooksRightInBothAppearances) {
         ASSERT_TRUE(TestSupport::waitForScript(previewOf(window)->page(), "document.fonts.status === 'loaded'"));
         const QImage shot = TestSupport::grab(*window, TestSupport::appearanceName(appearance));
         EXPECT_EQ(TestSupport::pixel(shot, {4, 4}), CorvaneAppearance::color(Role::shell)) << "toolbar";
-        window->close();
+        // Edited in Split: the title the window manager draws carries the modified mark.
+        window->reader()->setMode(ReaderMode::split);
+        editorOf(window)->textView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editorOf(window)->textView(), "An edit.");
+        EXPECT_EQ(TestSupport::shownTitle(*window), "Field notes*");
+        TestSupport::grab(*window, TestSupport::appearanceName(appearance) + "-edited");
+        window->closeConfirmed();
     }
 }
 

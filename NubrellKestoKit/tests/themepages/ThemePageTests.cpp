@@ -9,6 +9,7 @@
 #include "WebTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,6 +101,37 @@ const char kMeasure[] = R"JS((function () {
   };
 })())JS";
 
+// Shows `html` in `view` from `folder` and waits until it reports itself rendered; null when it never does.
+QWebEnginePage *load(QWebEngineView &view, const QString &html, const QString &folder, Platform::PageAppearance appearance) {
+    auto *page = new Platform::HardenedPage(Platform::PageProfile::shared(), &view);
+    view.setPage(page);
+    view.resize(1000, 800);
+    view.show();
+    int loaded = 0;
+    QObject::connect(page->loader(), &Platform::PageLoader::pageLoadFinished, &view, [&loaded](bool ok) { loaded = ok ? 1 : -1; });
+    page->loader()->load(html, folder, appearance);
+    if (!TestSupport::waitUntil([&] { return loaded != 0; }, std::chrono::seconds(30)) || loaded != 1)
+        return nullptr;
+    if (!TestSupport::waitForScript(page, QStringLiteral("(window.__nubrellRenderState||{}).status==='ready'")))
+        return nullptr;
+    return page;
+}
+
+// Keeps what the view shows in the test-shot folder, when one is named, for a person to look at.
+void keepShot(QWebEngineView &view, const QString &name) {
+    const QString folder = qEnvironmentVariable("CORVANE_TEST_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    // The view's picture lags the page by some frames: take the last one within a second.
+    TestSupport::waitUntil([] { return false; }, std::chrono::seconds(1));
+    view.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QString appearanceName(Platform::PageAppearance appearance) {
+    return appearance == Platform::PageAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
 struct Surface {
     const char *name;
     RenderCustomization (*combine)(const RenderCustomization &);
@@ -123,17 +155,8 @@ TEST_P(ThemePage, HeadingsDescendStayReadableAndNothingIsSquashedOrOverflows) {
     const QString html = MarkdownRenderer::render(QString::fromUtf8(kDocument), QStringLiteral("Page"), customization, std::nullopt);
 
     QWebEngineView view;
-    auto *page = new Platform::HardenedPage(Platform::PageProfile::shared(), &view);
-    view.setPage(page);
-    view.resize(1000, 800);
-    view.show();
-    int loaded = 0;
-    QObject::connect(page->loader(), &Platform::PageLoader::pageLoadFinished, &view, [&loaded](bool ok) { loaded = ok ? 1 : -1; });
-    page->loader()->load(html, QDir::tempPath(), appearance);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded != 0; }, std::chrono::seconds(30)));
-    ASSERT_EQ(loaded, 1);
-    ASSERT_TRUE(TestSupport::waitForScript(page, QStringLiteral("(window.__nubrellRenderState||{}).status==='ready'")));
-
+    QWebEnginePage *page = load(view, html, QDir::tempPath(), appearance);
+    ASSERT_TRUE(page);
     const QJsonObject seen =
         QJsonDocument::fromJson(TestSupport::runScript(page, QStringLiteral("JSON.stringify(%1)").arg(QString::fromUtf8(kMeasure))).toString().toUtf8())
             .object();
@@ -161,14 +184,7 @@ TEST_P(ThemePage, HeadingsDescendStayReadableAndNothingIsSquashedOrOverflows) {
     EXPECT_GE(seen.value(QStringLiteral("messageContrast")).toDouble(), 4.5);
     EXPECT_LE(seen.value(QStringLiteral("overflow")).toDouble(), 0.0);
 
-    if (const QString folder = qEnvironmentVariable("CORVANE_TEST_SHOTS"); !folder.isEmpty()) {
-        QDir().mkpath(folder);
-        // The view's picture lags the page by some frames: take the last one within a second.
-        TestSupport::waitUntil([] { return false; }, std::chrono::seconds(1));
-        view.grab().save(QStringLiteral("%1/theme-%2-%3-%4.png")
-                             .arg(folder, KestoTheme::rawValue(theme), QString::fromLatin1(surface.name),
-                                  appearance == Platform::PageAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light")));
-    }
+    keepShot(view, QStringLiteral("theme-%1-%2-%3").arg(KestoTheme::rawValue(theme), QString::fromLatin1(surface.name), appearanceName(appearance)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,6 +194,81 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) {
         QString name = KestoTheme::rawValue(std::get<0>(info.param)) + QLatin1Char('_') + QString::fromLatin1(std::get<1>(info.param).name) +
                        (std::get<2>(info.param) == Platform::PageAppearance::dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
+        return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
+
+// Documents of the kinds people keep (a README with badges and a missing logo, a changelog with
+// long references, CJK and Arabic, notes with mathematics and a sequence diagram), opened in the
+// live preview with each theme: headings keep their order, images that cannot load say what they
+// were, mathematics is typeset, and nothing reaches past the window.
+const char kDocumentMeasure[] = R"JS((function () {
+  var sizes = [];
+  for (var level = 1; level <= 6; level++) {
+    var h = document.querySelector('article h' + level);
+    sizes.push(h ? parseFloat(getComputedStyle(h).fontSize) : 0);
+  }
+  var broken = 0, alts = 0, images = document.querySelectorAll('article img');
+  for (var i = 0; i < images.length; i++) {
+    if (images[i].naturalWidth === 0) {
+      broken++;
+      var next = images[i].nextElementSibling;
+      if (images[i].hidden && next && next.className === 'corvane-image-alt' && next.textContent === images[i].getAttribute('alt')) alts++;
+    }
+  }
+  var root = document.scrollingElement;
+  return {sizes: sizes, broken: broken, alts: alts, formulas: document.querySelectorAll('mjx-container').length,
+          errors: document.querySelectorAll('[data-mml-node="merror"]').length,
+          diagrams: document.querySelectorAll('.mermaid svg').length, overflow: root.scrollWidth - root.clientWidth};
+})())JS";
+
+class ThemedDocument : public testing::TestWithParam<std::tuple<const char *, KestoThemeIdentifier, Platform::PageAppearance>> {};
+
+TEST_P(ThemedDocument, ReadsRight) {
+    const auto [name, theme, appearance] = GetParam();
+    QFile file(QStringLiteral(CORVANE_TEST_DATA_DIR "/%1.md").arg(QLatin1String(name)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TestSupport::ScratchDir dir;
+    const QUrl source = QUrl::fromLocalFile(dir.write(QStringLiteral("%1.md").arg(QLatin1String(name)), file.readAll()));
+    const RenderContext context(source, QStringLiteral("Page"), RenderPurpose::appPreview);
+    const RenderCustomization customization =
+        CorvaneTypography::readerCustomization(TestSupport::await(ThemeCustomizationProvider(theme).customization(context)));
+    const QString html = MarkdownRenderer::render(TestSupport::fileContents(source.toLocalFile()), QStringLiteral("Page"), customization, source);
+
+    QWebEngineView view;
+    QWebEnginePage *page = load(view, html, dir.path(), appearance);
+    ASSERT_TRUE(page);
+    const QJsonObject seen =
+        QJsonDocument::fromJson(TestSupport::runScript(page, QStringLiteral("JSON.stringify(%1)").arg(QString::fromUtf8(kDocumentMeasure))).toString().toUtf8())
+            .object();
+    const QJsonArray sizes = seen.value(QStringLiteral("sizes")).toArray();
+    double previous = 1e9;
+    for (int level = 0; level < sizes.size(); ++level) {
+        const double size = sizes[level].toDouble();
+        if (size == 0)
+            continue;
+        EXPECT_LT(size, previous) << "h" << level + 1;
+        previous = size;
+    }
+    EXPECT_EQ(seen.value(QStringLiteral("alts")).toInt(), seen.value(QStringLiteral("broken")).toInt());
+    EXPECT_EQ(seen.value(QStringLiteral("errors")).toInt(), 0);
+    EXPECT_LE(seen.value(QStringLiteral("overflow")).toDouble(), 0.0);
+    if (QLatin1String(name) == QLatin1String("readme")) {
+        EXPECT_EQ(seen.value(QStringLiteral("broken")).toInt(), 3); // two remote badges and the missing logo
+    }
+    if (QLatin1String(name) == QLatin1String("notes")) {
+        EXPECT_GE(seen.value(QStringLiteral("formulas")).toInt(), 8);
+        EXPECT_EQ(seen.value(QStringLiteral("diagrams")).toInt(), 1);
+    }
+    keepShot(view, QStringLiteral("document-%1-%2-%3").arg(QLatin1String(name), KestoTheme::rawValue(theme), appearanceName(appearance)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ThemedDocument,
+    testing::Combine(testing::Values("readme", "changelog", "notes"), testing::ValuesIn(KestoTheme::allCases()),
+                     testing::Values(Platform::PageAppearance::light, Platform::PageAppearance::dark)),
+    [](const auto &info) {
+        QString name = QString::fromLatin1(std::get<0>(info.param)) + QLatin1Char('_') + KestoTheme::rawValue(std::get<1>(info.param)) +
+                       QLatin1Char('_') + appearanceName(std::get<2>(info.param));
         return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });
 

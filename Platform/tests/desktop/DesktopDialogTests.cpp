@@ -3,6 +3,7 @@
 #include "FileDialogs.h"
 #include "HiddenNames.h"
 #include "TestSupport.h"
+#include "WindowActivation.h"
 #include "WidgetTestSupport.h"
 
 #include <QApplication>
@@ -280,6 +281,29 @@ TEST_F(DesktopDialogTest, NamesInAlertsAndPanelsShowAsWritten) {
         }
     }
     EXPECT_EQ(hidden.fifoOpens(), 0);
+}
+
+// A window brought forward asks for the focus again when its native window is made anew, but
+// not once another window was brought forward after it (files handed over open one per turn).
+TEST(WindowActivationTest, AnEarlierWindowMadeAnewLeavesTheFocusWithTheLatest) {
+    QWidget first;
+    QWidget second;
+    first.resize(200, 100);
+    second.resize(200, 100);
+    WindowActivation::bringForward(&first);
+    WindowActivation::bringForward(&second);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QApplication::activeWindow() == &second; }));
+    // The latest asks again when made anew.
+    first.activateWindow();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QApplication::activeWindow() == &first; }));
+    QEvent remade(QEvent::WinIdChange);
+    QCoreApplication::sendEvent(&second, &remade);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QApplication::activeWindow() == &second; }));
+    // The earlier one does not.
+    QCoreApplication::sendEvent(&first, &remade);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &second);
 }
 
 TEST(ClipboardTest, HtmlGoesWithItsPlainTextTwin) {

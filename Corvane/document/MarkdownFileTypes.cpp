@@ -1,7 +1,0 @@
-#include "MarkdownFileTypes.h"
-
-#include <QFileInfo>
-
-bool MarkdownFileTypes::hasMarkdownExtension(const QString &path) {
-    return Platform::MarkdownFileExtensions::matches(QFileInfo(path).fileName());
-}
