@@ -339,6 +339,7 @@ int main(int argc, char **argv) {
     bench.comparePages("20 KB prose+code", proseAndCode(), runs);
     bench.comparePages("20 KB code+diagram+maths", richNote(), runs);
     bench.comparePages("200 KB note", prose(200 * 1024, 2), runs);
+    bench.comparePages("1 MB note", prose(1024 * 1024, 3), 5);
     std::printf("\nEditor keystroke with the live preview wired in, median of 60\n");
     bench.keystrokes("1 MB document", 1024 * 1024, 60);
     bench.keystrokes("10 MB document", 10 * 1024 * 1024, 60);
