@@ -16,13 +16,14 @@
 
 namespace {
 
-// Text inset: 23 px on every side, 51 px from the left in Split (the 43 px gutter plus 8).
-constexpr int kInset = 23;
-constexpr int kSplitLeftInset = 51;
+// Text inset: 22 px at each side and 23 px above and below; 51 px at each side in Split (the
+// 43 px gutter plus 8). The document margin (22, scrolling with the text) gives the sides; the
+// viewport's margins add the rest.
+constexpr int kInset = 22;
+constexpr int kVerticalInset = 23;
+constexpr int kSplitInset = 51;
 
 } // namespace
-
-EditorViewController::EditorViewController(QWidget *parent) : EditorViewController(DocumentServices{}, parent) {}
 
 EditorViewController::EditorViewController(DocumentServices services, QWidget *parent, DocumentModel *model)
     : QWidget(parent), m_services(std::move(services)), m_model(model ? model : new DocumentModel(m_services, this)),
@@ -111,9 +112,8 @@ void EditorViewController::placeGutter() {
 }
 
 void EditorViewController::applyInsets() {
-    // The document margin gives the 23 px on every side; Split moves the viewport right so the
-    // text starts 51 px from the left, beside the gutter.
-    m_textView->setLeftMargin(m_splitChrome ? kSplitLeftInset - kInset : 0);
+    const int side = (m_splitChrome ? kSplitInset : kInset) - kInset;
+    m_textView->setTextMargins(side, kVerticalInset - kInset);
     placeGutter();
 }
 

@@ -23,7 +23,6 @@ class SplitPaneHeader;
 class EditorViewController : public QWidget {
     Q_OBJECT
 public:
-    explicit EditorViewController(QWidget *parent = nullptr);
     EditorViewController(DocumentServices services, QWidget *parent, DocumentModel *model = nullptr);
     ~EditorViewController() override;
 

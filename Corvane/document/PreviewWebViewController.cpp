@@ -13,9 +13,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
-PreviewWebViewController::PreviewWebViewController(QWidget *parent)
-    : PreviewWebViewController(DocumentServices{}, parent) {}
-
 PreviewWebViewController::PreviewWebViewController(DocumentServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)),
       m_header(new SplitPaneHeader(tr("PREVIEW"), CorvaneAppearance::Role::paper, 36, this)),
@@ -49,6 +46,21 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     connect(m_page->loader(), &Platform::PageLoader::pageLoadFinished, this,
             &PreviewWebViewController::onPageLoadFinished);
     connect(m_page, &QWebEnginePage::scrollPositionChanged, this, &PreviewWebViewController::onScrolled);
+    // The new page has replaced the shown one: from here until it has loaded and its position is
+    // restored, scroll events are not the reader's.
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        if (url.adjusted(QUrl::RemoveFragment) != m_page->loader()->pageUrl())
+            return;
+        if (m_restoreSameDocument)
+            m_restoreScrollY = m_readingY;
+        else {
+            m_restoreScrollY.reset();
+            m_readingY = 0;
+        }
+        m_trackingScroll = false;
+        m_restoreAwaited.reset();
+        m_restoreSettle.stop();
+    });
     // A load the engine never ends must not hold the next update back for good.
     m_loadGuard.setSingleShot(true);
     m_loadGuard.setInterval(loadGuardMs);
@@ -58,12 +70,10 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     });
     m_restoreSettle.setSingleShot(true);
     m_restoreSettle.setInterval(restoreSettleMs);
-    connect(&m_restoreSettle, &QTimer::timeout, this, [this] {
-        // The restored offset never showed (the page stayed shorter, or the reader moved first):
-        // the shown page, loaded and painted by now, tells where the reader is.
-        m_restoreAwaited.reset();
-        m_readingY = m_page->scrollPosition().y() / m_page->zoomFactor();
-    });
+    // The restored offset never showed (the page stayed shorter, or the reader moved first):
+    // from now on every scroll event is the reader's. Until one comes, the position stays the one
+    // restored (a busy machine may not have painted the page yet).
+    connect(&m_restoreSettle, &QTimer::timeout, this, [this] { m_restoreAwaited.reset(); });
     // Qt 6.4's engine does not follow the application's appearance: open pages re-render in it.
     connect(&CorvaneAppearance::shared(), &CorvaneAppearance::changed, this,
             [this] { setAppearance(CorvaneAppearance::current()); });
@@ -146,16 +156,8 @@ void PreviewWebViewController::updateEnded() {
 void PreviewWebViewController::loadPage(const QString &html, const std::optional<QUrl> &base,
                                         const std::optional<QUrl> &document) {
     // A new page opens at the top; for the same document the reader stays where they were on the
-    // page they saw (the one loading now, if any, has not been seen).
-    if (m_hasPage && m_shownDocument == document)
-        m_restoreScrollY = m_readingY;
-    else {
-        m_restoreScrollY.reset();
-        m_readingY = 0;
-    }
-    m_trackingScroll = false;
-    m_restoreAwaited.reset();
-    m_restoreSettle.stop();
+    // page they saw, which stays on screen (and may be scrolled) until the new one commits.
+    m_restoreSameDocument = m_hasPage && m_shownDocument == document;
     m_hasPage = true;
     m_shownDocument = document;
     std::optional<QString> folder;

@@ -37,7 +37,6 @@ public:
     static constexpr int restoreSettleMs = 2000;
     static constexpr int loadGuardMs = 15000;
 
-    explicit PreviewWebViewController(QWidget *parent = nullptr);
     PreviewWebViewController(DocumentServices services, QWidget *parent);
     ~PreviewWebViewController() override;
 
@@ -113,11 +112,12 @@ private:
     std::function<QString()> m_currentText;
     std::optional<QUrl> m_currentBase;
     // Where the reader is on the shown page (CSS px), taken from its scroll events while it is
-    // shown; a page still loading reports nothing here.
+    // shown; a new page reports nothing here from its commit until its position is restored.
     qreal m_readingY = 0;
     bool m_trackingScroll = false;
-    // Scroll offset (CSS px) to restore once the new page has loaded.
+    // Scroll offset (CSS px) to restore once the new page has loaded, taken when it commits.
     std::optional<qreal> m_restoreScrollY;
+    bool m_restoreSameDocument = false;
     // After a restore, scroll events short of it are the new page's first frames or its growth
     // (diagrams, formulas), not the reader, until one reaches it or the page has settled.
     std::optional<qreal> m_restoreAwaited;

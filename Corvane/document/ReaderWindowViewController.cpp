@@ -45,9 +45,6 @@ QCoro::Task<QByteArray> renderForPDF(QString title, std::optional<QUrl> sourceUR
 
 } // namespace
 
-ReaderWindowViewController::ReaderWindowViewController(QWidget *parent)
-    : ReaderWindowViewController(DocumentServices{}, parent) {}
-
 ReaderWindowViewController::ReaderWindowViewController(DocumentServices services, QWidget *parent,
                                                        DocumentModel *model)
     : QWidget(parent), m_services(std::move(services)), m_controls(new ReaderControls(this)),

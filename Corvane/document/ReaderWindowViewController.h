@@ -30,7 +30,6 @@ public:
 
     static constexpr int outlineMinimumWindowWidth = 900;
 
-    explicit ReaderWindowViewController(QWidget *parent = nullptr);
     // Shows the given document model, or one of its own.
     ReaderWindowViewController(DocumentServices services, QWidget *parent, DocumentModel *model = nullptr);
     ~ReaderWindowViewController() override;

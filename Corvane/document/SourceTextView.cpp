@@ -1,9 +1,53 @@
 #include "SourceTextView.h"
 
+#include "CorvaneAppearance.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStyleHints>
+
 #include <QScrollBar>
 #include <QTextBlock>
 
-SourceTextView::SourceTextView(QWidget *parent) : QPlainTextEdit(parent) {}
+SourceTextView::SourceTextView(QWidget *parent) : QPlainTextEdit(parent) {
+    // Qt's own caret would be drawn in the text colour; ours is painted in paintEvent.
+    setCursorWidth(0);
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    m_blink.setInterval(flash > 0 ? flash / 2 : 0);
+    connect(&m_blink, &QTimer::timeout, this, [this] {
+        m_caretOn = !m_caretOn;
+        viewport()->update(cursorRect().adjusted(-2, -2, 2, 2));
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &SourceTextView::restartBlink);
+    CorvaneAppearance::repaintOnChange(viewport());
+}
+
+void SourceTextView::restartBlink() {
+    m_caretOn = true;
+    if (hasFocus() && m_blink.interval() > 0)
+        m_blink.start();
+    viewport()->update();
+}
+
+void SourceTextView::focusInEvent(QFocusEvent *event) {
+    QPlainTextEdit::focusInEvent(event);
+    restartBlink();
+}
+
+void SourceTextView::focusOutEvent(QFocusEvent *event) {
+    QPlainTextEdit::focusOutEvent(event);
+    m_blink.stop();
+    viewport()->update();
+}
+
+void SourceTextView::paintEvent(QPaintEvent *event) {
+    QPlainTextEdit::paintEvent(event);
+    if (!caretShown() || isReadOnly())
+        return;
+    QPainter painter(viewport());
+    const QRect caret = cursorRect();
+    painter.fillRect(QRect(caret.left(), caret.top(), 2, caret.height()), CorvaneAppearance::color(CorvaneAppearance::Role::blue));
+}
 
 QList<SourceTextView::VisibleLine> SourceTextView::visibleLines() const {
     QList<VisibleLine> lines;

@@ -2,10 +2,12 @@
 
 #include <QList>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 // The editor's text widget: a plain-text editor (its layout is incremental, so a keystroke in a
 // multi-megabyte document costs the edited block, not the document) that tells its gutter which
-// lines are visible without walking the document.
+// lines are visible without walking the document. It paints its own insertion point, in the
+// blue role: Qt draws it in the text colour and has no setting for another.
 class SourceTextView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -25,12 +27,24 @@ public:
     // The whole text with line feeds between lines; U+2028 and no-break spaces kept as typed.
     QString text() const;
 
-    // Space left of the text area, outside the scrolled content.
-    void setLeftMargin(int px) { setViewportMargins(px, 0, 0, 0); }
+    // Beyond the document's own margin: the same at both sides, the same above and below.
+    void setTextMargins(int sides, int vertical) { setViewportMargins(sides, vertical, sides, vertical); }
+
+    // Whether the insertion point shows now (it blinks while the view has focus).
+    bool caretShown() const { return m_caretOn && hasFocus(); }
 
 signals:
     void scrolled();
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void restartBlink();
+
+    QTimer m_blink;
+    bool m_caretOn = true;
 };

@@ -22,9 +22,6 @@ constexpr int kPlacementMinimumWidth = 525;
 
 } // namespace
 
-SplitPreviewViewController::SplitPreviewViewController(QWidget *parent)
-    : SplitPreviewViewController(DocumentServices{}, parent) {}
-
 SplitPreviewViewController::SplitPreviewViewController(DocumentServices services, QWidget *parent,
                                                        DocumentModel *model)
     : QWidget(parent), m_services(std::move(services)), m_splitter(new QSplitter(Qt::Horizontal, this)),

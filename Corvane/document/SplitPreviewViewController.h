@@ -22,7 +22,6 @@ public:
     static constexpr int editorMinimum = 235;
     static constexpr int previewMinimum = 290;
 
-    explicit SplitPreviewViewController(QWidget *parent = nullptr);
     // Shows the given document model, or one of its own.
     SplitPreviewViewController(DocumentServices services, QWidget *parent, DocumentModel *model = nullptr);
     ~SplitPreviewViewController() override;

@@ -1,5 +1,7 @@
 #include "LogoutInhibitor.h"
 
+#include "DesktopPortal.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -10,16 +12,13 @@
 namespace Platform {
 
 namespace {
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString inhibitInterface = QStringLiteral("org.freedesktop.portal.Inhibit");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 } // namespace
 
 std::shared_ptr<LogoutInhibitor> LogoutInhibitor::standard() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     return std::make_shared<PortalLogoutInhibitor>(bus.isConnected() ? std::optional<QDBusConnection>(bus)
-                                                                      : std::nullopt);
+                                                                     : std::nullopt);
 }
 
 PortalLogoutInhibitor::PortalLogoutInhibitor(std::optional<QDBusConnection> bus, QObject *parent)
@@ -38,7 +37,8 @@ void PortalLogoutInhibitor::setInhibited(bool inhibited, const QString &reason) 
 
 void PortalLogoutInhibitor::close(const QString &handle) {
     if (m_bus)
-        m_bus->asyncCall(QDBusMessage::createMethodCall(portalService, handle, requestInterface, QStringLiteral("Close")));
+        m_bus->asyncCall(QDBusMessage::createMethodCall(DesktopPortal::service, handle, DesktopPortal::requestInterface,
+                                                        QStringLiteral("Close")));
 }
 
 void PortalLogoutInhibitor::update() {
@@ -53,7 +53,8 @@ void PortalLogoutInhibitor::update() {
     }
     if (!m_handle.isEmpty() && m_heldReason == m_wantedReason)
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, inhibitInterface, QStringLiteral("Inhibit"));
+    QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, inhibitInterface,
+                                                       QStringLiteral("Inhibit"));
     const QString reason = m_wantedReason;
     call << QString() << logoutFlag << QVariantMap{{QStringLiteral("reason"), reason}};
     m_asking = true;

@@ -1,5 +1,7 @@
 #include "PortalHotKeyBackend.h"
 
+#include "DesktopPortal.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -13,10 +15,7 @@ namespace Platform {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 
 } // namespace
@@ -61,9 +60,9 @@ PortalHotKeyBackend::~PortalHotKeyBackend() {
 bool PortalHotKeyBackend::isOffered(const QDBusConnection &bus, std::chrono::milliseconds timeout) {
     if (!bus.isConnected())
         return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path,
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << shortcutsInterface << QStringLiteral("version");
     const QDBusMessage reply = bus.call(get, QDBus::Block, int(timeout.count()));
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -86,8 +85,8 @@ QString PortalHotKeyBackend::trigger(std::uint32_t macKeyCode, std::uint32_t car
 
 bool PortalHotKeyBackend::installHandler(Handler handler) {
     if (!m_listening) {
-        m_listening = m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
-                                    SLOT(onActivated(QDBusMessage)));
+        m_listening = m_bus.connect(DesktopPortal::service, DesktopPortal::path, shortcutsInterface,
+                                    QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
         if (!m_listening) {
             if (m_report)
                 m_report(tr("The desktop portal's global shortcuts cannot be reached."));
@@ -100,8 +99,8 @@ bool PortalHotKeyBackend::installHandler(Handler handler) {
 
 void PortalHotKeyBackend::removeHandler() {
     if (m_listening)
-        m_bus.disconnect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
-                         SLOT(onActivated(QDBusMessage)));
+        m_bus.disconnect(DesktopPortal::service, DesktopPortal::path, shortcutsInterface, QStringLiteral("Activated"),
+                         this, SLOT(onActivated(QDBusMessage)));
     m_listening = false;
     m_handler = nullptr;
 }
@@ -144,14 +143,15 @@ bool PortalHotKeyBackend::request(const QString &method, QList<QVariant> argumen
     sender.replace(u'.', u'_');
     const QString expected = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
     const auto listen = [this](const QString &path) {
-        return m_bus.connect(QString(), path, requestInterface, QStringLiteral("Response"), this,
+        return m_bus.connect(QString(), path, DesktopPortal::requestInterface, QStringLiteral("Response"), this,
                              SLOT(onResponse(QDBusMessage)));
     };
     if (!listen(expected))
         return false;
     m_requests[expected] = {ref, step};
 
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, shortcutsInterface, method);
     arguments.append(options);
     call.setArguments(arguments);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
@@ -188,7 +188,7 @@ void PortalHotKeyBackend::onResponse(const QDBusMessage &message) {
         return;
     const Pending pending = found->second;
     m_requests.erase(found);
-    m_bus.disconnect(QString(), message.path(), requestInterface, QStringLiteral("Response"), this,
+    m_bus.disconnect(QString(), message.path(), DesktopPortal::requestInterface, QStringLiteral("Response"), this,
                      SLOT(onResponse(QDBusMessage)));
     const auto binding = m_bindings.find(pending.ref);
     if (binding == m_bindings.end())
@@ -253,8 +253,8 @@ void PortalHotKeyBackend::fail(HotKeyRef ref, const QString &reason) {
 void PortalHotKeyBackend::closeSession(const Binding &binding) {
     if (binding.sessionPath.isEmpty())
         return;
-    m_bus.asyncCall(
-        QDBusMessage::createMethodCall(portalService, binding.sessionPath, sessionInterface, QStringLiteral("Close")));
+    m_bus.asyncCall(QDBusMessage::createMethodCall(DesktopPortal::service, binding.sessionPath, sessionInterface,
+                                                   QStringLiteral("Close")));
 }
 
 void PortalHotKeyBackend::onActivated(const QDBusMessage &message) {

@@ -17,21 +17,42 @@ namespace Platform {
 
 namespace {
 
+// The reason of the last failed call, as the error text shows it.
+QString lastReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// A new file beside the one named, ".<name><infix><random>", created exclusively (nothing planted
+// there is followed); -1 with errno set when none could be made.
+int createBeside(const QFileInfo &file, const QString &infix, mode_t mode, QByteArray &name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = QFile::encodeName(file.absolutePath() + QStringLiteral("/.") + file.fileName() + infix +
+                                 QString::number(QRandomGenerator::global()->generate64(), 36));
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const QByteArray &bytes) {
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
 // The new file is made beside the link under a fresh name, created exclusively (nothing planted
 // there is followed) with the mode the umask gives a new file, and renamed over the link, which
 // rename() replaces rather than follows.
 void replaceLink(const QString &path, const QByteArray &bytes) {
     const QFileInfo info(path);
-    const auto failed = [&path] { return FileWriteError(path, QString::fromLocal8Bit(std::strerror(errno))); };
+    const auto failed = [&path] { return FileWriteError(path, lastReason()); };
     QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                                      QString::number(QRandomGenerator::global()->generate64(), 36));
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            throw failed();
-    }
+    const int fd = createBeside(info, QStringLiteral("."), 0666, temporary);
     if (fd < 0)
         throw failed();
     // The reason is taken before close() and unlink() can change errno.
@@ -42,22 +63,11 @@ void replaceLink(const QString &path, const QByteArray &bytes) {
         ::unlink(temporary.constData());
         return error;
     };
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw abandon(true);
-        written += n;
-    }
-    if (::fsync(fd) != 0)
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
         throw abandon(true);
     if (::close(fd) != 0 || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
         throw abandon(false);
 }
-
-// The reason of the last failed call, as the error text shows it.
-QString lastReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Extended attributes a replacement carries over: the user's own (tags, comments) and the
 // access ACL. Others (security labels, trusted.*) are the system's to set.
@@ -95,18 +105,6 @@ void carryIdentity(const QByteArray &original, int fd) {
     }
 }
 
-bool writeAll(int fd, const QByteArray &bytes) {
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
-
 bool replaceContents(int fd, const QByteArray &bytes) {
     return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
 }
@@ -132,16 +130,8 @@ void writeInPlace(const QString &path, const QByteArray &native, const QByteArra
             break;
         old.append(buffer, n);
     }
-    const QFileInfo info(path);
     QByteArray backup;
-    int backupFd = -1;
-    for (int attempt = 0; backupFd < 0 && attempt < 100; ++attempt) {
-        backup = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".backup-") +
-                                   QString::number(QRandomGenerator::global()->generate64(), 36));
-        backupFd = ::open(backup.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (backupFd < 0 && errno != EEXIST)
-            break;
-    }
+    const int backupFd = createBeside(QFileInfo(path), QStringLiteral(".backup-"), 0600, backup);
     if (backupFd < 0 || !writeAll(backupFd, old) || ::fsync(backupFd) != 0) {
         const FileWriteError error(path, lastReason());
         if (backupFd >= 0) {

@@ -134,7 +134,7 @@ public:
         m_window.resize(1280, 800);
         auto *layout = new QHBoxLayout(&m_window);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_preview = new PreviewWebViewController(&m_window);
+        m_preview = new PreviewWebViewController(DocumentServices{}, &m_window);
         layout->addWidget(m_preview);
         Bench::installReadyMark(m_preview->page());
         m_bareProfile = new QWebEngineProfile(&m_window);
@@ -267,8 +267,8 @@ public:
         QWidget window;
         window.resize(1280, 800);
         auto *layout = new QHBoxLayout(&window);
-        auto *editor = new EditorViewController(&window);
-        auto *preview = new PreviewWebViewController(&window);
+        auto *editor = new EditorViewController(DocumentServices{}, &window);
+        auto *preview = new PreviewWebViewController(DocumentServices{}, &window);
         layout->addWidget(editor);
         layout->addWidget(preview);
         editor->onTextChange = [editor, preview] {
@@ -339,6 +339,7 @@ int main(int argc, char **argv) {
     bench.comparePages("20 KB prose+code", proseAndCode(), runs);
     bench.comparePages("20 KB code+diagram+maths", richNote(), runs);
     bench.comparePages("200 KB note", prose(200 * 1024, 2), runs);
+    bench.comparePages("1 MB note", prose(1024 * 1024, 3), 5);
     std::printf("\nEditor keystroke with the live preview wired in, median of 60\n");
     bench.keystrokes("1 MB document", 1024 * 1024, 60);
     bench.keystrokes("10 MB document", 10 * 1024 * 1024, 60);

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -66,8 +67,9 @@ QString document(int bytes) {
 }
 
 // One view, one page; a show starts a load and waits for the page's rendered mark. The page
-// layer's view has the previewer's page; the file's a plain page of the same profile (the
-// previewer's page admits only the loads of its own loader).
+// layer's view has the previewer's page; the file's a plain page of a plain off-the-record
+// profile (the previewer's page admits only the loads of its own loader, and the shared
+// profile's interceptor no main-frame file: load).
 class Viewer {
 public:
     explicit Viewer(bool pageLayer) {
@@ -76,7 +78,9 @@ public:
             m_hardened = new Platform::HardenedPage(Platform::PageProfile::shared(), m_view.get());
             m_page = m_hardened;
         } else {
-            m_page = new QWebEnginePage(Platform::PageProfile::shared(), m_view.get());
+            // A plain profile: the shared one's request interceptor admits no main-frame file: load.
+            static QWebEngineProfile *const plain = new QWebEngineProfile(qApp);
+            m_page = new QWebEnginePage(plain, m_view.get());
         }
         Bench::installReadyMark(m_page);
         m_view->setPage(m_page);

@@ -10,6 +10,8 @@
 #include "RecentMarkdownStore.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
+#include "WidgetTestSupport.h"
+#include "CorvaneAppearance.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,16 +223,19 @@ TEST_F(EditorTest, SplitChromeShowsHeaderAndGutterAndMovesTheText) {
         bool split;
         int header;
         bool gutter;
-        int textLeft;
+        int textInset; // at each side
     };
-    for (const Case &c : {Case{true, 57, true, 51}, Case{false, 0, false, 23}, Case{true, 57, true, 51}}) {
+    for (const Case &c : {Case{true, 57, true, 51}, Case{false, 0, false, 22}, Case{true, 57, true, 51}}) {
         editor->setSplitChrome(c.split);
         QApplication::processEvents();
         EXPECT_EQ(editor->header()->height(), c.header);
         EXPECT_EQ(editor->gutter()->isVisible(), c.gutter);
         const QRect cursor = editor->textView()->cursorRect(QTextCursor(editor->textView()->document()));
-        EXPECT_NEAR(editor->textView()->viewport()->x() + cursor.left(), c.textLeft, 1) << c.split;
-        EXPECT_NEAR(cursor.top(), 23, 1);
+        SourceTextView *text = editor->textView();
+        EXPECT_NEAR(text->viewport()->x() + cursor.left(), c.textInset, 1) << c.split;
+        const int margin = int(text->document()->documentMargin());
+        EXPECT_EQ(text->width() - (text->viewport()->geometry().right() + 1) + margin, c.textInset) << "trailing";
+        EXPECT_NEAR(text->viewport()->y() + cursor.top(), 23, 1);
     }
 }
 
@@ -426,6 +431,32 @@ TEST_F(EditorTest, SavingIntoAReadOnlyFolderReportsAndLosesNothing) {
     EXPECT_EQ(editor->currentURL(), QUrl::fromLocalFile(path));
     EXPECT_TRUE(recents().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(chosenFile));
+}
+
+} // namespace
+
+namespace {
+
+// The insertion point is the blue role, light and dark, where Qt would draw it in the ink.
+TEST_F(EditorTest, TheInsertionPointIsBlue) {
+    editor->setText(QStringLiteral("Some text"));
+    SourceTextView *text = editor->textView();
+    window.activateWindow();
+    text->setFocus();
+    QTextCursor at(text->document());
+    at.setPosition(4);
+    text->setTextCursor(at);
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        SCOPED_TRACE(TestSupport::appearanceName(appearance).toStdString());
+        TestSupport::ForcedAppearance forced(appearance);
+        const QColor blue = CorvaneAppearance::color(CorvaneAppearance::Role::blue);
+        // It blinks: look while it shows.
+        EXPECT_TRUE(TestSupport::waitUntil([&] {
+            const QImage shot = TestSupport::grab(*text->viewport(), TestSupport::appearanceName(appearance));
+            const QRect caret = text->cursorRect().adjusted(-1, 0, 1, 0);
+            return text->hasFocus() && TestSupport::pixelsNear(shot, caret, blue, 8) >= caret.height();
+        })) << "a blue bar the line's height";
+    }
 }
 
 } // namespace

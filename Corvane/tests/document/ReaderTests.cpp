@@ -1,3 +1,4 @@
+#include "DocumentModel.h"
 #include "CancellationError.h"
 #include "CorvanePDFPreview.h"
 #include "PDFDocumentArea.h"
@@ -425,6 +426,71 @@ TEST_F(ReaderTest, AFailedExportShowsTheAlertAndRevealsNothing) {
         EXPECT_TRUE(reveal->revealed().isEmpty());
         EXPECT_EQ(TestSupport::shownTitle(window), QStringLiteral("Notes"));
     }
+}
+
+// The chrome's own controls clicked as a person clicks them: each reaches what it names (the
+// callbacks the reader hands its toolbar, outline and status bar).
+TEST_F(ReaderTest, TheChromesControlsDoWhatTheyName) {
+    open("Doc.md", "# Doc\n\n## Part\n\nText\n");
+    show(QSize(1200, 800));
+    NubrellExtensionRegistry::installPDFPreviewRenderer(std::make_shared<RecordingPDFRenderer>());
+    const auto click = [&](const char *name) {
+        QWidget *control = reader->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_TRUE(control->isVisible()) << name;
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        settle();
+    };
+    for (const ReaderMode mode : {ReaderMode::split, ReaderMode::source, ReaderMode::read}) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        click(qPrintable(QStringLiteral("mode") + rawValue(mode)));
+        EXPECT_EQ(reader->controls()->mode(), mode);
+        EXPECT_EQ(reader->split()->editorVC()->isVisible(), mode != ReaderMode::read);
+        EXPECT_EQ(reader->split()->previewVC()->isVisible(), mode != ReaderMode::source);
+    }
+    ASSERT_TRUE(reader->outline()->isVisible()); // Read, wide enough
+    click("hideContents");
+    EXPECT_FALSE(reader->outline()->isVisible());
+    click("showContents");
+    EXPECT_TRUE(reader->outline()->isVisible());
+    // Find in Read searches the page; in Source, the Markdown.
+    click("statusFind");
+    ASSERT_EQ(alerts->shown().size(), 1);
+    EXPECT_EQ(alerts->shown().back().request.messageText, QStringLiteral("Find in Markdown"));
+    click("modeSource");
+    click("statusFind");
+    ASSERT_EQ(alerts->shown().size(), 2);
+    EXPECT_EQ(alerts->shown().back().request.messageText, QStringLiteral("Find in Source"));
+    click("exportPDF");
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(reader->controls()->showingPDF());
+    EXPECT_TRUE(previews.front()->isVisible());
+}
+
+// Undo and redo in the source pane, from the keyboard: back at the saved text the window is clean
+// again, past it edited again.
+TEST_F(ReaderTest, UndoAndRedoBackToTheSavedTextMarkTheWindow) {
+    open("Doc.md", "# Doc\n");
+    show();
+    reader->setMode(ReaderMode::source);
+    settle();
+    SourceTextView *text = reader->split()->editorVC()->textView();
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, "more");
+    EXPECT_TRUE(window.isWindowModified());
+    QTest::keySequence(text, QKeySequence::Undo);
+    EXPECT_EQ(reader->model()->text(), QStringLiteral("# Doc\n"));
+    EXPECT_FALSE(window.isWindowModified());
+    QTest::keySequence(text, QKeySequence::Redo);
+    EXPECT_EQ(reader->model()->text(), QStringLiteral("# Doc\nmore"));
+    EXPECT_TRUE(window.isWindowModified());
+    reader->split()->saveCurrentFile();
+    ASSERT_TRUE(waitUntil([&] { return !window.isWindowModified(); }));
+    QTest::keySequence(text, QKeySequence::Undo);
+    EXPECT_TRUE(window.isWindowModified()) << "undo past the save is an edit";
+    QTest::keySequence(text, QKeySequence::Redo);
+    EXPECT_FALSE(window.isWindowModified());
 }
 
 TEST_F(ReaderTest, OverlappingConfirmationsEndWithTheDocumentsOwnTitle) {

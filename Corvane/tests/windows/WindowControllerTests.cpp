@@ -554,7 +554,13 @@ TEST_F(WindowControllerTest, ADocumentWindowLooksRightInBothAppearances) {
         ASSERT_TRUE(TestSupport::waitForScript(previewOf(window)->page(), "document.fonts.status === 'loaded'"));
         const QImage shot = TestSupport::grab(*window, TestSupport::appearanceName(appearance));
         EXPECT_EQ(TestSupport::pixel(shot, {4, 4}), CorvaneAppearance::color(Role::shell)) << "toolbar";
-        window->close();
+        // Edited in Split: the title the window manager draws carries the modified mark.
+        window->reader()->setMode(ReaderMode::split);
+        editorOf(window)->textView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editorOf(window)->textView(), "An edit.");
+        EXPECT_EQ(TestSupport::shownTitle(*window), "Field notes*");
+        TestSupport::grab(*window, TestSupport::appearanceName(appearance) + "-edited");
+        window->closeConfirmed();
     }
 }
 

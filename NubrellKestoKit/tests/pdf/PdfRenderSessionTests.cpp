@@ -5,9 +5,13 @@
 #include "PDFExportError.h"
 #include "PDFPageLayout.h"
 #include "PDFRenderSession.h"
-#include "TestSupport.h"
+#include "WebTestSupport.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QWebEnginePage>
 
 using namespace std::chrono_literals;
 using TestSupport::await;
@@ -81,14 +85,55 @@ TEST(PdfExportErrorTest, EqualWhenSameCaseAndSameErrors) {
     EXPECT_EQ(PDFExportError::renderTimedOut(), PDFExportError::renderTimedOut());
 }
 
-TEST(PrintStyleSheetTest, TextPerPaper) {
-    EXPECT_EQ(PDFRenderSession::printStyleSheet(PDFExportPreset::Paper::a4),
-              "@page { size: A4; margin: 0; }\n@media print {\n  html, body { background: white !important; }\n"
-              "  .markdown-body { max-width: none; padding: 0; }\n}\n"
-              ".markdown-body pre, .markdown-body pre code { white-space: pre-wrap !important; "
-              "overflow-wrap: anywhere !important; }");
-    EXPECT_TRUE(PDFRenderSession::printStyleSheet(PDFExportPreset::Paper::usLetter)
-                    .startsWith("@page { size: letter; margin: 0; }\n"));
+// The sheet as the engine reads it, not as it is spelled: a rule the engine drops (a typo, a
+// wrong value) is missing here.
+TEST(PrintStyleSheetTest, TheEngineReadsThePaperTheWhiteGroundAndTheWrappingCode) {
+    const char *read = R"JS((function () {
+      const out = {};
+      const note = (prefix, rule, property) => {
+        out[prefix + ' ' + property] = rule.style.getPropertyValue(property) +
+          (rule.style.getPropertyPriority(property) ? ' !' + rule.style.getPropertyPriority(property) : '');
+      };
+      for (const rule of document.styleSheets[0].cssRules) {
+        if (rule instanceof CSSPageRule) {
+          note('@page', rule, 'size');
+          note('@page', rule, 'margin-top');
+          note('@page', rule, 'margin-left');
+        } else if (rule instanceof CSSMediaRule) {
+          for (const inner of rule.cssRules)
+            for (const property of inner.style)
+              note('@media ' + rule.media.mediaText + ' ' + inner.selectorText, inner, property);
+        } else {
+          for (const property of rule.style)
+            note(rule.selectorText, rule, property);
+        }
+      }
+      return JSON.stringify(out);
+    })())JS";
+    const struct {
+        PDFExportPreset::Paper paper;
+        const char *size;
+    } papers[] = {{PDFExportPreset::Paper::a4, "a4"}, {PDFExportPreset::Paper::usLetter, "letter"}};
+    for (const auto &p : papers) {
+        SCOPED_TRACE(p.size);
+        QWebEnginePage page;
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        page.setHtml("<style>" + PDFRenderSession::printStyleSheet(p.paper) + "</style>");
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !loaded.isEmpty(); }));
+        const QJsonObject rules = QJsonDocument::fromJson(TestSupport::runScript(&page, read).toString().toUtf8()).object();
+        const std::pair<const char *, QString> expected[] = {
+            {"@page size", QString::fromLatin1(p.size)},
+            {"@page margin-top", "0px"},
+            {"@page margin-left", "0px"},
+            {"@media print html, body background-color", "white !important"},
+            {"@media print .markdown-body max-width", "none"},
+            {"@media print .markdown-body padding-left", "0px"},
+            {".markdown-body pre, .markdown-body pre code white-space", "pre-wrap !important"},
+            {".markdown-body pre, .markdown-body pre code overflow-wrap", "anywhere !important"},
+        };
+        for (const auto &[key, value] : expected)
+            EXPECT_EQ(rules.value(QLatin1String(key)).toString(), value) << key;
+    }
 }
 
 TEST(PrintStyleSheetTest, InsertedBeforeEveryExactStyleEnd) {
@@ -156,8 +201,11 @@ TEST(PdfRenderSessionNavigationTest, SuccessBeforeTimeoutStopsTheTimer) {
     Fixture f = makeSession();
     f.page->loadDelayMs = 1;
     await(f.session->loadHTML("<p>x</p>", std::nullopt, {}));
-    // Past the navigation timeout nothing stops the page.
-    TestSupport::waitUntil([] { return false; }, 100ms);
+    // A timer started after the navigation timeout's: once it fires, the timeout's time has come
+    // and gone, and nothing stopped the page.
+    bool past = false;
+    QTimer::singleShot(fastTimings().navigationTimeout + 1ms, Qt::PreciseTimer, f.page, [&] { past = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return past; }));
     EXPECT_EQ(f.page->stops, 0);
 }
 
@@ -259,11 +307,12 @@ TEST(PdfRenderSessionRenderStateTest, PollsAtTheIntervalUntilTheDeadline) {
     f.page->renderState = [](int) { return state("null"); };
     await(f.session->loadHTML("<p>x</p>", std::nullopt, {}));
     EXPECT_THROW(await(f.session->waitForRenderState(150ms, {})), PDFExportError);
-    const QList<qint64> &times = f.page->renderStatePollTimes;
-    ASSERT_GE(times.size(), 2);
-    for (qsizetype i = 1; i < times.size(); ++i)
-        EXPECT_GE(times[i] - times[i - 1], 19) << "poll " << i;
-    EXPECT_LE(times.size(), 8);
+    // One poll at once, then one per interval until the deadline: the interval's timer never
+    // fires early, so a wait of 150 ms holds at most 150 / 20 + 1 polls, and polls that do not
+    // wait for the interval run far past that.
+    const qsizetype polls = f.page->renderStatePollTimes.size();
+    EXPECT_GE(polls, 2);
+    EXPECT_LE(polls, 150 / 20 + 1);
 }
 
 TEST(PdfRenderSessionRenderStateTest, PageThatNeverAnswersTimesOut) {

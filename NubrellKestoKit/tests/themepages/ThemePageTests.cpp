@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,9 +124,20 @@ void keepShot(QWebEngineView &view, const QString &name) {
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    // The view's picture lags the page by some frames: take the last one within a second.
-    TestSupport::waitUntil([] { return false; }, std::chrono::seconds(1));
-    view.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    // The view's picture lags the page by some frames: wait until it shows more than one colour
+    // and two grabs in a row agree.
+    QImage shot;
+    TestSupport::waitUntil([&] {
+        const QImage next = view.grab().toImage();
+        bool painted = false;
+        for (int y = 0; y < next.height() && !painted; y += 8)
+            for (int x = 0; x < next.width() && !painted; x += 8)
+                painted = next.pixel(x, y) != next.pixel(0, 0);
+        const bool settled = painted && next == shot;
+        shot = next;
+        return settled;
+    }, std::chrono::seconds(5));
+    shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QString appearanceName(Platform::PageAppearance appearance) {
