@@ -172,17 +172,24 @@ int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, i
 }
 
 namespace {
-// Pixels of the colour's hue, clearly coloured and neither near black nor near white.
-int pixelsOfHue(const QImage &image, const QRect &region, const QColor &colour) {
+// Whether a pixel is of the colour's hue, clearly coloured and neither near black nor near white.
+bool ofHue(const QColor &here, int hue) {
+    const int distance = std::abs(here.hslHue() - hue);
+    return here.hslHue() >= 0 && std::min(distance, 360 - distance) <= 20 && here.hslSaturationF() >= 0.3 &&
+           here.lightnessF() >= 0.35 && here.lightnessF() <= 0.9;
+}
+
+// Pixels of a region that differ between two grabs where either side is of the colour's hue: the
+// focus colour drawn, or (a ring inside a fill of that colour) the fill cut by it.
+int focusChanges(const QImage &focused, const QImage &unfocused, const QRect &region, const QColor &colour) {
     int count = 0;
-    const QRect area = region.intersected(image.rect());
+    const QRect area = region.intersected(focused.rect()).intersected(unfocused.rect());
     const int hue = colour.hslHue();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor here = QColor::fromRgb(image.pixel(x, y));
-            const int distance = std::abs(here.hslHue() - hue);
-            if (here.hslHue() >= 0 && std::min(distance, 360 - distance) <= 20 && here.hslSaturationF() >= 0.3 &&
-                here.lightnessF() >= 0.35 && here.lightnessF() <= 0.9)
+            const QRgb a = focused.pixel(x, y);
+            const QRgb b = unfocused.pixel(x, y);
+            if (a != b && (ofHue(QColor::fromRgb(a), hue) || ofHue(QColor::fromRgb(b), hue)))
                 ++count;
         }
     }
@@ -214,11 +221,10 @@ QStringList checkTabOrder(QWidget &window, const QString &shotLabel) {
         EXPECT_FALSE(accessibleName(stop).trimmed().isEmpty()) << "unnamed stop " << describe(stop);
         const QColor focus = stop->palette().color(QPalette::Highlight);
         const QRect area(stop->mapTo(&window, QPoint(0, 0)), stop->size());
-        // The style may darken the focus colour for its frame: count its hue.
-        const int focused = pixelsOfHue(shots[i], area, focus);
-        const int after = pixelsOfHue(shots[i + 1], area, focus);
-        EXPECT_GE(focused, after + 8) << "no focus shown on " << describe(stop) << " (" << focused << " vs " << after
-                                      << " pixels of " << focus.name().toStdString() << ")";
+        // The style may darken the focus colour for its frame: its hue counts.
+        const int changed = focusChanges(shots[i], shots[i + 1], area, focus);
+        EXPECT_GE(changed, 8) << "no focus shown on " << describe(stop) << " (" << changed << " pixels of "
+                              << focus.name().toStdString() << "'s hue change)";
         saveShot(shots[i], shotLabel + QStringLiteral("-") + stop->objectName());
     }
     return names;

@@ -1,6 +1,7 @@
 #include "ReaderStatus.h"
 
 #include "DocumentLook.h"
+#include "FocusRing.h"
 #include "ReaderChromeButton.h"
 #include "ReaderControls.h"
 
@@ -34,6 +35,19 @@ protected:
     }
 };
 
+// The zoom menu's button: the style draws no focus for a raised-on-hover tool button.
+class ZoomButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QToolButton::paintEvent(event);
+        QPainter painter(this);
+        FocusRing::paintIfShown(painter, QRectF(rect()), 4, this);
+    }
+};
+
 } // namespace
 
 ReaderStatus::ReaderStatus(ReaderControls *controls, std::function<void()> find, std::function<void(int)> changeZoom,
@@ -46,7 +60,7 @@ ReaderStatus::ReaderStatus(ReaderControls *controls, std::function<void()> find,
     row->addWidget(new KindLabel(this));
     row->addStretch();
 
-    m_zoom = new QToolButton(this);
+    m_zoom = new ZoomButton(this);
     m_zoom->setObjectName(QStringLiteral("zoomMenu"));
     m_zoom->setPopupMode(QToolButton::InstantPopup);
     m_zoom->setAutoRaise(true);

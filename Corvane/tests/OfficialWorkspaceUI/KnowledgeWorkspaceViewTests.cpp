@@ -1,6 +1,7 @@
 #include "WorkspaceTestFixture.h"
 
 #include "PDFRoleLabel.h"
+#include "PoolGate.h"
 #include "WidgetTestSupport.h"
 #include "WorkspaceCountCaption.h"
 #include "WorkspaceDocumentList.h"
@@ -360,9 +361,12 @@ TEST_F(WorkspaceViewTest, RefreshIsDisabledWhileItRunsAndAfterAFailureEnabledAga
     openThroughPanel(m_folder.path());
     auto *refresh = child<QAbstractButton>("workspaceRefreshButton");
     m_folder.write("delta.md", "# Delta\n");
+    // The pool held, so the re-index is still running when its state is read.
+    auto gate = std::make_unique<TestSupport::PoolGate>();
     refresh->click();
     EXPECT_TRUE(m_view->isRefreshing());
     EXPECT_FALSE(refresh->isEnabled());
+    gate.reset();
     ASSERT_TRUE(TestSupport::waitUntil([this] { return !m_view->isRefreshing(); }));
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_EQ(titles("workspaceDocumentsList"), QStringList({"Alpha", "Beta", "Delta", "Gamma"}));

@@ -1,4 +1,5 @@
 #include "DocumentModel.h"
+#include "ApplicationPalette.h"
 #include "CancellationError.h"
 #include "CorvanePDFPreview.h"
 #include "PDFDocumentArea.h"
@@ -1013,6 +1014,31 @@ TEST(ReaderOutlineList, KeyboardAndScreenReaderOpenRowsAndOneReadsSelected) {
         EXPECT_EQ(controls.selectedHeading(), outline->model()->heading(row).id);
         EXPECT_EQ(readSelected(), 1);
         EXPECT_TRUE(table->child(row)->state().selected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The document window's Tab order in Split, light and dark: every control a named stop showing
+// focus when reached (the source text by its insertion point in the focus colour).
+TEST_F(ReaderTest, EveryTabStopIsNamedAndShowsFocus) {
+    ApplicationPalette::follow();
+    struct Following {
+        ~Following() { ApplicationPalette::stopFollowing(); }
+    } following;
+    open("Notes.md", "# Notes\n\n## One\n\ntext\n");
+    show();
+    ASSERT_TRUE(waitForPage());
+    reader->setMode(ReaderMode::split);
+    settle();
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        SCOPED_TRACE(TestSupport::appearanceName(appearance).toStdString());
+        TestSupport::ForcedAppearance forced(appearance);
+        const QStringList stops = TestSupport::checkTabOrder(window, TestSupport::appearanceName(appearance));
+        EXPECT_EQ(stops, (QStringList{"modeRead", "modeSplit", "modeSource", "exportPDF", "zoomMenu", "statusFind",
+                                      "sourceText"}));
     }
 }
 

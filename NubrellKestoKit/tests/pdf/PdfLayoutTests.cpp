@@ -1,5 +1,6 @@
 // How a real render lays the page out on paper, read back with pdftotext and pdftoppm: the sheet's
-// ground, headings kept with their sections, display formulas never cut.
+// ground, alt text for images it may not load, headings kept with their sections, display
+// formulas never cut.
 #include "PdfReadBack.h"
 
 #include "CorvaneTypography.h"
@@ -70,6 +71,14 @@ TEST(PdfLayoutTest, TheWholeSheetTakesThePagesGround) {
                     << "page " << i + 1 << " at " << point.x() << "," << point.y() << ": " << std::hex << page.pixel(point);
         }
     }
+}
+
+TEST(PdfLayoutTest, AnImageThePageMayNotLoadPrintsItsAltText) {
+    const QByteArray pdf = renderMarkdown(QStringLiteral("Badges: ![Build passing](https://ci.example.com/badge.svg) and text.\n"),
+                                          CorvaneTypography::pdfCustomization(RenderCustomization::none()));
+    const QStringList texts = plainTexts(pdf);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.front().simplified().contains(QStringLiteral("Badges: Build passing and text."))) << texts.front().toStdString();
 }
 
 TEST(PdfLayoutTest, AHeadingIsNeverTheLastLineOfAPage) {

@@ -1,5 +1,6 @@
 #include "CancellationError.h"
 #include "FakeBookmark.h"
+#include "PoolGate.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
 #include "WorkspaceIndexError.h"
@@ -188,8 +189,9 @@ TEST_F(WorkspaceManagerTest, ABurstOfChangesGivesOneReindexAfterTheLast) {
 }
 
 TEST_F(WorkspaceManagerTest, ABuildThatEndsAfterACloseOrALaterOpenIsDropped) {
-    // Folders big enough that no build can end before the next call begins (a build that has
-    // ended by the time it is awaited resumes its caller at once).
+    // Each step holds the pool while it starts its calls, so no build can end before the next
+    // call begins, however loaded the machine (a build that has ended by the time it is awaited
+    // resumes its caller at once).
     for (int i = 0; i < 400; ++i) {
         folder.write(QStringLiteral("many/n%1.md").arg(i), QByteArray("# N\n").repeated(50));
         other.write(QStringLiteral("many/n%1.md").arg(i), QByteArray("# N\n").repeated(50));
@@ -198,16 +200,20 @@ TEST_F(WorkspaceManagerTest, ABuildThatEndsAfterACloseOrALaterOpenIsDropped) {
     const qsizetype opened = published.size();
 
     // close while a re-index builds
+    auto gate = std::make_unique<TestSupport::PoolGate>();
     auto refreshing = manager->refresh();
     manager->closeWorkspace();
+    gate.reset();
     EXPECT_THROW(TestSupport::await(std::move(refreshing)), CancellationError);
     EXPECT_EQ(published.size(), opened + 1);
     EXPECT_EQ(manager->snapshot(), WorkspaceSnapshot());
     EXPECT_EQ(manager->watcher(), nullptr);
 
     // two opens in a row: the later wins, whichever build ends first
+    gate = std::make_unique<TestSupport::PoolGate>();
     auto first = manager->openWorkspace(QUrl::fromLocalFile(folder.path()));
     auto second = manager->openWorkspace(QUrl::fromLocalFile(other.path()));
+    gate.reset();
     EXPECT_THROW(TestSupport::await(std::move(first)), CancellationError);
     TestSupport::await(std::move(second));
     EXPECT_EQ(manager->snapshot().rootURL(), QUrl::fromLocalFile(other.path()));
@@ -216,8 +222,10 @@ TEST_F(WorkspaceManagerTest, ABuildThatEndsAfterACloseOrALaterOpenIsDropped) {
     EXPECT_EQ(bookmarkedPath(), other.path());
 
     // an open during a re-index of the previous folder: the re-index is dropped
+    gate = std::make_unique<TestSupport::PoolGate>();
     auto reindex = manager->refresh();
     auto third = manager->openWorkspace(QUrl::fromLocalFile(folder.path()));
+    gate.reset();
     EXPECT_THROW(TestSupport::await(std::move(reindex)), CancellationError);
     TestSupport::await(std::move(third));
     EXPECT_EQ(manager->snapshot().rootURL(), QUrl::fromLocalFile(folder.path()));
