@@ -107,7 +107,7 @@ TEST_F(WindowControllerTest, AnUnreadableFileAlertsAndDropsTheRecentEntryOnlyWhe
     };
     for (const Case &c : cases) {
         const QString path = c.make();
-        // Permissions do not keep the superuser out.
+        // Permissions do not keep the superuser out: that row runs in the child below.
         if (c.reason.contains("permission") && ::geteuid() == 0)
             continue;
         const QUrl url = fileUrl(path);
@@ -136,6 +136,12 @@ TEST_F(WindowControllerTest, AnUnreadableFileAlertsAndDropsTheRecentEntryOnlyWhe
             EXPECT_TRUE(bookmarks->balanced()) << c.name;
         else
             EXPECT_EQ(bookmarks->stopped(url), 0) << c.name;
+    }
+    if (::geteuid() == 0) {
+        QByteArray output;
+        EXPECT_TRUE(TestSupport::passesAsNobody(
+            "WindowControllerTest.AnUnreadableFileAlertsAndDropsTheRecentEntryOnlyWhenShowingErrors", output))
+            << output.constData();
     }
 }
 
