@@ -150,6 +150,18 @@ TEST(PdfExporterFakeTest, ErrorsOfTheSessionReachTheCallerUnchanged) {
     }
 }
 
+namespace {
+
+// The step behind `answers` never answers; the token is cancelled shortly after `hook` runs.
+void hangThenCancel(FakePdfWebPage &page, bool &answers, std::function<void(int)> &hook, CancellationToken token) {
+    answers = false;
+    after(hook, std::function<void(int)>([token, context = &page](int) {
+        QTimer::singleShot(20, context, [token] { token.cancel(); });
+    }));
+}
+
+} // namespace
+
 TEST(PdfExporterFakeTest, CancellationAtEachCheck) {
     const struct {
         const char *name;
@@ -186,23 +198,12 @@ TEST(PdfExporterFakeTest, CancellationAtEachCheck) {
          },
          1, 1, 1},
         // A step that hangs ends at once on cancellation, not at its deadline.
-        {"while measuring",
-         [](FakePdfWebPage &p, CancellationToken t) {
-             p.answerMeasurement = false;
-             after(p.onRenderStatePoll, std::function<void(int)>([t, page = &p](int) { QTimer::singleShot(20, page, [t] { t.cancel(); }); }));
-         },
+        {"while measuring", [](FakePdfWebPage &p, CancellationToken t) { hangThenCancel(p, p.answerMeasurement, p.onRenderStatePoll, t); },
          1, 1, 0},
         {"while the inner break points are asked for",
-         [](FakePdfWebPage &p, CancellationToken t) {
-             p.answerInnerBreakpoints = false;
-             after(p.onRenderStatePoll, std::function<void(int)>([t, page = &p](int) { QTimer::singleShot(20, page, [t] { t.cancel(); }); }));
-         },
+         [](FakePdfWebPage &p, CancellationToken t) { hangThenCancel(p, p.answerInnerBreakpoints, p.onRenderStatePoll, t); },
          1, 1, 0},
-        {"while printing",
-         [](FakePdfWebPage &p, CancellationToken t) {
-             p.answerCapture = false;
-             after(p.onCapture, std::function<void(int)>([t, page = &p](int) { QTimer::singleShot(20, page, [t] { t.cancel(); }); }));
-         },
+        {"while printing", [](FakePdfWebPage &p, CancellationToken t) { hangThenCancel(p, p.answerCapture, p.onCapture, t); },
          1, 1, 1},
         {"before composing",
          [](FakePdfWebPage &p, CancellationToken t) {
