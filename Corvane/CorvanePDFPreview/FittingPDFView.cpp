@@ -1,6 +1,7 @@
 #include "FittingPDFView.h"
 
 #include "CorvaneAppearance.h"
+#include "FocusRing.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -197,7 +198,22 @@ QImage FittingPDFView::pageImage(const QRectF &target, const QRect &exposed) {
 
 void FittingPDFView::paintEvent(QPaintEvent *event) {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), CorvaneAppearance::color(CorvaneAppearance::Role::pdfCanvas));
+    paintPage(painter, event->rect());
+    FocusRing::paintIfShown(painter, QRectF(viewport()->rect()), 0, this);
+}
+
+void FittingPDFView::focusInEvent(QFocusEvent *event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void FittingPDFView::focusOutEvent(QFocusEvent *event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void FittingPDFView::paintPage(QPainter &painter, const QRect &exposed) {
+    painter.fillRect(exposed, CorvaneAppearance::color(CorvaneAppearance::Role::pdfCanvas));
     const QRectF page = pageRect();
     if (page.isEmpty())
         return;
@@ -211,7 +227,7 @@ void FittingPDFView::paintEvent(QPaintEvent *event) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     // QtPdf renders with a transparent background: the paper is ours to paint.
     painter.fillRect(page, Qt::white);
-    const QImage image = pageImage(page, event->rect());
+    const QImage image = pageImage(page, exposed);
     if (image.isNull())
         return;
     const qreal ratio = image.devicePixelRatio();

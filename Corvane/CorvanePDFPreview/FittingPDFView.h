@@ -5,6 +5,8 @@
 #include <QPdfDocument>
 #include <QPointer>
 
+class QPainter;
+
 
 // One page of a PDF document at a time, centred on the PDF canvas, drawn from QtPdf's renders
 // over a white page. While fitsPage is true every layout fits the page into the widget, leaving
@@ -53,11 +55,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void paintPage(QPainter &painter, const QRect &exposed);
     void layoutPass();
     void requestLayout();
     void updateScrollBars();

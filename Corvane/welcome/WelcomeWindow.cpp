@@ -53,6 +53,8 @@ WelcomeWindow::WelcomeWindow(CorvaneWelcomeNavigation &navigation, Services serv
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("welcomeBody"));
+    // Its controls are the stops; Tab brings each into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

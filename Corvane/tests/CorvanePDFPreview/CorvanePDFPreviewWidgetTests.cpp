@@ -1,6 +1,7 @@
 // The preview widget on the offscreen platform: real PDFs from the exporter, paging, fit and
 // zoom, re-rendering on a changed preset, the failure view, Escape and Back, the wide and narrow
 // layouts, the save flow with its alert, the stored default, and the lazily rendered rail.
+#include "ApplicationPalette.h"
 #include "CorvanePDFPreview.h"
 #include "FittingPDFView.h"
 #include "PDFDocumentArea.h"
@@ -649,6 +650,30 @@ TEST(PDFRoleLabelLook, TabularDigitsKeepTheCountersWidth) {
     const QRect tail(ones.width() / 2 + 10, 0, ones.width() / 2 - 10, ones.height());
     EXPECT_TRUE(ones.copy(tail) == eights.copy(tail)) << QFontInfo(*proportional).family().toStdString();
     EXPECT_FALSE(ones == eights) << "the numbers themselves differ";
+}
+
+} // namespace
+
+namespace {
+
+// The preview's Tab order once a document shows, light and dark: every control a named stop
+// showing focus when reached.
+TEST_F(PreviewWidgetTest, EveryTabStopIsNamedAndShowsFocus) {
+    ApplicationPalette::follow();
+    struct Following {
+        ~Following() { ApplicationPalette::stopFollowing(); }
+    } following;
+    auto preview = make(exporterRender(longDocument(3)));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return showing(*preview); }, std::chrono::seconds(60)));
+    settle();
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        SCOPED_TRACE(TestSupport::appearanceName(appearance).toStdString());
+        // On the first page Previous is off, so no stop.
+        EXPECT_EQ(TestSupport::checkTabOrder(*preview, TestSupport::appearanceName(appearance)),
+                  (QStringList{"pdfBackButton", "pdfNextPage", "pdfZoomOut", "pdfFitPage", "pdfZoomIn", "pdfSaveButton",
+                               "pdfPaperPicker", "pdfMarginsPicker", "pdfPagesRail", "pdfPageView"}));
+    }
 }
 
 } // namespace

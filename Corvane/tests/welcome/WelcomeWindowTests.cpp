@@ -1,3 +1,4 @@
+#include "ApplicationPalette.h"
 #include "CorvaneWelcomeNavigation.h"
 #include "FakeAlerts.h"
 #include "FakeExternalUrlOpener.h"
@@ -211,6 +212,32 @@ TEST_F(WelcomeWindowTest, LooksInBothStatesAndAppearances) {
         window.setShowingHelp(false);
         TestSupport::grab(window, "welcome-narrow-" + name);
         delete m_window.data();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Both states' Tab order, light and dark: every control a named stop showing focus when reached.
+TEST_F(WelcomeWindowTest, EveryTabStopIsNamedAndShowsFocus) {
+    ApplicationPalette::follow();
+    struct Following {
+        ~Following() { ApplicationPalette::stopFollowing(); }
+    } following;
+    WelcomeWindow &window = make();
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        const std::pair<bool, QStringList> states[] = {
+            {false, {"showSampleButton", "openMarkdownButton", "getHelpButton"}},
+            {true, {"showSampleButton", "openMarkdownButton", "contactSupportLink", "backToWelcomeButton"}},
+        };
+        for (const auto &[help, expected] : states) {
+            SCOPED_TRACE(TestSupport::appearanceName(appearance).toStdString() + (help ? " help" : " welcome"));
+            window.setShowingHelp(help);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(TestSupport::checkTabOrder(window, TestSupport::appearanceName(appearance)), expected);
+        }
     }
 }
 
