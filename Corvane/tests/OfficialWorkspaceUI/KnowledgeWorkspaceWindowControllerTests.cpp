@@ -1,5 +1,6 @@
 #include "KnowledgeWorkspaceWindowController.h"
 
+#include "CorvaneAppearance.h"
 #include "FakeSystemBeep.h"
 #include "OptionalFeatureServices.h"
 #include "WidgetTestSupport.h"
@@ -76,7 +77,9 @@ TEST_F(WorkspaceWindowControllerTest, OneWindowThatClosingOnlyHidesAndKeepsItsFr
     EXPECT_EQ(again.window()->size(), QSize(900, 600));
 }
 
-// The window in each section, light and dark, for a person to look at.
+// The window in each section, light and dark, for a person to look at; each shot is checked for
+// what it shows: the sidebar on the rail's ground, the detail on the paper's, and their texts
+// readable on them in the appearance's ink.
 TEST_F(WorkspaceWindowControllerTest, Screenshots) {
     writeNotes();
     for (int i = 0; i < 6; ++i)
@@ -85,23 +88,42 @@ TEST_F(WorkspaceWindowControllerTest, Screenshots) {
                            .arg(i)
                            .arg((i + 1) % 6)
                            .toUtf8());
+    using Role = CorvaneAppearance::Role;
     for (auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
         TestSupport::ForcedAppearance forced(appearance);
         const QString name = TestSupport::appearanceName(appearance);
+        const auto shows = [&](const QString &label) {
+            SCOPED_TRACE(label.toStdString());
+            const QImage shot = TestSupport::grab(*m_view, label);
+            const auto area = [&](const char *object) {
+                QWidget *widget = m_view->findChild<QWidget *>(QString::fromLatin1(object));
+                EXPECT_NE(widget, nullptr) << object;
+                return widget && widget->isVisible() ? QRect(widget->mapTo(m_view.data(), QPoint()), widget->size()) : QRect();
+            };
+            const QRect sidebar = area("workspaceSidebar");
+            const QRect detail = area("workspaceDetail");
+            ASSERT_FALSE(sidebar.isEmpty());
+            ASSERT_FALSE(detail.isEmpty());
+            EXPECT_EQ(TestSupport::groundOf(shot, sidebar), CorvaneAppearance::color(Role::rail, appearance));
+            EXPECT_EQ(TestSupport::groundOf(shot, detail), CorvaneAppearance::color(Role::paper, appearance));
+            const QRect folderName = area("workspaceFolderName");
+            if (!folderName.isEmpty()) {
+                EXPECT_GE(TestSupport::contrastRatio(TestSupport::inkOf(shot, folderName), TestSupport::groundOf(shot, sidebar)), 4.5);
+            }
+        };
         makeView();
-        TestSupport::grab(*m_view, name + "-empty");
+        shows(name + "-empty");
         openThroughPanel(m_folder.path());
-        TestSupport::grab(*m_view, name + "-documents");
+        shows(name + "-documents");
         m_view->setSelectedSection(KnowledgeWorkspaceView::Section::search);
         QTest::keyClicks(child<QLineEdit>("workspaceSearchField"), "budget");
-        TestSupport::grab(*m_view, name + "-search");
+        shows(name + "-search");
         m_view->setSelectedDocumentID("beta.md");
         m_view->setSelectedSection(KnowledgeWorkspaceView::Section::backlinks);
-        TestSupport::grab(*m_view, name + "-backlinks");
+        shows(name + "-backlinks");
         m_view->setSelectedSection(KnowledgeWorkspaceView::Section::graph);
         m_view->setSelectedDocumentID("alpha.md");
-        const QImage graph = TestSupport::grab(*m_view, name + "-graph");
-        EXPECT_FALSE(graph.isNull());
+        shows(name + "-graph");
         delete m_view.data();
         m_manager->closeWorkspace();
     }
