@@ -4,6 +4,7 @@
 #include "MarkdownPreviewWindowController.h"
 #include "MenuBarView.h"
 #include "ShellActions.h"
+#include "StandInStatusNotifierWatcher.h"
 #include "TestSupport.h"
 #include "UpdaterController.h"
 #include "UserDefaults.h"
@@ -11,10 +12,15 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
-#include <QSystemTrayIcon>
+#include <QProcess>
 
 using TestSupport::waitUntil;
 
@@ -84,8 +90,8 @@ TEST_F(MenuBarViewTest, ItemsInOrderWithTheirShortcutsAndActions) {
             a->trigger();
     }
     EXPECT_EQ(m_ran, (QStringList{"openScratchpad", "showSettings", "quit"}));
-    // Without a tray the menu is the same; offscreen there is none.
-    EXPECT_EQ(m_view.trayIcon() != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
+    // Offscreen there is no tray: the menu is built the same without one (MenuBarViewTrayTest
+    // covers a desktop with a tray).
 }
 
 TEST_F(MenuBarViewTest, TheStatusLineFollowsTheKeysSettings) {
@@ -143,15 +149,22 @@ TEST_F(MenuBarViewTest, CheckForUpdatesIsDisabledWhileACheckRuns) {
     }
 }
 
-TEST(MenuBarViewNoUpdaterTest, WithoutAFeedTheCheckStaysDisabled) {
+// The extra with the shell's commands, an updater without a feed and no alerts.
+struct ExtraWithoutAFeed {
     TestSupport::ScratchDir dir;
-    Platform::UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    UpdaterController updater(std::nullopt, QStringLiteral("1.0"), std::make_shared<Platform::FakeAlerts>(),
-                              std::make_shared<Platform::FakeExternalUrlOpener>());
+    Platform::UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    UpdaterController updater{std::nullopt, QStringLiteral("1.0"), std::make_shared<Platform::FakeAlerts>(),
+                              std::make_shared<Platform::FakeExternalUrlOpener>()};
     ActionRegistry registry;
-    ShellCommands{}.registerIn(registry, &updater);
+    // The commands are there before the view is built.
+    bool registered = (ShellCommands{}.registerIn(registry, &updater), true);
     MarkdownPreviewWindowController windows{MarkdownPreviewWindowController::Environment{}};
-    MenuBarView view(registry, defaults, &updater, windows, nullptr);
+    MenuBarView view{registry, defaults, &updater, windows, nullptr};
+};
+
+TEST(MenuBarViewNoUpdaterTest, WithoutAFeedTheCheckStaysDisabled) {
+    ExtraWithoutAFeed extra;
+    MenuBarView &view = extra.view;
     emit view.menu()->aboutToShow();
     QCoreApplication::processEvents();
     QAction *check = nullptr;
@@ -161,7 +174,7 @@ TEST(MenuBarViewNoUpdaterTest, WithoutAFeedTheCheckStaysDisabled) {
     ASSERT_NE(check, nullptr);
     EXPECT_FALSE(check->isEnabled());
     check->trigger();
-    EXPECT_FALSE(updater.canCheckForUpdates());
+    EXPECT_FALSE(extra.updater.canCheckForUpdates());
 }
 
 } // namespace
@@ -192,6 +205,103 @@ TEST(MenuBarViewTrayImageTest, ReadsOnLightAndDarkPanels) {
             const QColor ground = TestSupport::groundOf(onPanel, middle);
             EXPECT_GE(TestSupport::contrastRatio(TestSupport::inkOf(onPanel, middle), ground), 4.5) << "the glyph";
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The tooltip's title of the StatusNotifierItem at the service: (icon name, pixmaps, title, text).
+QString itemToolTipTitle(const QDBusConnection &bus, const QString &service) {
+    QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("ToolTip");
+    // Asked without blocking: the item answers from this thread's event loop.
+    QDBusPendingCall call = bus.asyncCall(get);
+    if (!waitUntil([&] { return call.isFinished(); }, std::chrono::seconds(10)) || call.isError())
+        return QStringLiteral("(no answer: %1)").arg(call.error().message());
+    const QDBusArgument tip = call.reply().arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+    QString icon, title, text;
+    tip.beginStructure();
+    tip >> icon;
+    tip.beginArray();
+    while (!tip.atEnd()) {
+        int width = 0, height = 0;
+        QByteArray pixels;
+        tip.beginStructure();
+        tip >> width >> height >> pixels;
+        tip.endStructure();
+    }
+    tip.endArray();
+    tip >> title >> text;
+    tip.endStructure();
+    return title;
+}
+
+// One case inside its child process: the desktop's watcher stands in (or is missing) before the
+// application first asks for a tray.
+void runTrayCase(bool withWatcher) {
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
+    TestSupport::ServiceThread services;
+    QDBusConnection desktop =
+        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("tray-desktop"));
+    ASSERT_TRUE(desktop.isConnected());
+    TestSupport::StandInStatusNotifierWatcher *watcher = nullptr;
+    if (withWatcher) {
+        watcher = TestSupport::StandInStatusNotifierWatcher::start(desktop, services);
+        ASSERT_NE(watcher, nullptr);
+    }
+    ExtraWithoutAFeed extra;
+    MenuBarView &view = extra.view;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.menu()->actions().isEmpty());
+    if (!withWatcher) {
+        EXPECT_EQ(view.trayIcon(), nullptr);
+        return;
+    }
+    ASSERT_NE(view.trayIcon(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !watcher->registeredItems().isEmpty(); }, std::chrono::seconds(10)))
+        << "no item registered with the watcher";
+    ASSERT_EQ(watcher->registeredItems().size(), 1);
+    // The registered item is the application's own.
+    EXPECT_EQ(itemToolTipTitle(desktop, watcher->registeredItems().constFirst()), "Corvane");
+    QDBusConnection::disconnectFromBus(QStringLiteral("tray-desktop"));
+}
+
+// Qt asks the session bus once per process whether the desktop has a tray, so each case runs in
+// a child process of its own, on an X server of its own (Qt's tray is on xcb) and a private
+// session bus: with a StatusNotifierItem watcher the extra puts its item there; without one it
+// has no icon and the menu is still built.
+TEST(MenuBarViewTrayTest, RegistersAnItemWithTheWatcherOnlyWhereATrayIs) {
+    if (const QString inChild = qEnvironmentVariable("CORVANE_TRAY_CASE"); !inChild.isEmpty()) {
+        runTrayCase(inChild == QLatin1String("watcher"));
+        return;
+    }
+    for (const bool withWatcher : {true, false}) {
+        SCOPED_TRACE(withWatcher ? "with a watcher" : "without one");
+        TestSupport::PrivateSessionBus bus;
+        ASSERT_TRUE(bus.isRunning());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_TRAY_CASE"), withWatcher ? QStringLiteral("watcher") : QStringLiteral("none"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Qt's generic theme: the desktop's own theme plug-ins are not what is tested.
+        for (const char *name : {"QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "CORVANE_TEST_SHOTS"})
+            env.remove(QString::fromLatin1(name));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("python3"),
+                    {QStringLiteral(CORVANE_VIRTUAL_DISPLAY_SCRIPT), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--gtest_filter=MenuBarViewTrayTest.RegistersAnItemWithTheWatcherOnlyWhereATrayIs")});
+        const bool finished = child.waitForFinished(120000);
+        if (!finished)
+            child.kill();
+        child.waitForFinished(5000);
+        const QByteArray output = child.readAll();
+        EXPECT_TRUE(finished && child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     }
 }
 
