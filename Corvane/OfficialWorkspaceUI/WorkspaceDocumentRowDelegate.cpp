@@ -1,9 +1,9 @@
-#include "WorkspaceDocumentRowDelegate.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentRowDelegate.h"
 
-#include "CorvaneAppearance.h"
-#include "RoundedFill.h"
-#include "SystemImage.h"
-#include "WorkspaceDocumentListModel.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentListModel.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/RoundedFill.h"
+#include "appearance/SystemImage.h"
 
 #include <QFontMetrics>
 #include <QPainter>
