@@ -1,11 +1,14 @@
 #include "WorkspaceDocumentRowDelegate.h"
 
+#include "FocusRing.h"
+
 #include "CorvaneAppearance.h"
 #include "RoundedFill.h"
 #include "SystemImage.h"
 #include "WorkspaceDocumentListModel.h"
 
 #include <QFontMetrics>
+#include <QStyle>
 #include <QPainter>
 
 namespace {
@@ -73,4 +76,7 @@ void WorkspaceDocumentRowDelegate::paint(QPainter *painter, const QStyleOptionVi
                       pathMetrics.elidedText(path, Qt::ElideRight, textWidth));
     painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), CorvaneAppearance::color(Role::line));
     painter->restore();
+    // The keyboard's current row, while the list has focus reached by the keyboard.
+    if ((option.state & QStyle::State_HasFocus) && FocusRing::shows(option.widget))
+        FocusRing::paint(*painter, QRectF(row), 7, option.widget);
 }
