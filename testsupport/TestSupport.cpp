@@ -128,4 +128,25 @@ ToolResult runTool(const QString &program, const QStringList &arguments, const Q
     return result;
 }
 
+bool passesAsNobody(const QString &testName, QByteArray &output) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("CORVANE_TEST_SHOTS"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                 QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=") + testName});
+    const bool finished = child.waitForFinished(120000);
+    if (!finished)
+        child.kill();
+    output = child.readAll();
+    return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+           output.contains("[  PASSED  ] 1 test");
+}
+
 } // namespace TestSupport

@@ -140,4 +140,9 @@ struct ToolResult {
 ToolResult runTool(const QString &program, const QStringList &arguments,
                    const QByteArray &input = {}, int timeoutMs = 60000);
 
+// Runs one test of this program again in a child as the unprivileged user "nobody", whom file
+// permissions stop (the tests run as root, who reads anything). True when it ran and passed;
+// the child's output goes to output.
+bool passesAsNobody(const QString &testName, QByteArray &output);
+
 } // namespace TestSupport

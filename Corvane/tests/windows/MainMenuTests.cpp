@@ -15,6 +15,7 @@
 #include "MainMenu.h"
 #include "NubrellExtensionRegistry.h"
 #include "OptionalFeatureServices.h"
+#include "PDFExporter.h"
 #include "PDFPreviewRendering.h"
 #include "ReaderControls.h"
 #include "ReaderWindowViewController.h"
@@ -23,6 +24,7 @@
 #include "WelcomeWindow.h"
 #include "WorkspaceManager.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -349,6 +351,27 @@ TEST_F(MainMenuTest, FindSearchesThePaneTheModeShowsAndNothingOverThePDFPreview)
     ASSERT_NE(window->reader()->pdfHost(), nullptr);
     registry.trigger(MainMenu::findId);
     EXPECT_EQ(alerts->shown().size(), asked);
+}
+
+// Export PDF from a document window, through the real renderer and preview: Save PDF asks for a
+// file in the document's folder, under the document's name.
+TEST_F(MainMenuTest, SavePDFFromADocumentWindowStartsBesideTheDocumentUnderItsName) {
+    controller->services().makePDFPreview = {}; // the window's own, not the fixture's stand-in
+    DocumentWindow *window = openDocument("Field trips/Field notes.md", "# Field notes\n\nOn paper\n");
+    NubrellExtensionRegistry::installPDFPreviewRenderer(std::make_shared<PDFExporter>());
+    registry.trigger(MainMenu::exportPDFId);
+    ASSERT_NE(window->reader()->pdfHost(), nullptr);
+    QAbstractButton *save = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        save = window->reader()->pdfHost()->findChild<QAbstractButton *>("pdfSaveButton");
+        return save && save->isEnabled() && save->isVisible();
+    }, std::chrono::seconds(60)));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_EQ(dialogs->savePanels().size(), 1);
+    const Platform::SavePanelRequest &panel = dialogs->savePanels().constLast().request;
+    EXPECT_EQ(panel.directory, dir.filePath("Field trips"));
+    EXPECT_EQ(panel.suggestedName, "Field notes.pdf");
+    dialogs->chooseSave(std::nullopt);
 }
 
 TEST_F(MainMenuTest, OpenRecentListsTheFilesAndClearMenuEmptiesTheStore) {

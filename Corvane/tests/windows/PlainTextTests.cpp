@@ -1,5 +1,6 @@
 #include "Alerts.h"
 #include "CorvanePDFPreview.h"
+#include "DocumentModel.h"
 #include "PDFDocumentArea.h"
 #include "CorvaneWelcomeNavigation.h"
 #include "EditorViewController.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -103,6 +105,39 @@ TEST_F(PlainTextTest, NamesOthersChoseShowAsWrittenWhereverTheyAreShown) {
         QToolTip::showText(QPoint(20, 20), tip);
         QCoreApplication::processEvents();
         QToolTip::hideText();
+    }
+    EXPECT_EQ(hidden.fifoOpens(), 0);
+}
+
+// A save that fails (the folder went read-only under the open document) alerts with the file's
+// name as written, loading nothing the name describes.
+TEST_F(PlainTextTest, TheSaveErrorShowsTheNameAsWritten) {
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const auto mounted = TestSupport::runTool(QStringLiteral("mount"),
+        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=1m"), QStringLiteral("tmpfs"), disk});
+    if (mounted.exitCode != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root with CAP_SYS_ADMIN): " << mounted.err.toStdString();
+    const struct Unmount {
+        QString path;
+        ~Unmount() { TestSupport::runTool(QStringLiteral("umount"), {QStringLiteral("--lazy"), path}); }
+    } unmount{disk};
+    TestSupport::HiddenNames hidden;
+    QList<DocumentWindow *> windows;
+    for (const auto &name : hidden.names()) {
+        ASSERT_TRUE(real->open(QUrl::fromLocalFile(write(QStringLiteral("disk/") + name.name, "# Notes\n")), true)) << name.label;
+        windows.append(real->windows().constLast());
+    }
+    ASSERT_EQ(TestSupport::runTool(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), disk}).exitCode, 0);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const auto &[label, name] = hidden.names().at(i);
+        SCOPED_TRACE(label);
+        DocumentWindow *window = windows.at(i);
+        QTest::keyClicks(editorOf(window)->textView(), "more");
+        window->model()->save(window);
+        expectShownAndDismiss(shownDialog("alert"), name);
+        EXPECT_TRUE(window->isWindowModified());
+        window->closeConfirmed();
     }
     EXPECT_EQ(hidden.fifoOpens(), 0);
 }

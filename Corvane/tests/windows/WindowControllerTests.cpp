@@ -107,7 +107,7 @@ TEST_F(WindowControllerTest, AnUnreadableFileAlertsAndDropsTheRecentEntryOnlyWhe
     };
     for (const Case &c : cases) {
         const QString path = c.make();
-        // Permissions do not keep the superuser out.
+        // Permissions do not keep the superuser out: that row runs in the child below.
         if (c.reason.contains("permission") && ::geteuid() == 0)
             continue;
         const QUrl url = fileUrl(path);
@@ -136,6 +136,12 @@ TEST_F(WindowControllerTest, AnUnreadableFileAlertsAndDropsTheRecentEntryOnlyWhe
             EXPECT_TRUE(bookmarks->balanced()) << c.name;
         else
             EXPECT_EQ(bookmarks->stopped(url), 0) << c.name;
+    }
+    if (::geteuid() == 0) {
+        QByteArray output;
+        EXPECT_TRUE(TestSupport::passesAsNobody(
+            "WindowControllerTest.AnUnreadableFileAlertsAndDropsTheRecentEntryOnlyWhenShowingErrors", output))
+            << output.constData();
     }
 }
 
@@ -602,7 +608,9 @@ TEST_F(WindowControllerTest, HandedFilesOpenWhenTheyHaveAMarkdownExtension) {
 }
 
 // Thousands of missing files handed over the bus in one call: one alert naming the first few and
-// counting the rest, and the event loop turns throughout (its longest wait stays short).
+// counting the rest, and the event loop turns between every two files (counted by a probe that
+// runs once a turn, so a load on the machine cannot fail it; a hand-over that opened them all in
+// one go would leave the probe a turn or two).
 TEST_F(WindowControllerTest, ThousandsOfMissingFilesOverTheBusEndInOneAlertWhileTheProgramAnswers) {
     TestSupport::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
@@ -610,10 +618,12 @@ TEST_F(WindowControllerTest, ThousandsOfMissingFilesOverTheBusEndInOneAlertWhile
     SingleInstance instance(bus.connect());
     ASSERT_EQ(instance.claim({}), SingleInstance::Role::primary);
     std::optional<int> opened;
+    bool handedOver = false;
     instance.onOpen = [&](const QStringList &paths) {
         QList<QUrl> urls;
         for (const QString &path : paths)
             urls.append(QUrl::fromLocalFile(path));
+        handedOver = true;
         delegate.open(urls, [&](int count) { opened = count; });
     };
     QStringList missing;
@@ -628,19 +638,16 @@ TEST_F(WindowControllerTest, ThousandsOfMissingFilesOverTheBusEndInOneAlertWhile
     QDBusConnection sender = bus.connect();
     const QDBusPendingCall pending = sender.asyncCall(call);
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
+    int turns = 0;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
+        if (handedOver && !opened)
+            ++turns;
     });
-    probe.start(10);
+    probe.start(0);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.has_value(); }, std::chrono::seconds(120)));
     probe.stop();
-    longest = std::max(longest, clock.elapsed() - last); // a last turn that held the loop
-    EXPECT_LT(longest, 100);
+    EXPECT_GE(turns, missing.size() / 2); // about one a file; the order of timers within a turn may shift it by one
     EXPECT_EQ(*opened, 0);
     EXPECT_TRUE(controller->windows().isEmpty());
     ASSERT_EQ(alerts->shown().size(), 1);
