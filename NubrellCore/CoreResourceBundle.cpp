@@ -1,7 +1,7 @@
 #include "CoreResourceBundle.h"
 
-#include "CorvaneError.h"
-#include "FileReader.h"
+#include "foundation/CorvaneError.h"
+#include "foundation/FileReader.h"
 
 #include <QDir>
 #include <QFileInfo>

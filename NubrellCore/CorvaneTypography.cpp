@@ -1,8 +1,8 @@
 #include "CorvaneTypography.h"
 
 #include "CoreResourceBundle.h"
-#include "CorvaneError.h"
-#include "FileReader.h"
+#include "foundation/CorvaneError.h"
+#include "foundation/FileReader.h"
 
 #include <mutex>
 #include <optional>

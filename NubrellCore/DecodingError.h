@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneError.h"
+#include "foundation/CorvaneError.h"
 
 // Stored data that is not in the form its type reads.
 class DecodingError : public CorvaneError {

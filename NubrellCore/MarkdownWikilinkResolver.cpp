@@ -1,8 +1,8 @@
 #include "MarkdownWikilinkResolver.h"
 
 #include "HeadingAnchors.h"
-#include "PathNames.h"
-#include "PercentDecoding.h"
+#include "foundation/PathNames.h"
+#include "foundation/PercentDecoding.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "NubrellExtensionLoader.h"
 
 #include "NubrellClassRegistry.h"
-#include "PropertyList.h"
+#include "foundation/PropertyList.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CancellationToken.h"
 #include "RenderContext.h"
+#include "foundation/CancellationToken.h"
 
 #include <QCoroTask>
 #include <QString>

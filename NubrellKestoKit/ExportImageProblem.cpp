@@ -1,6 +1,6 @@
 #include "ExportImageProblem.h"
 
-#include "LocalImageRule.h"
+#include "foundation/LocalImageRule.h"
 
 QString ExportImageProblem::reason(Kind kind) {
     switch (kind) {

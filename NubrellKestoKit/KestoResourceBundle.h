@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Bundle.h"
+#include "foundation/Bundle.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageTarget.h"
+#include "web/PageTarget.h"
 
 // The previewer's navigation policy. The preview stays self-contained: a link may only jump
 // within the page itself, every other link is cancelled and offered to the wikilink follower,

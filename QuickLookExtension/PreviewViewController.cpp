@@ -1,15 +1,15 @@
 #include "PreviewViewController.h"
 
-#include "CorvaneError.h"
-#include "FileReader.h"
 #include "HTMLTemplate.h"
-#include "HardenedPage.h"
 #include "MarkdownRenderer.h"
 #include "MarkdownWikilinkResolver.h"
-#include "PageContextMenu.h"
-#include "PageLoader.h"
-#include "PathNames.h"
 #include "RenderCustomization.h"
+#include "foundation/CorvaneError.h"
+#include "foundation/FileReader.h"
+#include "foundation/PathNames.h"
+#include "web/HardenedPage.h"
+#include "web/PageContextMenu.h"
+#include "web/PageLoader.h"
 
 #include <QFileInfo>
 #include <QTimer>

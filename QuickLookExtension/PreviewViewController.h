@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Clipboard.h"
-#include "HardenedPage.h"
-#include "PageAppearance.h"
 #include "PreviewLinkPolicy.h"
-#include "PreviewingController.h"
-#include "SystemBeep.h"
+#include "desktop/Clipboard.h"
+#include "desktop/SystemBeep.h"
+#include "web/HardenedPage.h"
+#include "web/PageAppearance.h"
+#include "web/PreviewingController.h"
 
 #include <QColor>
 #include <QObject>

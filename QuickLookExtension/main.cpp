@@ -1,8 +1,8 @@
 #include "PreviewArguments.h"
-#include "PreviewHostWindow.h"
 #include "PreviewViewController.h"
-#include "SystemAppearance.h"
-#include "WebEngineSetup.h"
+#include "app/SystemAppearance.h"
+#include "web/PreviewHostWindow.h"
+#include "web/WebEngineSetup.h"
 
 #include <QApplication>
 

@@ -5,8 +5,13 @@ include each other in a cycle.
 Each part may include its own headers and those of the parts listed for it below; the foundation
 and the rendering core include from Qt only QtCore (the foundation QtConcurrent too). The
 application's features include each other in one direction only (APP_FEATURES). Test and
-benchmark folders may include anything. A header included by name is found by its file name, as
-the include path finds it.
+benchmark folders may include anything.
+
+Each module's include path is its own root (Corvane/, NubrellKestoKit/, NubrellCore/, Platform/,
+QuickLookExtension/, testsupport/), so an include line names the folder it reaches
+("document/DocumentModel.h", "pdf/PdfComposer.h") and the part is read from that folder. A header
+of a folder written by its bare name is refused; headers at a module's root
+(NubrellCore/MarkdownDocument.h) have no folder to name.
 
 Usage: scripts/check-includes.py [SOURCE_ROOT]
 """
@@ -76,6 +81,8 @@ FORBIDDEN = [
 QT_CORE_ONLY = {FOUNDATION, "NubrellCore"}
 QT_NON_GUI = {FOUNDATION: {"QtCore", "QtConcurrent"}}
 QT_INCLUDE_ROOTS = ["/usr/include/x86_64-linux-gnu/qt6", "/usr/include/qt6"]
+# The include roots: a quoted include names a path below one of them.
+MODULE_ROOTS = ["Corvane", "NubrellKestoKit", "NubrellCore", "Platform", "QuickLookExtension", "testsupport"]
 SKIPPED_FOLDERS = {"tests", "bench", "testsupport", "build", "node_modules", ".deps", ".git", "Resources"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
@@ -151,6 +158,7 @@ def main():
     paths = {}
     for _, path in sources:
         paths.setdefault(os.path.basename(path), path)
+    known = {path for _, path in sources}
     includes = {}
     for part, path in sorted(sources):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
@@ -159,14 +167,20 @@ def main():
             quote, name = match.groups()
             line = text.count("\n", 0, match.start()) + 1
             header = os.path.basename(name)
-            if quote == '"' and header in paths and paths[header] != path:
-                includes.setdefault(path, []).append(paths[header])
             if quote == '"':
-                for source, target, why in FORBIDDEN:
-                    if source not in (None, part, path) or target not in (header, owners.get(header)):
-                        continue
-                    problems.append(f"{path}:{line}: may not include {name}: {why}")
-                owner = owners.get(header)
+                target = next((os.path.normpath(os.path.join(r, name)) for r in MODULE_ROOTS
+                               if os.path.isfile(os.path.join(root, r, name))), None)
+                owner = part_of(os.path.dirname(target)) if target else None
+                for source, forbidden, why in FORBIDDEN:
+                    if source in (None, part, path) and forbidden in (header, owner):
+                        problems.append(f"{path}:{line}: may not include {name}: {why}")
+                if target is None:
+                    if header in paths:
+                        written = paths[header].split("/", 1)[1]
+                        problems.append(f"{path}:{line}: \"{name}\" names no folder: write \"{written}\"")
+                    continue
+                if target != path and target in known:
+                    includes.setdefault(path, []).append(target)
                 if owner is None or owner == part:
                     continue
                 if part.startswith(APP_ROOT + "/"):

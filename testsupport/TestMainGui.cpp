@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "WebEngineSetup.h"
+#include "web/WebEngineSetup.h"
 
 #include <QApplication>
 

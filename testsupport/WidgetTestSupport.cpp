@@ -1,7 +1,7 @@
 #include "WidgetTestSupport.h"
 
-#include "SystemAppearance.h"
 #include "TestSupport.h"
+#include "app/SystemAppearance.h"
 
 #include <QAccessible>
 #include <QApplication>

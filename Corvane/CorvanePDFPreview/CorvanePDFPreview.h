@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvanePDFPreviewModel.h"
+#include "CorvanePDFPreview/CorvanePDFPreviewModel.h"
 
 #include <QPointer>
 #include <QUrl>

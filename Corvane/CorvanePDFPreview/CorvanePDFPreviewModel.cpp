@@ -1,11 +1,11 @@
-#include "CorvanePDFPreviewModel.h"
+#include "CorvanePDFPreview/CorvanePDFPreviewModel.h"
 
-#include "AtomicFileWriter.h"
-#include "CorvaneError.h"
+#include "CorvanePDFPreview/PDFPreviewError.h"
 #include "DecodingError.h"
-#include "PDFPreviewError.h"
-#include "PathNames.h"
-#include "UserDefaults.h"
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/CorvaneError.h"
+#include "foundation/PathNames.h"
+#include "foundation/UserDefaults.h"
 
 #include <QBuffer>
 #include <QPdfDocument>

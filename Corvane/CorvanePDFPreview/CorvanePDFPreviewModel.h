@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CancellationToken.h"
 #include "PDFExportPreset.h"
+#include "foundation/CancellationToken.h"
 
 #include <QByteArray>
 #include <QCoroTask>

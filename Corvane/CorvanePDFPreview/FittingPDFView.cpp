@@ -1,7 +1,7 @@
-#include "FittingPDFView.h"
+#include "CorvanePDFPreview/FittingPDFView.h"
 
-#include "CorvaneAppearance.h"
-#include "FocusRing.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/FocusRing.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "PDFButtonLabel.h"
+#include "CorvanePDFPreview/PDFButtonLabel.h"
 
-#include "CorvaneAppearance.h"
-#include "SystemImage.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/SystemImage.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,15 +1,15 @@
-#include "PDFDocumentArea.h"
+#include "CorvanePDFPreview/PDFDocumentArea.h"
 
-#include "FittingPDFView.h"
-#include "PDFDocumentView.h"
-#include "PDFExportDetailsPanel.h"
-#include "PDFOutlineButton.h"
-#include "PDFPagesRailDelegate.h"
-#include "PDFPagesRailModel.h"
-#include "PDFRoleLabel.h"
-#include "CorvaneAppearance.h"
-#include "Rule.h"
-#include "TextButton.h"
+#include "CorvanePDFPreview/FittingPDFView.h"
+#include "CorvanePDFPreview/PDFDocumentView.h"
+#include "CorvanePDFPreview/PDFExportDetailsPanel.h"
+#include "CorvanePDFPreview/PDFOutlineButton.h"
+#include "CorvanePDFPreview/PDFPagesRailDelegate.h"
+#include "CorvanePDFPreview/PDFPagesRailModel.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/PDFRoleLabel.h"
+#include "appearance/Rule.h"
+#include "appearance/TextButton.h"
 
 #include <QCoreApplication>
 #include <QEvent>

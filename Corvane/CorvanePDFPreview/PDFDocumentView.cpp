@@ -1,6 +1,6 @@
-#include "PDFDocumentView.h"
+#include "CorvanePDFPreview/PDFDocumentView.h"
 
-#include "FittingPDFView.h"
+#include "CorvanePDFPreview/FittingPDFView.h"
 
 #include <QPdfDocument>
 #include <QTimer>

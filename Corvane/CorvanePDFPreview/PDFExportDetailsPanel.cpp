@@ -1,9 +1,9 @@
-#include "PDFExportDetailsPanel.h"
+#include "CorvanePDFPreview/PDFExportDetailsPanel.h"
 
-#include "PDFRoleLabel.h"
-#include "Rule.h"
-#include "CorvaneAppearance.h"
-#include "SystemImage.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/PDFRoleLabel.h"
+#include "appearance/Rule.h"
+#include "appearance/SystemImage.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

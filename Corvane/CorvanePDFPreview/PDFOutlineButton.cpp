@@ -1,10 +1,10 @@
-#include "PDFOutlineButton.h"
+#include "CorvanePDFPreview/PDFOutlineButton.h"
 
-#include "FocusRing.h"
-#include "KeyboardActivation.h"
+#include "appearance/FocusRing.h"
+#include "appearance/KeyboardActivation.h"
 
-#include "PDFButtonLabel.h"
-#include "CorvaneAppearance.h"
+#include "CorvanePDFPreview/PDFButtonLabel.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QPainter>
 #include <QPainterPath>

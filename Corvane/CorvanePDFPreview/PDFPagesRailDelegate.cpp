@@ -1,7 +1,7 @@
-#include "PDFPagesRailDelegate.h"
+#include "CorvanePDFPreview/PDFPagesRailDelegate.h"
 
-#include "PDFPagesRailModel.h"
-#include "CorvaneAppearance.h"
+#include "CorvanePDFPreview/PDFPagesRailModel.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QFontMetrics>
 #include <QPainter>

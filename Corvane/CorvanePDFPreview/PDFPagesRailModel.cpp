@@ -1,4 +1,4 @@
-#include "PDFPagesRailModel.h"
+#include "CorvanePDFPreview/PDFPagesRailModel.h"
 
 #include <QCoreApplication>
 

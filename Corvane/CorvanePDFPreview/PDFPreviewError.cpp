@@ -1,4 +1,4 @@
-#include "PDFPreviewError.h"
+#include "CorvanePDFPreview/PDFPreviewError.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneError.h"
+#include "foundation/CorvaneError.h"
 
 // The preview's own failure: the renderer returned bytes that make no PDF document with pages.
 class PDFPreviewError : public CorvaneError {

@@ -1,10 +1,10 @@
-#include "PDFSymbolButton.h"
+#include "CorvanePDFPreview/PDFSymbolButton.h"
 
-#include "FocusRing.h"
-#include "KeyboardActivation.h"
+#include "appearance/FocusRing.h"
+#include "appearance/KeyboardActivation.h"
 
-#include "CorvaneAppearance.h"
-#include "SystemImage.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/SystemImage.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "PDFToolbarGroup.h"
+#include "CorvanePDFPreview/PDFToolbarGroup.h"
 
-#include "CorvaneAppearance.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

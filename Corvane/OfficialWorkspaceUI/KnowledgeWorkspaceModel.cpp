@@ -1,7 +1,7 @@
-#include "KnowledgeWorkspaceModel.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceModel.h"
 
-#include "CancellationError.h"
-#include "CorvaneError.h"
+#include "foundation/CancellationError.h"
+#include "foundation/CorvaneError.h"
 
 #include <QCoreApplication>
 

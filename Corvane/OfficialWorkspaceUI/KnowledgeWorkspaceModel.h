@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KnowledgeWorkspaceProviding.h"
-#include "WorkspaceSnapshot.h"
+#include "workspace/KnowledgeWorkspaceProviding.h"
+#include "workspace/WorkspaceSnapshot.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Alerts.h"
-#include "FileDialogs.h"
-#include "RevealInFileManager.h"
+#include "desktop/Alerts.h"
+#include "desktop/FileDialogs.h"
+#include "desktop/RevealInFileManager.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KnowledgeWorkspaceModel.h"
-#include "KnowledgeWorkspaceProviding.h"
-#include "KnowledgeWorkspaceServices.h"
-#include "WorkspaceSnapshot.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceModel.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceServices.h"
+#include "workspace/KnowledgeWorkspaceProviding.h"
+#include "workspace/WorkspaceSnapshot.h"
 
 #include <QList>
 #include <QString>

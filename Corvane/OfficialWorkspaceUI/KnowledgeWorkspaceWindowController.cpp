@@ -1,11 +1,11 @@
-#include "KnowledgeWorkspaceWindowController.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceWindowController.h"
 
-#include "KnowledgeWorkspaceView.h"
-#include "MarkdownPreviewWindowController.h"
-#include "OptionalFeatureServices.h"
-#include "SystemBeep.h"
-#include "UserDefaults.h"
-#include "WindowActivation.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceView.h"
+#include "bootstrap/OptionalFeatureServices.h"
+#include "desktop/SystemBeep.h"
+#include "desktop/WindowActivation.h"
+#include "document/MarkdownPreviewWindowController.h"
+#include "foundation/UserDefaults.h"
 
 #include <QAction>
 #include <QCoreApplication>

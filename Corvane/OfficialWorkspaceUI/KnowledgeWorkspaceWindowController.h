@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KnowledgeWorkspaceServices.h"
-#include "KnowledgeWorkspaceView.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceServices.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceView.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,12 +1,12 @@
-#include "WorkspaceBacklinksSection.h"
+#include "OfficialWorkspaceUI/WorkspaceBacklinksSection.h"
 
-#include "CorvaneAppearance.h"
-#include "KnowledgeWorkspaceModel.h"
-#include "PDFRoleLabel.h"
-#include "WorkspaceDocumentPicker.h"
-#include "WorkspaceLabel.h"
-#include "WorkspaceResultArea.h"
-#include "WorkspaceSectionHeader.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceModel.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentPicker.h"
+#include "OfficialWorkspaceUI/WorkspaceLabel.h"
+#include "OfficialWorkspaceUI/WorkspaceResultArea.h"
+#include "OfficialWorkspaceUI/WorkspaceSectionHeader.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/PDFRoleLabel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WorkspaceDocument.h"
-#include "WorkspaceReference.h"
+#include "workspace/WorkspaceDocument.h"
+#include "workspace/WorkspaceReference.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "WorkspaceCountCaption.h"
+#include "OfficialWorkspaceUI/WorkspaceCountCaption.h"
 
-#include "CorvaneAppearance.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "WorkspaceDocumentList.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentList.h"
 
-#include "CorvaneAppearance.h"
-#include "WorkspaceDocumentListModel.h"
-#include "WorkspaceDocumentRowDelegate.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentListModel.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentRowDelegate.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "WorkspaceDocumentListModel.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentListModel.h"
 
 #include <QCoreApplication>
 

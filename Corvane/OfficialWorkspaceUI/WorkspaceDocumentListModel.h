@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkspaceDocument.h"
+#include "workspace/WorkspaceDocument.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "WorkspaceDocumentPicker.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentPicker.h"
 
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>

@@ -1,11 +1,10 @@
-#include "WorkspaceDocumentRowDelegate.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentRowDelegate.h"
 
-#include "FocusRing.h"
-
-#include "CorvaneAppearance.h"
-#include "RoundedFill.h"
-#include "SystemImage.h"
-#include "WorkspaceDocumentListModel.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentListModel.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/FocusRing.h"
+#include "appearance/RoundedFill.h"
+#include "appearance/SystemImage.h"
 
 #include <QFontMetrics>
 #include <QStyle>

@@ -1,8 +1,8 @@
-#include "WorkspaceDocumentsSection.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentsSection.h"
 
-#include "KnowledgeWorkspaceModel.h"
-#include "WorkspaceResultArea.h"
-#include "WorkspaceSectionHeader.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceModel.h"
+#include "OfficialWorkspaceUI/WorkspaceResultArea.h"
+#include "OfficialWorkspaceUI/WorkspaceSectionHeader.h"
 
 #include <QVBoxLayout>
 

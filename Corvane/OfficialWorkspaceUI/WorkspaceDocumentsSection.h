@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkspaceDocument.h"
+#include "workspace/WorkspaceDocument.h"
 
 #include <QList>
 #include <QWidget>

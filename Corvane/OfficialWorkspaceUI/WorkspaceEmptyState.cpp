@@ -1,11 +1,11 @@
-#include "WorkspaceEmptyState.h"
+#include "OfficialWorkspaceUI/WorkspaceEmptyState.h"
 
-#include "CorvaneAppearance.h"
-#include "FilledButton.h"
-#include "KnowledgeWorkspaceModel.h"
-#include "PDFRoleLabel.h"
-#include "WorkspaceLabel.h"
-#include "WorkspaceSymbol.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceModel.h"
+#include "OfficialWorkspaceUI/WorkspaceLabel.h"
+#include "OfficialWorkspaceUI/WorkspaceSymbol.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/FilledButton.h"
+#include "appearance/PDFRoleLabel.h"
 
 #include <QFontMetrics>
 #include <QVBoxLayout>

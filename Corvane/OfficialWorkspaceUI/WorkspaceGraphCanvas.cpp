@@ -1,6 +1,6 @@
-#include "WorkspaceGraphCanvas.h"
+#include "OfficialWorkspaceUI/WorkspaceGraphCanvas.h"
 
-#include "CorvaneAppearance.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkspaceGraph.h"
+#include "workspace/WorkspaceGraph.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,12 +1,12 @@
-#include "WorkspaceGraphSection.h"
+#include "OfficialWorkspaceUI/WorkspaceGraphSection.h"
 
-#include "CorvaneAppearance.h"
-#include "KnowledgeWorkspaceModel.h"
-#include "PDFRoleLabel.h"
-#include "WorkspaceCountCaption.h"
-#include "WorkspaceGraphCanvas.h"
-#include "WorkspaceLabel.h"
-#include "WorkspaceSectionHeader.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceModel.h"
+#include "OfficialWorkspaceUI/WorkspaceCountCaption.h"
+#include "OfficialWorkspaceUI/WorkspaceGraphCanvas.h"
+#include "OfficialWorkspaceUI/WorkspaceLabel.h"
+#include "OfficialWorkspaceUI/WorkspaceSectionHeader.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/PDFRoleLabel.h"
 
 #include <QVBoxLayout>
 

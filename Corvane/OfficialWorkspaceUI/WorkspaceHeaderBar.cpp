@@ -1,12 +1,12 @@
-#include "WorkspaceHeaderBar.h"
+#include "OfficialWorkspaceUI/WorkspaceHeaderBar.h"
 
-#include "CorvaneAppearance.h"
-#include "FilledButton.h"
-#include "KnowledgeWorkspaceModel.h"
-#include "PDFRoleLabel.h"
-#include "Rule.h"
-#include "WorkspaceLabel.h"
-#include "WorkspaceSymbol.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceModel.h"
+#include "OfficialWorkspaceUI/WorkspaceLabel.h"
+#include "OfficialWorkspaceUI/WorkspaceSymbol.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/FilledButton.h"
+#include "appearance/PDFRoleLabel.h"
+#include "appearance/Rule.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

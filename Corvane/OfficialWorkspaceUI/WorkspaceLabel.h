@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneAppearance.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QFont>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "WorkspaceResultArea.h"
+#include "OfficialWorkspaceUI/WorkspaceResultArea.h"
 
-#include "CorvaneAppearance.h"
-#include "PDFRoleLabel.h"
-#include "WorkspaceCountCaption.h"
-#include "WorkspaceDocumentList.h"
-#include "WorkspaceDocumentListModel.h"
-#include "WorkspaceLabel.h"
+#include "OfficialWorkspaceUI/WorkspaceCountCaption.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentList.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentListModel.h"
+#include "OfficialWorkspaceUI/WorkspaceLabel.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/PDFRoleLabel.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
-#include "WorkspaceSearchSection.h"
+#include "OfficialWorkspaceUI/WorkspaceSearchSection.h"
 
-#include "CorvaneAppearance.h"
-#include "FocusRing.h"
-#include "KnowledgeWorkspaceModel.h"
-#include "SystemImage.h"
-#include "WorkspaceResultArea.h"
-#include "WorkspaceSectionHeader.h"
-#include "WorkspaceSymbol.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceModel.h"
+#include "OfficialWorkspaceUI/WorkspaceResultArea.h"
+#include "OfficialWorkspaceUI/WorkspaceSectionHeader.h"
+#include "OfficialWorkspaceUI/WorkspaceSymbol.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/FocusRing.h"
+#include "appearance/SystemImage.h"
 
 #include <QAction>
 #include <QEvent>

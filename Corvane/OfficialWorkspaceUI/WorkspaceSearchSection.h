@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkspaceSearchResult.h"
+#include "workspace/WorkspaceSearchResult.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "WorkspaceSectionHeader.h"
+#include "OfficialWorkspaceUI/WorkspaceSectionHeader.h"
 
-#include "CorvaneAppearance.h"
-#include "PDFRoleLabel.h"
-#include "WorkspaceLabel.h"
+#include "OfficialWorkspaceUI/WorkspaceLabel.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/PDFRoleLabel.h"
 
 #include <QVBoxLayout>
 

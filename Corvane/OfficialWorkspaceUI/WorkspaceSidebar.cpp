@@ -1,11 +1,11 @@
-#include "WorkspaceSidebar.h"
+#include "OfficialWorkspaceUI/WorkspaceSidebar.h"
 
-#include "CorvaneAppearance.h"
-#include "PDFRoleLabel.h"
-#include "Rule.h"
-#include "WorkspaceLabel.h"
-#include "WorkspaceSidebarRow.h"
-#include "WorkspaceSymbol.h"
+#include "OfficialWorkspaceUI/WorkspaceLabel.h"
+#include "OfficialWorkspaceUI/WorkspaceSidebarRow.h"
+#include "OfficialWorkspaceUI/WorkspaceSymbol.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/PDFRoleLabel.h"
+#include "appearance/Rule.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

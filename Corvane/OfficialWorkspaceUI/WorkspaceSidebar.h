@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KnowledgeWorkspaceModel.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceModel.h"
 
 #include <QList>
 #include <QUrl>

@@ -1,10 +1,10 @@
-#include "WorkspaceSidebarRow.h"
+#include "OfficialWorkspaceUI/WorkspaceSidebarRow.h"
 
-#include "CorvaneAppearance.h"
-#include "FocusRing.h"
-#include "KeyboardActivation.h"
-#include "RoundedFill.h"
-#include "SystemImage.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/FocusRing.h"
+#include "appearance/KeyboardActivation.h"
+#include "appearance/RoundedFill.h"
+#include "appearance/SystemImage.h"
 
 #include <QAccessible>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "WorkspaceSymbol.h"
+#include "OfficialWorkspaceUI/WorkspaceSymbol.h"
 
-#include "SystemImage.h"
+#include "appearance/SystemImage.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "AboutPanel.h"
+#include "app/AboutPanel.h"
 
-#include "AboutView.h"
-#include "Bundle.h"
+#include "foundation/Bundle.h"
+#include "settings/AboutView.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Alerts.h"
+#include "desktop/Alerts.h"
 
 // The About panel the tray's "About Corvane" shows: the application's name, its version and build
 // and its licence line, from the information dictionary, as an application-modal alert.

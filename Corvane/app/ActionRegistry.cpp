@@ -1,4 +1,4 @@
-#include "ActionRegistry.h"
+#include "app/ActionRegistry.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,11 +1,11 @@
-#include "DocumentCommands.h"
+#include "app/DocumentCommands.h"
 
-#include "DocumentModel.h"
-#include "DocumentWindow.h"
-#include "MarkdownPreviewWindowController.h"
 #include "NubrellExtensionRegistry.h"
-#include "ReaderWindowViewController.h"
-#include "WelcomeWindow.h"
+#include "document/DocumentModel.h"
+#include "document/DocumentWindow.h"
+#include "document/MarkdownPreviewWindowController.h"
+#include "document/ReaderWindowViewController.h"
+#include "welcome/WelcomeWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "FileHandOver.h"
+#include "app/FileHandOver.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MarkdownPreviewWindowController.h"
+#include "document/MarkdownPreviewWindowController.h"
 
 #include <QList>
 #include <QObject>

@@ -1,15 +1,15 @@
-#include "MainMenu.h"
+#include "app/MainMenu.h"
 
-#include "ActionRegistry.h"
-#include "DocumentCommands.h"
-#include "MarkdownPreviewWindowController.h"
 #include "NubrellExtensionRegistry.h"
 #include "NubrellExtensionRuntimeState.h"
-#include "OptionalFeatureServices.h"
-#include "PlainText.h"
-#include "RecentMarkdownStore.h"
-#include "ShellActions.h"
-#include "WelcomeWindow.h"
+#include "app/ActionRegistry.h"
+#include "app/DocumentCommands.h"
+#include "app/ShellActions.h"
+#include "bootstrap/OptionalFeatureServices.h"
+#include "desktop/PlainText.h"
+#include "document/MarkdownPreviewWindowController.h"
+#include "recents/RecentMarkdownStore.h"
+#include "welcome/WelcomeWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>

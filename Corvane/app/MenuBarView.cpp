@@ -1,13 +1,13 @@
-#include "MenuBarView.h"
+#include "app/MenuBarView.h"
 
-#include "AboutPanel.h"
-#include "ActionRegistry.h"
-#include "MarkdownPreviewWindowController.h"
-#include "ScratchpadHotKeyOption.h"
-#include "ShellActions.h"
-#include "SystemImage.h"
-#include "UpdaterController.h"
-#include "UserDefaults.h"
+#include "app/AboutPanel.h"
+#include "app/ActionRegistry.h"
+#include "app/ShellActions.h"
+#include "app/UpdaterController.h"
+#include "appearance/SystemImage.h"
+#include "document/MarkdownPreviewWindowController.h"
+#include "foundation/UserDefaults.h"
+#include "settings/ScratchpadHotKeyOption.h"
 
 #include <QCursor>
 #include <QKeySequence>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ActionRegistry.h"
-#include "NubrellAppDelegate.h"
-#include "SettingsServices.h"
+#include "app/ActionRegistry.h"
+#include "app/NubrellAppDelegate.h"
+#include "settings/SettingsServices.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "NubrellAppDelegate.h"
+#include "app/NubrellAppDelegate.h"
 
-#include "FileHandOver.h"
-#include "MarkdownPreviewWindowController.h"
+#include "app/FileHandOver.h"
+#include "document/MarkdownPreviewWindowController.h"
 
 NubrellAppDelegate::NubrellAppDelegate(MarkdownPreviewWindowController &windows, std::function<void()> startHotKey)
     : m_windows(windows), m_startHotKey(std::move(startHotKey)) {}

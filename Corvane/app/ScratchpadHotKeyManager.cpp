@@ -1,7 +1,7 @@
-#include "ScratchpadHotKeyManager.h"
+#include "app/ScratchpadHotKeyManager.h"
 
-#include "ScratchpadHotKeyOption.h"
-#include "UserDefaults.h"
+#include "foundation/UserDefaults.h"
+#include "settings/ScratchpadHotKeyOption.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GlobalHotKeyBackend.h"
-#include "ScratchpadHotKeyOption.h"
+#include "desktop/GlobalHotKeyBackend.h"
+#include "settings/ScratchpadHotKeyOption.h"
 
 #include <QObject>
 #include <QString>

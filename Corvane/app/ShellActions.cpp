@@ -1,7 +1,7 @@
-#include "ShellActions.h"
+#include "app/ShellActions.h"
 
-#include "ActionRegistry.h"
-#include "UpdaterController.h"
+#include "app/ActionRegistry.h"
+#include "app/UpdaterController.h"
 
 #include <QCoreApplication>
 #include <QPointer>

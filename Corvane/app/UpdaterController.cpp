@@ -1,8 +1,8 @@
-#include "UpdaterController.h"
+#include "app/UpdaterController.h"
 
-#include "Alerts.h"
-#include "Bundle.h"
-#include "ExternalUrlOpener.h"
+#include "desktop/Alerts.h"
+#include "desktop/ExternalUrlOpener.h"
+#include "foundation/Bundle.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
-#include "Bundle.h"
-#include "CommandLineFiles.h"
-#include "MarkdownPreviewWindowController.h"
-#include "NubrellApp.h"
 #include "NubrellExtensionLoader.h"
-#include "ScratchpadHotKeyManager.h"
-#include "SingleInstance.h"
-#include "WebEngineSetup.h"
+#include "app/CommandLineFiles.h"
+#include "app/NubrellApp.h"
+#include "app/ScratchpadHotKeyManager.h"
+#include "app/SingleInstance.h"
+#include "document/MarkdownPreviewWindowController.h"
+#include "foundation/Bundle.h"
+#include "web/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QDBusConnection>

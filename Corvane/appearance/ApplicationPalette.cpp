@@ -1,6 +1,6 @@
-#include "ApplicationPalette.h"
+#include "appearance/ApplicationPalette.h"
 
-#include "SystemAppearance.h"
+#include "app/SystemAppearance.h"
 
 #include <QApplication>
 #include <QToolTip>

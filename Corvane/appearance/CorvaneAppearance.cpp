@@ -1,7 +1,7 @@
-#include "CorvaneAppearance.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include "CorvaneTypography.h"
-#include "SystemAppearance.h"
+#include "app/SystemAppearance.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,9 +1,9 @@
-#include "FilledButton.h"
+#include "appearance/FilledButton.h"
 
-#include "FocusRing.h"
-#include "KeyboardActivation.h"
+#include "appearance/FocusRing.h"
+#include "appearance/KeyboardActivation.h"
 
-#include "SystemImage.h"
+#include "appearance/SystemImage.h"
 
 #include <QPainter>
 #include <QPainterPath>

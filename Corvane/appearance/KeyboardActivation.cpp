@@ -1,4 +1,4 @@
-#include "KeyboardActivation.h"
+#include "appearance/KeyboardActivation.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

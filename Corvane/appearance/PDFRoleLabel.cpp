@@ -1,4 +1,4 @@
-#include "PDFRoleLabel.h"
+#include "appearance/PDFRoleLabel.h"
 
 #include <QFontMetrics>
 #include <QPainter>

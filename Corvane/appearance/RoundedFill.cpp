@@ -1,4 +1,4 @@
-#include "RoundedFill.h"
+#include "appearance/RoundedFill.h"
 
 #include <QPainter>
 #include <QPainterPath>

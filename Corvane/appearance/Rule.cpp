@@ -1,6 +1,6 @@
-#include "Rule.h"
+#include "appearance/Rule.h"
 
-#include "CorvaneAppearance.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "SpacedText.h"
+#include "appearance/SpacedText.h"
 
 #include <QAccessibleWidget>
 #include <QEvent>

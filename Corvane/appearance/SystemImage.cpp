@@ -1,4 +1,4 @@
-#include "SystemImage.h"
+#include "appearance/SystemImage.h"
 
 #include <QFile>
 #include <QHash>

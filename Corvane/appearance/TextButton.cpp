@@ -1,7 +1,7 @@
-#include "TextButton.h"
+#include "appearance/TextButton.h"
 
-#include "FocusRing.h"
-#include "KeyboardActivation.h"
+#include "appearance/FocusRing.h"
+#include "appearance/KeyboardActivation.h"
 
 #include <QPainter>
 

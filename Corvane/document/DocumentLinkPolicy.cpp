@@ -1,7 +1,7 @@
-#include "DocumentLinkPolicy.h"
+#include "document/DocumentLinkPolicy.h"
 
-#include "MarkdownFileExtensions.h"
 #include "MarkdownWikilinkResolver.h"
+#include "foundation/MarkdownFileExtensions.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "DocumentModel.h"
+#include "document/DocumentModel.h"
 
-#include "AtomicFileWriter.h"
-#include "CorvaneError.h"
-#include "RecentMarkdownStore.h"
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/CorvaneError.h"
+#include "recents/RecentMarkdownStore.h"
 
 #include <QDir>
 #include <QFileInfo>

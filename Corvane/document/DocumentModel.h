@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DocumentServices.h"
-#include "DocumentText.h"
-#include "FileIdentity.h"
+#include "document/DocumentServices.h"
+#include "document/DocumentText.h"
+#include "foundation/FileIdentity.h"
 
 #include <QObject>
 #include <QString>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Alerts.h"
-#include "Bookmark.h"
-#include "Clipboard.h"
-#include "CorvanePDFPreviewModel.h"
-#include "FileDialogs.h"
+#include "CorvanePDFPreview/CorvanePDFPreviewModel.h"
 #include "PDFExportPreset.h"
-#include "RevealInFileManager.h"
-#include "SystemBeep.h"
+#include "desktop/Alerts.h"
+#include "desktop/Clipboard.h"
+#include "desktop/FileDialogs.h"
+#include "desktop/RevealInFileManager.h"
+#include "desktop/SystemBeep.h"
+#include "foundation/Bookmark.h"
 
 #include <QByteArray>
 #include <QCoroTask>

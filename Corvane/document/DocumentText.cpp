@@ -1,8 +1,8 @@
-#include "DocumentText.h"
+#include "document/DocumentText.h"
 
-#include "FileReadError.h"
-#include "FileReader.h"
-#include "Utf8.h"
+#include "foundation/FileReadError.h"
+#include "foundation/FileReader.h"
+#include "foundation/Utf8.h"
 
 namespace {
 

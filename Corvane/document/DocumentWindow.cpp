@@ -1,7 +1,7 @@
-#include "DocumentWindow.h"
+#include "document/DocumentWindow.h"
 
-#include "DocumentModel.h"
-#include "ReaderWindowViewController.h"
+#include "document/DocumentModel.h"
+#include "document/ReaderWindowViewController.h"
 
 #include <QCloseEvent>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DocumentExporting.h"
-#include "DocumentServices.h"
+#include "document/DocumentServices.h"
 
 #include <QMainWindow>
 

@@ -1,11 +1,11 @@
-#include "EditorViewController.h"
+#include "document/EditorViewController.h"
 
-#include "CorvaneAppearance.h"
-#include "DocumentModel.h"
-#include "SourceLineGutter.h"
-#include "SourceTextView.h"
-#include "SplitPaneHeader.h"
-#include "TitleFlasher.h"
+#include "appearance/CorvaneAppearance.h"
+#include "document/DocumentModel.h"
+#include "document/SourceLineGutter.h"
+#include "document/SourceTextView.h"
+#include "document/SplitPaneHeader.h"
+#include "document/TitleFlasher.h"
 
 #include <QEvent>
 #include <QScrollBar>

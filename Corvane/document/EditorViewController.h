@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentText.h"
-#include "DocumentServices.h"
+#include "document/DocumentServices.h"
+#include "document/DocumentText.h"
 
 #include <QPointer>
 #include <QUrl>

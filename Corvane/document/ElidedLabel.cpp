@@ -1,6 +1,6 @@
-#include "ElidedLabel.h"
+#include "document/ElidedLabel.h"
 
-#include "DocumentLook.h"
+#include "document/DocumentLook.h"
 
 #include <QPainter>
 

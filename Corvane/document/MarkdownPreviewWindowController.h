@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Bookmark.h"
-#include "DocumentServices.h"
-#include "DocumentWindow.h"
-#include "ExternalUrlOpener.h"
-#include "LogoutInhibitor.h"
-#include "MarkdownFileExtensions.h"
+#include "desktop/ExternalUrlOpener.h"
+#include "desktop/LogoutInhibitor.h"
+#include "document/DocumentServices.h"
+#include "document/DocumentWindow.h"
+#include "foundation/Bookmark.h"
+#include "foundation/MarkdownFileExtensions.h"
 
 #include <QHash>
 #include <QList>

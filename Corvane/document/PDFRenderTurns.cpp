@@ -1,4 +1,4 @@
-#include "PDFRenderTurns.h"
+#include "document/PDFRenderTurns.h"
 
 #include <QCoroSignal>
 

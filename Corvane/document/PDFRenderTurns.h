@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CancellationToken.h"
+#include "foundation/CancellationToken.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,11 +1,11 @@
-#include "PreviewWebViewController.h"
+#include "document/PreviewWebViewController.h"
 
-#include "CorvaneAppearance.h"
-#include "DocumentLinkPolicy.h"
-#include "HardenedPage.h"
-#include "PageLoader.h"
 #include "PageRenderService.h"
-#include "SplitPaneHeader.h"
+#include "appearance/CorvaneAppearance.h"
+#include "document/DocumentLinkPolicy.h"
+#include "document/SplitPaneHeader.h"
+#include "web/HardenedPage.h"
+#include "web/PageLoader.h"
 
 #include <QMenu>
 #include <QVBoxLayout>

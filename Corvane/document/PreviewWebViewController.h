@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CancellationToken.h"
-#include "DocumentServices.h"
-#include "PageAppearance.h"
-#include "ReaderHeading.h"
 #include "RenderContext.h"
 #include "RenderCustomizationProviding.h"
+#include "document/DocumentServices.h"
+#include "document/ReaderHeading.h"
+#include "foundation/CancellationToken.h"
+#include "web/PageAppearance.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "ReaderChromeButton.h"
+#include "document/ReaderChromeButton.h"
 
-#include "FocusRing.h"
-#include "KeyboardActivation.h"
-#include "SystemImage.h"
+#include "appearance/FocusRing.h"
+#include "appearance/KeyboardActivation.h"
+#include "appearance/SystemImage.h"
 
 #include <QPainter>
 

@@ -1,3 +1,3 @@
-#include "ReaderControls.h"
+#include "document/ReaderControls.h"
 
 ReaderControls::ReaderControls(QObject *parent) : QObject(parent), m_filename(tr("Untitled")) {}

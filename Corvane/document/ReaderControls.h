@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReaderHeading.h"
-#include "ReaderMode.h"
+#include "document/ReaderHeading.h"
+#include "document/ReaderMode.h"
 
 #include <QObject>
 #include <QString>

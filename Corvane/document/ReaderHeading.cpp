@@ -1,4 +1,4 @@
-#include "ReaderHeading.h"
+#include "document/ReaderHeading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

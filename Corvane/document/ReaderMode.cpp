@@ -1,4 +1,4 @@
-#include "ReaderMode.h"
+#include "document/ReaderMode.h"
 
 QString rawValue(ReaderMode mode) {
     switch (mode) {

@@ -1,8 +1,8 @@
-#include "ReaderModeButton.h"
+#include "document/ReaderModeButton.h"
 
-#include "DocumentLook.h"
-#include "FocusRing.h"
-#include "KeyboardActivation.h"
+#include "appearance/FocusRing.h"
+#include "appearance/KeyboardActivation.h"
+#include "document/DocumentLook.h"
 
 #include <QPainter>
 

@@ -1,12 +1,12 @@
-#include "ReaderOutline.h"
+#include "document/ReaderOutline.h"
 
-#include "DocumentLook.h"
-#include "ReaderChromeButton.h"
-#include "ReaderControls.h"
-#include "SystemImage.h"
-#include "ReaderOutlineDelegate.h"
-#include "ReaderOutlineList.h"
-#include "ReaderOutlineModel.h"
+#include "appearance/SystemImage.h"
+#include "document/DocumentLook.h"
+#include "document/ReaderChromeButton.h"
+#include "document/ReaderControls.h"
+#include "document/ReaderOutlineDelegate.h"
+#include "document/ReaderOutlineList.h"
+#include "document/ReaderOutlineModel.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "ReaderOutlineDelegate.h"
+#include "document/ReaderOutlineDelegate.h"
 
-#include "FocusRing.h"
+#include "appearance/FocusRing.h"
 
-#include "ReaderOutlineModel.h"
-#include "ReaderOutlineRow.h"
+#include "document/ReaderOutlineModel.h"
+#include "document/ReaderOutlineRow.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

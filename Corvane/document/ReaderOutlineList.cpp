@@ -1,4 +1,4 @@
-#include "ReaderOutlineList.h"
+#include "document/ReaderOutlineList.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "ReaderOutlineModel.h"
+#include "document/ReaderOutlineModel.h"
 
 namespace {
 

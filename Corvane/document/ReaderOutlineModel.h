@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReaderHeading.h"
+#include "document/ReaderHeading.h"
 
 #include <QAbstractListModel>
 

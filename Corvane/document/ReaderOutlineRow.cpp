@@ -1,6 +1,6 @@
-#include "ReaderOutlineRow.h"
+#include "document/ReaderOutlineRow.h"
 
-#include "DocumentLook.h"
+#include "document/DocumentLook.h"
 
 #include <QPainter>
 #include <QTextLayout>

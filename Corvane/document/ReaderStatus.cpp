@@ -1,9 +1,9 @@
-#include "ReaderStatus.h"
+#include "document/ReaderStatus.h"
 
-#include "DocumentLook.h"
-#include "FocusRing.h"
-#include "ReaderChromeButton.h"
-#include "ReaderControls.h"
+#include "appearance/FocusRing.h"
+#include "document/DocumentLook.h"
+#include "document/ReaderChromeButton.h"
+#include "document/ReaderControls.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>

@@ -1,11 +1,11 @@
-#include "ReaderToolbar.h"
+#include "document/ReaderToolbar.h"
 
-#include "DocumentLook.h"
-#include "ElidedLabel.h"
-#include "ReaderChromeButton.h"
-#include "ReaderControls.h"
-#include "SystemImage.h"
-#include "ReaderModeButton.h"
+#include "appearance/SystemImage.h"
+#include "document/DocumentLook.h"
+#include "document/ElidedLabel.h"
+#include "document/ReaderChromeButton.h"
+#include "document/ReaderControls.h"
+#include "document/ReaderModeButton.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReaderMode.h"
+#include "document/ReaderMode.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,8 +2,8 @@
 
 #include "PDFExportPreset.h"
 #include "PDFPreviewRendering.h"
-#include "ReaderControls.h"
-#include "SplitPreviewViewController.h"
+#include "document/ReaderControls.h"
+#include "document/SplitPreviewViewController.h"
 
 #include <QByteArray>
 #include <QCoroTask>

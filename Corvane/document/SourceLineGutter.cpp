@@ -1,6 +1,6 @@
-#include "SourceLineGutter.h"
+#include "document/SourceLineGutter.h"
 
-#include "DocumentLook.h"
+#include "document/DocumentLook.h"
 
 #include <QPainter>
 

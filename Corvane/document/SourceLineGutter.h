@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SourceTextView.h"
+#include "document/SourceTextView.h"
 
 #include <QPointer>
 #include <QWidget>

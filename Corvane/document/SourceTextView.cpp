@@ -1,6 +1,6 @@
-#include "SourceTextView.h"
+#include "document/SourceTextView.h"
 
-#include "CorvaneAppearance.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QGuiApplication>
 #include <QPainter>

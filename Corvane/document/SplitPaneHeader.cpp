@@ -1,4 +1,4 @@
-#include "SplitPaneHeader.h"
+#include "document/SplitPaneHeader.h"
 
 #include <QPainter>
 

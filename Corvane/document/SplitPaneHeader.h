@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DocumentLook.h"
+#include "document/DocumentLook.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
-#include "SplitPreviewViewController.h"
+#include "document/SplitPreviewViewController.h"
 
-#include "CorvaneError.h"
-#include "DocumentModel.h"
 #include "MarkdownRenderer.h"
 #include "PageRenderService.h"
-#include "SourceTextView.h"
-#include "SplitPaneHeader.h"
-#include "TitleFlasher.h"
+#include "document/DocumentModel.h"
+#include "document/SourceTextView.h"
+#include "document/SplitPaneHeader.h"
+#include "document/TitleFlasher.h"
+#include "foundation/CorvaneError.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

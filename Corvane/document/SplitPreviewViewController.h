@@ -1,9 +1,9 @@
 #pragma once
 
 #include "DocumentExporting.h"
-#include "EditorViewController.h"
-#include "PreviewWebViewController.h"
-#include "ReaderMode.h"
+#include "document/EditorViewController.h"
+#include "document/PreviewWebViewController.h"
+#include "document/ReaderMode.h"
 
 #include <QSplitter>
 #include <QWidget>

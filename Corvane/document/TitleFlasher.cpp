@@ -1,4 +1,4 @@
-#include "TitleFlasher.h"
+#include "document/TitleFlasher.h"
 
 namespace {
 const QString kPlaceholder = QStringLiteral("[*]");

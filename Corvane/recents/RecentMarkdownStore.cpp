@@ -1,6 +1,6 @@
-#include "RecentMarkdownStore.h"
+#include "recents/RecentMarkdownStore.h"
 
-#include "UserDefaults.h"
+#include "foundation/UserDefaults.h"
 
 #include <QDir>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Bookmark.h"
+#include "foundation/Bookmark.h"
 
 #include <QByteArray>
 #include <QList>

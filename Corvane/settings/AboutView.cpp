@@ -1,14 +1,14 @@
-#include "AboutView.h"
+#include "settings/AboutView.h"
 
-#include "Bundle.h"
-#include "CorvaneAppearance.h"
-#include "Rule.h"
-#include "SettingsButton.h"
-#include "SettingsHeading.h"
-#include "SettingsLayout.h"
-#include "SettingsSectionLabel.h"
-#include "SpacedText.h"
-#include "TextButton.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/Rule.h"
+#include "appearance/SpacedText.h"
+#include "appearance/TextButton.h"
+#include "foundation/Bundle.h"
+#include "settings/SettingsButton.h"
+#include "settings/SettingsHeading.h"
+#include "settings/SettingsLayout.h"
+#include "settings/SettingsSectionLabel.h"
 
 
 using Role = CorvaneAppearance::Role;

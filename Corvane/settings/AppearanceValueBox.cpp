@@ -1,7 +1,7 @@
-#include "AppearanceValueBox.h"
+#include "settings/AppearanceValueBox.h"
 
-#include "CorvaneAppearance.h"
-#include "RoundedFill.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/RoundedFill.h"
 
 #include <QPainter>
 

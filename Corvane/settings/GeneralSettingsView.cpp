@@ -1,14 +1,14 @@
-#include "GeneralSettingsView.h"
+#include "settings/GeneralSettingsView.h"
 
-#include "AppearanceValueBox.h"
-#include "CorvaneAppearance.h"
-#include "CorvaneWelcomeNavigation.h"
-#include "Rule.h"
-#include "SettingsButton.h"
-#include "SettingsHeading.h"
-#include "SettingsLayout.h"
-#include "SettingsSectionLabel.h"
-#include "SpacedText.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/Rule.h"
+#include "appearance/SpacedText.h"
+#include "settings/AppearanceValueBox.h"
+#include "settings/SettingsButton.h"
+#include "settings/SettingsHeading.h"
+#include "settings/SettingsLayout.h"
+#include "settings/SettingsSectionLabel.h"
+#include "welcome/CorvaneWelcomeNavigation.h"
 
 #include <QHBoxLayout>
 

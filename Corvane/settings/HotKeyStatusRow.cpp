@@ -1,6 +1,6 @@
-#include "HotKeyStatusRow.h"
+#include "settings/HotKeyStatusRow.h"
 
-#include "SpacedText.h"
+#include "appearance/SpacedText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

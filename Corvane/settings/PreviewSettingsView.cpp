@@ -1,14 +1,14 @@
-#include "PreviewSettingsView.h"
+#include "settings/PreviewSettingsView.h"
 
-#include "CorvaneAppearance.h"
-#include "Rule.h"
-#include "SettingsHeading.h"
-#include "SettingsLayout.h"
-#include "SettingsNote.h"
-#include "SettingsSectionLabel.h"
-#include "SpacedText.h"
-#include "StoredSetting.h"
-#include "SwitchToggle.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/Rule.h"
+#include "appearance/SpacedText.h"
+#include "settings/SettingsHeading.h"
+#include "settings/SettingsLayout.h"
+#include "settings/SettingsNote.h"
+#include "settings/SettingsSectionLabel.h"
+#include "settings/StoredSetting.h"
+#include "settings/SwitchToggle.h"
 
 using Role = CorvaneAppearance::Role;
 

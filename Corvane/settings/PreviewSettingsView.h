@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsServices.h"
+#include "settings/SettingsServices.h"
 
 #include <QWidget>
 

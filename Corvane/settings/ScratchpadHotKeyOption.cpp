@@ -1,4 +1,4 @@
-#include "ScratchpadHotKeyOption.h"
+#include "settings/ScratchpadHotKeyOption.h"
 
 namespace ScratchpadHotKeyOptions {
 

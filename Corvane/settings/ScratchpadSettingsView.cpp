@@ -1,15 +1,15 @@
-#include "ScratchpadSettingsView.h"
+#include "settings/ScratchpadSettingsView.h"
 
-#include "CorvaneAppearance.h"
-#include "HotKeyStatusRow.h"
-#include "Rule.h"
-#include "ScratchpadHotKeyOption.h"
-#include "SettingsHeading.h"
-#include "SettingsLayout.h"
-#include "SettingsSectionLabel.h"
-#include "SpacedText.h"
-#include "StoredSetting.h"
-#include "SwitchToggle.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/Rule.h"
+#include "appearance/SpacedText.h"
+#include "settings/HotKeyStatusRow.h"
+#include "settings/ScratchpadHotKeyOption.h"
+#include "settings/SettingsHeading.h"
+#include "settings/SettingsLayout.h"
+#include "settings/SettingsSectionLabel.h"
+#include "settings/StoredSetting.h"
+#include "settings/SwitchToggle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

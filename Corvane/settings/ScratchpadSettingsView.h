@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserDefaults.h"
+#include "foundation/UserDefaults.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
-#include "SettingsButton.h"
+#include "settings/SettingsButton.h"
 
-#include "FocusRing.h"
-#include "KeyboardActivation.h"
+#include "appearance/FocusRing.h"
+#include "appearance/KeyboardActivation.h"
 
-#include "CorvaneAppearance.h"
-#include "RoundedFill.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/RoundedFill.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "SettingsHeading.h"
+#include "settings/SettingsHeading.h"
 
-#include "CorvaneAppearance.h"
-#include "Rule.h"
-#include "SpacedText.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/Rule.h"
+#include "appearance/SpacedText.h"
 
 #include <QVBoxLayout>
 

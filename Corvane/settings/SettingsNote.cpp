@@ -1,7 +1,7 @@
-#include "SettingsNote.h"
+#include "settings/SettingsNote.h"
 
-#include "CorvaneAppearance.h"
-#include "RoundedFill.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/RoundedFill.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "SettingsPane.h"
+#include "settings/SettingsPane.h"
 
 #include <QCoreApplication>
 

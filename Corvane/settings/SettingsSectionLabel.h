@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpacedText.h"
+#include "appearance/SpacedText.h"
 
 // The short upper-case label above a group of settings, as written (no case change).
 class SettingsSectionLabel : public SpacedText {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExternalUrlOpener.h"
-#include "UserDefaults.h"
+#include "desktop/ExternalUrlOpener.h"
+#include "foundation/UserDefaults.h"
 
 #include <QString>
 

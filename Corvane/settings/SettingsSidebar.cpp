@@ -1,6 +1,6 @@
-#include "SettingsSidebar.h"
+#include "settings/SettingsSidebar.h"
 
-#include "CorvaneAppearance.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QPainter>
 

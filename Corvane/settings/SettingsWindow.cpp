@@ -1,15 +1,15 @@
-#include "SettingsWindow.h"
+#include "settings/SettingsWindow.h"
 
-#include "AboutView.h"
-#include "CorvaneAppearance.h"
-#include "GeneralSettingsView.h"
-#include "PreviewSettingsView.h"
-#include "Rule.h"
-#include "ScratchpadSettingsView.h"
-#include "SettingsSidebar.h"
-#include "SidebarRow.h"
-#include "SpacedText.h"
-#include "WindowActivation.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/Rule.h"
+#include "appearance/SpacedText.h"
+#include "desktop/WindowActivation.h"
+#include "settings/AboutView.h"
+#include "settings/GeneralSettingsView.h"
+#include "settings/PreviewSettingsView.h"
+#include "settings/ScratchpadSettingsView.h"
+#include "settings/SettingsSidebar.h"
+#include "settings/SidebarRow.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

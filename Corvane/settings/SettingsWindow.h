@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SettingsPane.h"
-#include "SettingsServices.h"
+#include "settings/SettingsPane.h"
+#include "settings/SettingsServices.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "StoredSetting.h"
+#include "settings/StoredSetting.h"
 
-#include "UserDefaults.h"
+#include "foundation/UserDefaults.h"
 
 StoredSetting::StoredSetting(Platform::UserDefaults &defaults, QString key, QVariant defaultValue, QObject *parent)
     : QObject(parent), m_defaults(defaults), m_key(std::move(key)), m_default(std::move(defaultValue)) {

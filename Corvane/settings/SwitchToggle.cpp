@@ -1,9 +1,9 @@
-#include "SwitchToggle.h"
+#include "settings/SwitchToggle.h"
 
-#include "FocusRing.h"
-#include "KeyboardActivation.h"
+#include "appearance/FocusRing.h"
+#include "appearance/KeyboardActivation.h"
 
-#include "CorvaneAppearance.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QPainter>
 #include <QPainterPath>

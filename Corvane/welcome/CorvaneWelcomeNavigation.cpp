@@ -1,4 +1,4 @@
-#include "CorvaneWelcomeNavigation.h"
+#include "welcome/CorvaneWelcomeNavigation.h"
 
 CorvaneWelcomeNavigation &CorvaneWelcomeNavigation::shared() {
     static CorvaneWelcomeNavigation *navigation = new CorvaneWelcomeNavigation;

@@ -1,7 +1,7 @@
-#include "DemoPanel.h"
+#include "welcome/DemoPanel.h"
 
-#include "RoundedFill.h"
-#include "SystemImage.h"
+#include "appearance/RoundedFill.h"
+#include "appearance/SystemImage.h"
 
 #include <QCoreApplication>
 #include <QPainter>

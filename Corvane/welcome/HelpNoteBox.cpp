@@ -1,9 +1,9 @@
-#include "HelpNoteBox.h"
+#include "welcome/HelpNoteBox.h"
 
-#include "CorvaneAppearance.h"
-#include "SpacedText.h"
-#include "SystemImage.h"
-#include "RoundedFill.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/RoundedFill.h"
+#include "appearance/SpacedText.h"
+#include "appearance/SystemImage.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

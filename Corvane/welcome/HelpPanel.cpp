@@ -1,11 +1,11 @@
-#include "HelpPanel.h"
+#include "welcome/HelpPanel.h"
 
-#include "CorvaneAppearance.h"
-#include "HelpNoteBox.h"
-#include "HelpStepRow.h"
-#include "Rule.h"
-#include "SpacedText.h"
-#include "RoundedFill.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/RoundedFill.h"
+#include "appearance/Rule.h"
+#include "appearance/SpacedText.h"
+#include "welcome/HelpNoteBox.h"
+#include "welcome/HelpStepRow.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
-#include "HelpStepRow.h"
+#include "welcome/HelpStepRow.h"
 
-#include "CorvaneAppearance.h"
-#include "SpacedText.h"
-#include "RoundedFill.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/RoundedFill.h"
+#include "appearance/SpacedText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

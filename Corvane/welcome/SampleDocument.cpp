@@ -1,7 +1,7 @@
-#include "SampleDocument.h"
+#include "welcome/SampleDocument.h"
 
-#include "AtomicFileWriter.h"
-#include "CorvaneError.h"
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/CorvaneError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "WelcomeTitleRow.h"
+#include "welcome/WelcomeTitleRow.h"
 
-#include "CorvaneAppearance.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>

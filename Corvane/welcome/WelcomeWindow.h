@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Alerts.h"
-#include "ExternalUrlOpener.h"
-#include "RevealInFileManager.h"
+#include "desktop/Alerts.h"
+#include "desktop/ExternalUrlOpener.h"
+#include "desktop/RevealInFileManager.h"
 
 #include <QPointer>
 #include <QUrl>

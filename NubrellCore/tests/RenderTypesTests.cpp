@@ -1,4 +1,3 @@
-#include "CorvaneError.h"
 #include "DecodingError.h"
 #include "ExportFormat.h"
 #include "PDFExportPreset.h"
@@ -7,6 +6,7 @@
 #include "RenderCustomization.h"
 #include "RenderPurpose.h"
 #include "TestSupport.h"
+#include "foundation/CorvaneError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
-#include "NubrellKestoRegistry.h"
+#include "bootstrap/NubrellKestoRegistry.h"
 
-#include "DOCXExporter.h"
-#include "HTMLExporter.h"
-#include "PDFExporter.h"
-#include "ThemeCustomizationProvider.h"
+#include "export/DOCXExporter.h"
+#include "export/HTMLExporter.h"
+#include "pdf/PDFExporter.h"
+#include "themes/ThemeCustomizationProvider.h"
 
 NubrellExtensionRegistry::Providers NubrellKestoRegistry::customizationProviders(KestoThemeIdentifier selectedTheme) {
     return {std::make_shared<ThemeCustomizationProvider>(selectedTheme)};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KestoThemeIdentifier.h"
 #include "NubrellExtensionRegistry.h"
+#include "themes/KestoThemeIdentifier.h"
 
 // Which providers and exporters the kit offers, in the order the registry lists them. Holds no
 // state: every call makes new ones.

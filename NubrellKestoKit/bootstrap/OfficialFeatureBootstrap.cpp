@@ -1,11 +1,11 @@
-#include "OfficialFeatureBootstrap.h"
+#include "bootstrap/OfficialFeatureBootstrap.h"
 
 #include "NubrellClassRegistry.h"
 #include "NubrellExtensionRegistry.h"
-#include "OptionalFeatureServices.h"
-#include "PDFExporter.h"
-#include "UserDefaults.h"
-#include "WorkspaceManager.h"
+#include "bootstrap/OptionalFeatureServices.h"
+#include "foundation/UserDefaults.h"
+#include "pdf/PDFExporter.h"
+#include "workspace/WorkspaceManager.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "OptionalCustomizationError.h"
+#include "bootstrap/OptionalCustomizationError.h"
 
 OptionalCustomizationError::OptionalCustomizationError(Kind kind)
     : CorvaneError(QStringLiteral("The selected theme is unavailable.")), m_kind(kind) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneError.h"
+#include "foundation/CorvaneError.h"
 
 // A theme id that is none of the catalogue's.
 class OptionalCustomizationError : public CorvaneError {

@@ -1,9 +1,9 @@
-#include "OptionalFeatureServices.h"
+#include "bootstrap/OptionalFeatureServices.h"
 
 #include "NubrellExtensionRegistry.h"
-#include "NubrellKestoRegistry.h"
-#include "OptionalCustomizationError.h"
-#include "UserDefaults.h"
+#include "bootstrap/NubrellKestoRegistry.h"
+#include "bootstrap/OptionalCustomizationError.h"
+#include "foundation/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QThread>

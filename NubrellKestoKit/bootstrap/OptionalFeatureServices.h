@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KestoThemeIdentifier.h"
-#include "KnowledgeWorkspaceProviding.h"
-#include "OptionalCustomizationChoice.h"
+#include "themes/KestoThemeIdentifier.h"
+#include "themes/OptionalCustomizationChoice.h"
+#include "workspace/KnowledgeWorkspaceProviding.h"
 
 #include <QCoroTask>
 #include <QList>

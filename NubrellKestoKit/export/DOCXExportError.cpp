@@ -1,4 +1,4 @@
-#include "DOCXExportError.h"
+#include "export/DOCXExportError.h"
 
 namespace {
 QString describe(DOCXExportError::Kind kind) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneError.h"
+#include "foundation/CorvaneError.h"
 
 // Why a Word document could not be made; also raised by the ZIP writer.
 class DOCXExportError : public CorvaneError {

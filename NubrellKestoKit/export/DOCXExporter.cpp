@@ -1,11 +1,11 @@
-#include "DOCXExporter.h"
+#include "export/DOCXExporter.h"
 
-#include "AtomicFileWriter.h"
-#include "BackgroundWork.h"
-#include "DOCXExportError.h"
-#include "FileWriteError.h"
-#include "HtmlAttributedImport.h"
-#include "WordDocumentBuilder.h"
+#include "export/DOCXExportError.h"
+#include "export/WordDocumentBuilder.h"
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/BackgroundWork.h"
+#include "foundation/FileWriteError.h"
+#include "richtext/HtmlAttributedImport.h"
 
 #include <QCoreApplication>
 #include <QStringEncoder>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DOCXPackage.h"
 #include "DocumentExporting.h"
+#include "export/DOCXPackage.h"
 
 // Word (DOCX) export: the rendered page through the HTML import into WordprocessingML, packed by
 // our own ZIP writer.

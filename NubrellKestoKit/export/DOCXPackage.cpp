@@ -1,7 +1,7 @@
-#include "DOCXPackage.h"
+#include "export/DOCXPackage.h"
 
-#include "OOXMLEscaping.h"
-#include "ZIPArchive.h"
+#include "export/OOXMLEscaping.h"
+#include "export/ZIPArchive.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneError.h"
 #include "ExportImageProblem.h"
+#include "foundation/CorvaneError.h"
 
 #include <optional>
 

@@ -1,14 +1,14 @@
-#include "HTMLExporter.h"
+#include "export/HTMLExporter.h"
 
-#include "AtomicFileWriter.h"
-#include "BackgroundWork.h"
-#include "ExportError.h"
 #include "ExportImageProblem.h"
-#include "FileWriteError.h"
 #include "HTMLCharacterReferences.h"
 #include "ImageSourceScanner.h"
-#include "LocalImageRule.h"
-#include "PercentDecoding.h"
+#include "export/ExportError.h"
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/BackgroundWork.h"
+#include "foundation/FileWriteError.h"
+#include "foundation/LocalImageRule.h"
+#include "foundation/PercentDecoding.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DocumentExporting.h"
-#include "LocalImageRule.h"
+#include "foundation/LocalImageRule.h"
 
 #include <QUrl>
 

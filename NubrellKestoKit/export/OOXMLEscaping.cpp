@@ -1,4 +1,4 @@
-#include "OOXMLEscaping.h"
+#include "export/OOXMLEscaping.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "WordDocumentBuilder.h"
+#include "export/WordDocumentBuilder.h"
 
-#include "OOXMLEscaping.h"
+#include "export/OOXMLEscaping.h"
 
 #include <QUrl>
 

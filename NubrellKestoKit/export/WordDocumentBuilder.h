@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AttributedText.h"
-#include "DOCXPackage.h"
+#include "export/DOCXPackage.h"
+#include "richtext/AttributedText.h"
 
 #include <QHash>
 #include <QList>

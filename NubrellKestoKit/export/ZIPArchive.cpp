@@ -1,6 +1,6 @@
-#include "ZIPArchive.h"
+#include "export/ZIPArchive.h"
 
-#include "DOCXExportError.h"
+#include "export/DOCXExportError.h"
 
 #include <zlib.h>
 

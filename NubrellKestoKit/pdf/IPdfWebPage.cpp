@@ -1,4 +1,4 @@
-#include "IPdfWebPage.h"
+#include "pdf/IPdfWebPage.h"
 
 IPdfWebPage::IPdfWebPage(QObject *parent) : QObject(parent) {}
 

@@ -1,4 +1,4 @@
-#include "PDFExportError.h"
+#include "pdf/PDFExportError.h"
 
 PDFExportError::PDFExportError(Case errorCase, QStringList errors)
     : CorvaneError(describe(errorCase, errors)), m_case(errorCase), m_errors(std::move(errors)) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneError.h"
+#include "foundation/CorvaneError.h"
 
 #include <QString>
 #include <QStringList>

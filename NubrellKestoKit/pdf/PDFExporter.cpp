@@ -1,11 +1,11 @@
-#include "PDFExporter.h"
+#include "pdf/PDFExporter.h"
 
-#include "AtomicFileWriter.h"
-#include "BackgroundWork.h"
 #include "ExportImageProblem.h"
-#include "FileWriteError.h"
-#include "PDFExportError.h"
-#include "WebEnginePdfPage.h"
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/BackgroundWork.h"
+#include "foundation/FileWriteError.h"
+#include "pdf/PDFExportError.h"
+#include "pdf/WebEnginePdfPage.h"
 
 PDFExporter::PDFExporter()
     : PDFExporter([](const PDFExportPreset &preset) { return WebEnginePdfPage::create(preset); },

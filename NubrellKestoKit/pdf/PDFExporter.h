@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CancellationToken.h"
 #include "DocumentExporting.h"
 #include "ExportFormat.h"
 #include "ExportRequest.h"
-#include "PDFExportError.h"
 #include "PDFExportPreset.h"
 #include "PDFPreviewRendering.h"
-#include "PDFRenderSession.h"
+#include "foundation/CancellationToken.h"
+#include "pdf/PDFExportError.h"
+#include "pdf/PDFRenderSession.h"
 
 #include <QByteArray>
 #include <QUrl>

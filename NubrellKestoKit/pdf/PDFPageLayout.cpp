@@ -1,8 +1,8 @@
-#include "PDFPageLayout.h"
+#include "pdf/PDFPageLayout.h"
 
-#include "PDFExportError.h"
-#include "PdfCaptureError.h"
-#include "PdfComposer.h"
+#include "pdf/PDFExportError.h"
+#include "pdf/PdfCaptureError.h"
+#include "pdf/PdfComposer.h"
 
 #include <QRegularExpression>
 

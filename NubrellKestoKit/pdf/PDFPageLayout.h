@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PDFExportPreset.h"
-#include "PDFInnerBreakpoints.h"
-#include "PDFSlice.h"
+#include "pdf/PDFInnerBreakpoints.h"
+#include "pdf/PDFSlice.h"
 
 #include <QByteArray>
 #include <QColor>

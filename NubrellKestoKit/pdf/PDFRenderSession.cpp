@@ -1,11 +1,11 @@
-#include "PDFRenderSession.h"
+#include "pdf/PDFRenderSession.h"
 
-#include "CancellationError.h"
 #include "DecodingError.h"
-#include "EmbeddedText.h"
-#include "PDFExportError.h"
-#include "PDFPageLayout.h"
-#include "PageDom.h"
+#include "foundation/CancellationError.h"
+#include "foundation/EmbeddedText.h"
+#include "pdf/PDFExportError.h"
+#include "pdf/PDFPageLayout.h"
+#include "web/PageDom.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CancellationToken.h"
-#include "IPdfWebPage.h"
-#include "OneShotCompletion.h"
 #include "PDFExportPreset.h"
-#include "PDFInnerBreakpoints.h"
-#include "PDFSlice.h"
+#include "foundation/CancellationToken.h"
+#include "foundation/OneShotCompletion.h"
+#include "pdf/IPdfWebPage.h"
+#include "pdf/PDFInnerBreakpoints.h"
+#include "pdf/PDFSlice.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,11 +1,11 @@
-#include "WebEnginePdfPage.h"
+#include "pdf/WebEnginePdfPage.h"
 
-#include "PDFExportError.h"
-#include "PDFPageLayout.h"
-#include "PdfCaptureError.h"
-#include "PdfOffscreenView.h"
-#include "PdfRenderPage.h"
-#include "PdfSliceCapture.h"
+#include "pdf/PDFExportError.h"
+#include "pdf/PDFPageLayout.h"
+#include "pdf/PdfCaptureError.h"
+#include "pdf/PdfOffscreenView.h"
+#include "pdf/PdfRenderPage.h"
+#include "pdf/PdfSliceCapture.h"
 
 #include <QDir>
 #include <QWebEngineScript>

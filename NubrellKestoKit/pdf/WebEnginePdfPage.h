@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IPdfWebPage.h"
 #include "PDFExportPreset.h"
+#include "pdf/IPdfWebPage.h"
 
 #include <QSize>
 

@@ -1,4 +1,4 @@
-#include "KestoThemeIdentifier.h"
+#include "themes/KestoThemeIdentifier.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
-#include "ThemeCustomizationProvider.h"
+#include "themes/ThemeCustomizationProvider.h"
 
-#include "BackgroundWork.h"
-#include "FileReader.h"
 #include "KestoResourceBundle.h"
-#include "ThemeError.h"
+#include "foundation/BackgroundWork.h"
+#include "foundation/FileReader.h"
+#include "themes/ThemeError.h"
 
 QString ThemeCustomizationProvider::identifier() const {
     return QStringLiteral("kesto.theme.") + KestoTheme::rawValue(m_theme);

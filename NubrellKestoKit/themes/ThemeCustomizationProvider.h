@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KestoThemeIdentifier.h"
 #include "RenderCustomizationProviding.h"
+#include "themes/KestoThemeIdentifier.h"
 
 // The customization of one page theme: its style sheet from the kit's bundle and the article
 // class "theme-<raw value>".

@@ -1,4 +1,4 @@
-#include "ThemeError.h"
+#include "themes/ThemeError.h"
 
 #include "KestoErrorDescription.h"
 

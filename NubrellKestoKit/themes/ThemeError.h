@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneError.h"
+#include "foundation/CorvaneError.h"
 
 // A theme's style sheet (or the kit's whole resource bundle) is missing. No text of its own: the
 // generic error text is shown.

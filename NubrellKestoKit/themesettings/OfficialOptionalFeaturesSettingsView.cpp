@@ -1,7 +1,7 @@
-#include "OfficialOptionalFeaturesSettingsView.h"
+#include "themesettings/OfficialOptionalFeaturesSettingsView.h"
 
-#include "OptionalFeatureServices.h"
-#include "OptionalFeaturesSettingsSection.h"
+#include "bootstrap/OptionalFeatureServices.h"
+#include "themesettings/OptionalFeaturesSettingsSection.h"
 
 #include <QVBoxLayout>
 

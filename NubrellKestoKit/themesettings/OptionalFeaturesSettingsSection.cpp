@@ -1,8 +1,8 @@
-#include "OptionalFeaturesSettingsSection.h"
+#include "themesettings/OptionalFeaturesSettingsSection.h"
 
-#include "CorvaneError.h"
-#include "OptionalFeatureServices.h"
-#include "SettingsErrorLine.h"
+#include "bootstrap/OptionalFeatureServices.h"
+#include "foundation/CorvaneError.h"
+#include "themesettings/SettingsErrorLine.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

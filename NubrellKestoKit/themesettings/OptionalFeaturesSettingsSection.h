@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OptionalCustomizationChoice.h"
+#include "themes/OptionalCustomizationChoice.h"
 
 #include <QList>
 #include <QString>

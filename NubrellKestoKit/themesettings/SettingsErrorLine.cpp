@@ -1,6 +1,6 @@
-#include "SettingsErrorLine.h"
+#include "themesettings/SettingsErrorLine.h"
 
-#include "SystemAppearance.h"
+#include "app/SystemAppearance.h"
 
 #include <QPainter>
 

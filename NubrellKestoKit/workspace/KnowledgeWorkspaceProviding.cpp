@@ -1,4 +1,4 @@
-#include "KnowledgeWorkspaceProviding.h"
+#include "workspace/KnowledgeWorkspaceProviding.h"
 
 KnowledgeWorkspaceProviding::~KnowledgeWorkspaceProviding() = default;
 

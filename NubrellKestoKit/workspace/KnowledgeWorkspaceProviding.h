@@ -1,8 +1,8 @@
 #pragma once
 
-#include "WorkspaceReference.h"
-#include "WorkspaceSearchResult.h"
-#include "WorkspaceSnapshot.h"
+#include "workspace/WorkspaceReference.h"
+#include "workspace/WorkspaceSearchResult.h"
+#include "workspace/WorkspaceSnapshot.h"
 
 #include <QCoroTask>
 #include <QList>

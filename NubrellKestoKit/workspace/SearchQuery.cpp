@@ -1,7 +1,7 @@
-#include "SearchQuery.h"
+#include "workspace/SearchQuery.h"
 
-#include "WorkspacePatterns.h"
-#include "WorkspaceText.h"
+#include "workspace/WorkspacePatterns.h"
+#include "workspace/WorkspaceText.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,4 +1,4 @@
-#include "SnippetCache.h"
+#include "workspace/SnippetCache.h"
 
 SnippetCache::SnippetCache(size_t lines) : m_lines(lines), m_slots(new std::atomic<const QString *>[lines]) {
     for (size_t i = 0; i < lines; ++i)

@@ -1,4 +1,4 @@
-#include "WorkspaceByteSearch.h"
+#include "workspace/WorkspaceByteSearch.h"
 
 #include <cstring>
 #if defined(__SSE2__)

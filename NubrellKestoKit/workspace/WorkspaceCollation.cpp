@@ -1,4 +1,4 @@
-#include "WorkspaceCollation.h"
+#include "workspace/WorkspaceCollation.h"
 
 #include <QCollatorSortKey>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "WorkspaceDocument.h"
+#include "workspace/WorkspaceDocument.h"
 
 WorkspaceDocument::WorkspaceDocument() : d(new Data) {}
 

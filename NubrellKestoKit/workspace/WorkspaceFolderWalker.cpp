@@ -1,7 +1,7 @@
-#include "WorkspaceFolderWalker.h"
+#include "workspace/WorkspaceFolderWalker.h"
 
-#include "MarkdownFileExtensions.h"
-#include "WorkspaceIndexError.h"
+#include "foundation/MarkdownFileExtensions.h"
+#include "workspace/WorkspaceIndexError.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CancellationToken.h"
+#include "foundation/CancellationToken.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WorkspaceGraphEdge.h"
-#include "WorkspaceGraphNode.h"
+#include "workspace/WorkspaceGraphEdge.h"
+#include "workspace/WorkspaceGraphNode.h"
 
 #include <QList>
 

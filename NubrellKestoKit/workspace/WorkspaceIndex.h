@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CancellationToken.h"
-#include "WorkspaceLinks.h"
-#include "WorkspaceReference.h"
-#include "WorkspaceSearchResult.h"
-#include "WorkspaceSnapshot.h"
+#include "foundation/CancellationToken.h"
+#include "workspace/WorkspaceLinks.h"
+#include "workspace/WorkspaceReference.h"
+#include "workspace/WorkspaceSearchResult.h"
+#include "workspace/WorkspaceSnapshot.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "WorkspaceIndexError.h"
+#include "workspace/WorkspaceIndexError.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneError.h"
+#include "foundation/CorvaneError.h"
 
 // Why a workspace folder could not be indexed.
 class WorkspaceIndexError : public CorvaneError {

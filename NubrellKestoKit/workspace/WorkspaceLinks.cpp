@@ -1,8 +1,8 @@
-#include "WorkspaceLinks.h"
+#include "workspace/WorkspaceLinks.h"
 
-#include "PercentDecoding.h"
-#include "WorkspacePatterns.h"
-#include "WorkspaceText.h"
+#include "foundation/PercentDecoding.h"
+#include "workspace/WorkspacePatterns.h"
+#include "workspace/WorkspaceText.h"
 
 #include <QSet>
 #include <QtConcurrent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "WorkspaceDocument.h"
-#include "WorkspaceGraph.h"
-#include "WorkspaceReference.h"
+#include "workspace/WorkspaceDocument.h"
+#include "workspace/WorkspaceGraph.h"
+#include "workspace/WorkspaceReference.h"
 
 #include <QHash>
 #include <QList>

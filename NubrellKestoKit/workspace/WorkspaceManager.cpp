@@ -1,10 +1,10 @@
-#include "WorkspaceManager.h"
+#include "workspace/WorkspaceManager.h"
 
-#include "Bookmark.h"
-#include "CancellationError.h"
-#include "UserDefaults.h"
-#include "WorkspaceIndex.h"
-#include "WorkspaceWatcher.h"
+#include "foundation/Bookmark.h"
+#include "foundation/CancellationError.h"
+#include "foundation/UserDefaults.h"
+#include "workspace/WorkspaceIndex.h"
+#include "workspace/WorkspaceWatcher.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CancellationToken.h"
-#include "KnowledgeWorkspaceProviding.h"
+#include "foundation/CancellationToken.h"
+#include "workspace/KnowledgeWorkspaceProviding.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "WorkspacePatterns.h"
+#include "workspace/WorkspacePatterns.h"
 
 namespace WorkspacePatterns {
 

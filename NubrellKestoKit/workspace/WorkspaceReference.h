@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkspaceDocument.h"
+#include "workspace/WorkspaceDocument.h"
 
 // One resolved link from one workspace document to another. The id names the link's position in
 // its source ("a.md->b.md#3"), so it changes when the source is edited: never persist it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkspaceDocument.h"
+#include "workspace/WorkspaceDocument.h"
 
 // One hit of a workspace search. Its id is always its document's id.
 class WorkspaceSearchResult {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WorkspaceDocument.h"
-#include "WorkspaceGraph.h"
+#include "workspace/WorkspaceDocument.h"
+#include "workspace/WorkspaceGraph.h"
 
 // Everything the workspace window shows at one moment. "No workspace" is told by rootURL alone:
 // an open folder without Markdown files has a root and no documents. Equality includes

@@ -1,9 +1,9 @@
-#include "WorkspaceText.h"
+#include "workspace/WorkspaceText.h"
 
-#include "PathNames.h"
-#include "Utf8.h"
+#include "foundation/PathNames.h"
+#include "foundation/Utf8.h"
 
-#include "WorkspacePatterns.h"
+#include "workspace/WorkspacePatterns.h"
 
 #include <QDir>
 #include <QHash>

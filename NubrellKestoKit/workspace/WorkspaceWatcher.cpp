@@ -1,6 +1,6 @@
-#include "WorkspaceWatcher.h"
+#include "workspace/WorkspaceWatcher.h"
 
-#include "WorkspaceFolderWalker.h"
+#include "workspace/WorkspaceFolderWalker.h"
 
 #include <QDir>
 #include <QFile>

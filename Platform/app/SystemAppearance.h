@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageAppearance.h"
+#include "web/PageAppearance.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

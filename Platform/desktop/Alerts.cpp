@@ -1,6 +1,6 @@
-#include "Alerts.h"
+#include "desktop/Alerts.h"
 
-#include "PlainText.h"
+#include "desktop/PlainText.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ExternalUrlOpener.h"
+#include "desktop/ExternalUrlOpener.h"
 
 #include <QDesktopServices>
 

@@ -1,6 +1,6 @@
-#include "FileDialogs.h"
+#include "desktop/FileDialogs.h"
 
-#include "PlainText.h"
+#include "desktop/PlainText.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "LogoutInhibitor.h"
+#include "desktop/LogoutInhibitor.h"
 
-#include "DesktopPortal.h"
+#include "desktop/DesktopPortal.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

@@ -1,4 +1,4 @@
-#include "PlainText.h"
+#include "desktop/PlainText.h"
 
 #include <QLabel>
 #include <QTextDocument>

@@ -1,6 +1,6 @@
-#include "PortalHotKeyBackend.h"
+#include "desktop/PortalHotKeyBackend.h"
 
-#include "DesktopPortal.h"
+#include "desktop/DesktopPortal.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

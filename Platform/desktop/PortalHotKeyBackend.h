@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GlobalHotKeyBackend.h"
+#include "desktop/GlobalHotKeyBackend.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

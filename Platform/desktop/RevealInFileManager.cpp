@@ -1,4 +1,4 @@
-#include "RevealInFileManager.h"
+#include "desktop/RevealInFileManager.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

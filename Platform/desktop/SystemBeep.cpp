@@ -1,4 +1,4 @@
-#include "SystemBeep.h"
+#include "desktop/SystemBeep.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "WindowActivation.h"
+#include "desktop/WindowActivation.h"
 
 #include <QEvent>
 #include <QPointer>

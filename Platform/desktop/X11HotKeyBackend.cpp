@@ -1,6 +1,6 @@
-#include "X11HotKeyBackend.h"
+#include "desktop/X11HotKeyBackend.h"
 
-#include "PortalHotKeyBackend.h"
+#include "desktop/PortalHotKeyBackend.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
-#include "AtomicFileWriter.h"
+#include "foundation/AtomicFileWriter.h"
 
-#include "FileWriteError.h"
+#include "foundation/FileWriteError.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>

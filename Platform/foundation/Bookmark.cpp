@@ -1,4 +1,4 @@
-#include "Bookmark.h"
+#include "foundation/Bookmark.h"
 
 #include <QDir>
 #include <QDirIterator>

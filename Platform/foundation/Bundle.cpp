@@ -1,7 +1,7 @@
-#include "Bundle.h"
+#include "foundation/Bundle.h"
 
-#include "ExecutablePath.h"
-#include "PropertyList.h"
+#include "foundation/ExecutablePath.h"
+#include "foundation/PropertyList.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "CancellationError.h"
+#include "foundation/CancellationError.h"
 
 CancellationError::CancellationError() : CorvaneError(QStringLiteral("The operation was cancelled.")) {}
 

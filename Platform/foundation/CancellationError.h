@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneError.h"
+#include "foundation/CorvaneError.h"
 
 // Raised at a suspension point when the operation's cancellation token has been cancelled.
 class CancellationError : public CorvaneError {

@@ -1,6 +1,6 @@
-#include "CancellationToken.h"
+#include "foundation/CancellationToken.h"
 
-#include "CancellationError.h"
+#include "foundation/CancellationError.h"
 
 void CancellationToken::checkCancelled() const {
     if (isCancelled())

@@ -1,4 +1,4 @@
-#include "CorvaneError.h"
+#include "foundation/CorvaneError.h"
 
 CorvaneError::CorvaneError(QString description)
     : m_description(std::move(description)), m_utf8(m_description.toStdString()) {}

@@ -1,4 +1,4 @@
-#include "EmbeddedText.h"
+#include "foundation/EmbeddedText.h"
 
 #include <QFile>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "ExecutablePath.h"
+#include "foundation/ExecutablePath.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "FileIdentity.h"
+#include "foundation/FileIdentity.h"
 
 #include <QFile>
 

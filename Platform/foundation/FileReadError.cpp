@@ -1,4 +1,4 @@
-#include "FileReadError.h"
+#include "foundation/FileReadError.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "FileReader.h"
+#include "foundation/FileReader.h"
 
-#include "FileReadError.h"
-#include "Utf8.h"
+#include "foundation/FileReadError.h"
+#include "foundation/Utf8.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "FileWriteError.h"
+#include "foundation/FileWriteError.h"
 
 #include <QFileInfo>
 

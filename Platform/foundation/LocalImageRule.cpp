@@ -1,7 +1,7 @@
-#include "LocalImageRule.h"
+#include "foundation/LocalImageRule.h"
 
-#include "CorvaneError.h"
-#include "FileReader.h"
+#include "foundation/CorvaneError.h"
+#include "foundation/FileReader.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>

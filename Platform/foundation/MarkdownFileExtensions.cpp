@@ -1,4 +1,4 @@
-#include "MarkdownFileExtensions.h"
+#include "foundation/MarkdownFileExtensions.h"
 
 namespace Platform {
 

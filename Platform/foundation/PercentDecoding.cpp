@@ -1,6 +1,6 @@
-#include "PercentDecoding.h"
+#include "foundation/PercentDecoding.h"
 
-#include "Utf8.h"
+#include "foundation/Utf8.h"
 
 #include <QByteArray>
 

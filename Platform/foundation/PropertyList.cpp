@@ -1,7 +1,7 @@
-#include "PropertyList.h"
+#include "foundation/PropertyList.h"
 
-#include "CorvaneError.h"
-#include "FileReader.h"
+#include "foundation/CorvaneError.h"
+#include "foundation/FileReader.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,9 +1,9 @@
-#include "UserDefaults.h"
+#include "foundation/UserDefaults.h"
 
-#include "AtomicFileWriter.h"
-#include "FileReadError.h"
-#include "FileReader.h"
-#include "FileWriteError.h"
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/FileReadError.h"
+#include "foundation/FileReader.h"
+#include "foundation/FileWriteError.h"
 
 #include <QDateTime>
 #include <QDir>

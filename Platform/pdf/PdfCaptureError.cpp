@@ -1,4 +1,4 @@
-#include "PdfCaptureError.h"
+#include "pdf/PdfCaptureError.h"
 
 namespace Platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneError.h"
+#include "foundation/CorvaneError.h"
 
 namespace Platform {
 

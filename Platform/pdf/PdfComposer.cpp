@@ -1,7 +1,7 @@
-#include "PdfComposer.h"
+#include "pdf/PdfComposer.h"
 
-#include "PdfCaptureError.h"
-#include "PdfNumber.h"
+#include "pdf/PdfCaptureError.h"
+#include "pdf/PdfNumber.h"
 
 #include <QCryptographicHash>
 

@@ -1,6 +1,6 @@
-#include "PdfContentIndex.h"
+#include "pdf/PdfContentIndex.h"
 
-#include "PdfFontMetrics.h"
+#include "pdf/PdfFontMetrics.h"
 
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pl_String.hh>

@@ -1,4 +1,4 @@
-#include "PdfFontMetrics.h"
+#include "pdf/PdfFontMetrics.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "PdfOffscreenView.h"
+#include "pdf/PdfOffscreenView.h"
 
-#include "PageLoader.h"
-#include "PageProfile.h"
-#include "PdfRenderPage.h"
+#include "pdf/PdfRenderPage.h"
+#include "web/PageLoader.h"
+#include "web/PageProfile.h"
 
 #include <QCoreApplication>
 #include <QPointer>

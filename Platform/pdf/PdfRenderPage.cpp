@@ -1,4 +1,4 @@
-#include "PdfRenderPage.h"
+#include "pdf/PdfRenderPage.h"
 
 namespace Platform {
 

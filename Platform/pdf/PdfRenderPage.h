@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HardenedPage.h"
+#include "web/HardenedPage.h"
 
 namespace Platform {
 

@@ -1,8 +1,8 @@
-#include "PdfSliceCapture.h"
+#include "pdf/PdfSliceCapture.h"
 
-#include "PdfCaptureError.h"
-#include "PdfOffscreenView.h"
-#include "PdfSliceCutter.h"
+#include "pdf/PdfCaptureError.h"
+#include "pdf/PdfOffscreenView.h"
+#include "pdf/PdfSliceCutter.h"
 
 namespace Platform {
 

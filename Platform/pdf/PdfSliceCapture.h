@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TallPagePrint.h"
+#include "pdf/TallPagePrint.h"
 
 #include <QByteArray>
 #include <QCoroTask>

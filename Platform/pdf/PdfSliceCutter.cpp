@@ -1,8 +1,8 @@
-#include "PdfSliceCutter.h"
+#include "pdf/PdfSliceCutter.h"
 
-#include "PdfCaptureError.h"
-#include "PdfNumber.h"
-#include "PdfContentIndex.h"
+#include "pdf/PdfCaptureError.h"
+#include "pdf/PdfContentIndex.h"
+#include "pdf/PdfNumber.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PdfTallPage.h"
+#include "pdf/PdfTallPage.h"
 
 #include <QByteArray>
 

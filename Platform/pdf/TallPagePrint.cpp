@@ -1,9 +1,9 @@
-#include "TallPagePrint.h"
+#include "pdf/TallPagePrint.h"
 
-#include "EmbeddedText.h"
-#include "PdfCaptureError.h"
-#include "PageDom.h"
-#include "PdfOffscreenView.h"
+#include "foundation/EmbeddedText.h"
+#include "pdf/PdfCaptureError.h"
+#include "pdf/PdfOffscreenView.h"
+#include "web/PageDom.h"
 
 #include <QPageLayout>
 #include <QPageRanges>

@@ -1,4 +1,4 @@
-#include "HtmlAttributedImport.h"
+#include "richtext/HtmlAttributedImport.h"
 
 #include <QFontDatabase>
 #include <QHash>

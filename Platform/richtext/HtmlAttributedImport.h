@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AttributedText.h"
+#include "richtext/AttributedText.h"
 
 #include <QList>
 #include <QString>

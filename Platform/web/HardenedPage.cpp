@@ -1,8 +1,8 @@
-#include "HardenedPage.h"
+#include "web/HardenedPage.h"
 
-#include "LinkCaptureBridge.h"
-#include "PageLoader.h"
-#include "PageProfile.h"
+#include "web/LinkCaptureBridge.h"
+#include "web/PageLoader.h"
+#include "web/PageProfile.h"
 
 #include <QWebEngineSettings>
 

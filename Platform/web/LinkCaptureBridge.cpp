@@ -1,6 +1,6 @@
-#include "LinkCaptureBridge.h"
+#include "web/LinkCaptureBridge.h"
 
-#include "PageDom.h"
+#include "web/PageDom.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "PageContextMenu.h"
+#include "web/PageContextMenu.h"
 
-#include "HardenedPage.h"
-#include "PageLoader.h"
+#include "web/HardenedPage.h"
+#include "web/PageLoader.h"
 
 #include <QMenu>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "PageDom.h"
+#include "web/PageDom.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "PageLibraries.h"
+#include "web/PageLibraries.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
-#include "PageLoader.h"
+#include "web/PageLoader.h"
 
-#include "PageLibraries.h"
-#include "PageRequestInterceptor.h"
-#include "PageRewrite.h"
-#include "PageSchemeHandler.h"
+#include "web/PageLibraries.h"
+#include "web/PageRequestInterceptor.h"
+#include "web/PageRewrite.h"
+#include "web/PageSchemeHandler.h"
 
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>

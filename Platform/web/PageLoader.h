@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PageAppearance.h"
-#include "PageUrlMapping.h"
+#include "web/PageAppearance.h"
+#include "web/PageUrlMapping.h"
 
 #include <QObject>
 #include <QPointer>

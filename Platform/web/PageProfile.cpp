@@ -1,6 +1,6 @@
-#include "PageProfile.h"
+#include "web/PageProfile.h"
 
-#include "PageSchemeHandler.h"
+#include "web/PageSchemeHandler.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "PageRequestInterceptor.h"
+#include "web/PageRequestInterceptor.h"
 
-#include "PageUrlMapping.h"
+#include "web/PageUrlMapping.h"
 
 #include <QUrl>
 #include <QWebEngineProfile>

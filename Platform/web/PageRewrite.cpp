@@ -1,6 +1,6 @@
-#include "PageRewrite.h"
+#include "web/PageRewrite.h"
 
-#include "PageUrlMapping.h"
+#include "web/PageUrlMapping.h"
 
 #include <QRegularExpression>
 #include <QStringEncoder>

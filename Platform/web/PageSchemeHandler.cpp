@@ -1,6 +1,6 @@
-#include "PageSchemeHandler.h"
+#include "web/PageSchemeHandler.h"
 
-#include "PageUrlMapping.h"
+#include "web/PageUrlMapping.h"
 
 #include <QBuffer>
 #include <QDir>

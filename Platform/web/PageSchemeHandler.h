@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LocalImageRule.h"
+#include "foundation/LocalImageRule.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "PageUrlMapping.h"
+#include "web/PageUrlMapping.h"
 
 #include <QDir>
 

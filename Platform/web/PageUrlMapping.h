@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageTarget.h"
+#include "web/PageTarget.h"
 
 #include <QByteArray>
 #include <QString>

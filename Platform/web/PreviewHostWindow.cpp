@@ -1,4 +1,4 @@
-#include "PreviewHostWindow.h"
+#include "web/PreviewHostWindow.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PreviewingController.h"
+#include "web/PreviewingController.h"
 
 #include <QWidget>
 

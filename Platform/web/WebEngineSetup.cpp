@@ -1,6 +1,6 @@
-#include "WebEngineSetup.h"
+#include "web/WebEngineSetup.h"
 
-#include "PageUrlMapping.h"
+#include "web/PageUrlMapping.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "PreviewLinkPolicy.h"
 
-#include "PageUrlMapping.h"
+#include "web/PageUrlMapping.h"
 
 #include <gtest/gtest.h>
 

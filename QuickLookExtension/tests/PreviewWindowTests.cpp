@@ -1,11 +1,11 @@
-#include "PreviewHostWindow.h"
 #include "PreviewViewController.h"
+#include "web/PreviewHostWindow.h"
 
-#include "FakeClipboard.h"
-#include "FakeSystemBeep.h"
-#include "HardenedPage.h"
-#include "PageLoader.h"
 #include "WebTestSupport.h"
+#include "fakes/FakeClipboard.h"
+#include "fakes/FakeSystemBeep.h"
+#include "web/HardenedPage.h"
+#include "web/PageLoader.h"
 
 #include <QApplication>
 #include <QGuiApplication>

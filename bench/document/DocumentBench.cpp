@@ -1,15 +1,15 @@
 // The live preview against the bare engine loading the same page from a file, and the cost of
 // one keystroke in the editor with the live preview wired in.
 #include "BenchSupport.h"
-#include "EditorViewController.h"
-#include "HardenedPage.h"
-#include "PageLoader.h"
-#include "PageReadyMark.h"
 #include "CorvaneTypography.h"
 #include "MarkdownRenderer.h"
-#include "PreviewWebViewController.h"
-#include "SourceTextView.h"
-#include "WebEngineSetup.h"
+#include "PageReadyMark.h"
+#include "document/EditorViewController.h"
+#include "document/PreviewWebViewController.h"
+#include "document/SourceTextView.h"
+#include "web/HardenedPage.h"
+#include "web/PageLoader.h"
+#include "web/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QDir>

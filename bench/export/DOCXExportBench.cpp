@@ -2,9 +2,9 @@
 // for a document of about 15 KB and one of about 200 KB, in one run.
 
 #include "BenchSupport.h"
-#include "DOCXExporter.h"
 #include "MarkdownRenderer.h"
 #include "RenderCustomization.h"
+#include "export/DOCXExporter.h"
 
 #include <QApplication>
 #include <QCoroTask>

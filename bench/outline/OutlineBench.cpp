@@ -5,9 +5,9 @@
 //
 //   bench-outline [--runs N]
 #include "BenchSupport.h"
-#include "ReaderControls.h"
-#include "ReaderOutline.h"
-#include "ReaderOutlineModel.h"
+#include "document/ReaderControls.h"
+#include "document/ReaderOutline.h"
+#include "document/ReaderOutlineModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

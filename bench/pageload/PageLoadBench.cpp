@@ -3,13 +3,13 @@
 // a file, in one run, with the ratio of the two. Also the re-show of a small note in the same
 // view, which is what every live-preview render does.
 #include "BenchSupport.h"
-#include "HardenedPage.h"
 #include "MarkdownRenderer.h"
-#include "PageLoader.h"
-#include "PageProfile.h"
 #include "PageReadyMark.h"
-#include "PageRewrite.h"
-#include "WebEngineSetup.h"
+#include "web/HardenedPage.h"
+#include "web/PageLoader.h"
+#include "web/PageProfile.h"
+#include "web/PageRewrite.h"
+#include "web/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QDir>

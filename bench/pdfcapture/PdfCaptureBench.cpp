@@ -1,9 +1,9 @@
 // Cutting and composing a printed tall page: linear in the document's size.
-#include "PdfComposer.h"
-#include "PdfOffscreenView.h"
-#include "PdfSliceCutter.h"
-#include "TallPagePrint.h"
-#include "WebEngineSetup.h"
+#include "pdf/PdfComposer.h"
+#include "pdf/PdfOffscreenView.h"
+#include "pdf/PdfSliceCutter.h"
+#include "pdf/TallPagePrint.h"
+#include "web/WebEngineSetup.h"
 
 #include "BenchTask.h"
 

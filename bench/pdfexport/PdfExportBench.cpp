@@ -6,9 +6,9 @@
 #include "BenchSupport.h"
 #include "BenchTask.h"
 #include "HTMLTemplate.h"
-#include "PdfOffscreenView.h"
 #include "RenderCustomization.h"
-#include "WebEngineSetup.h"
+#include "pdf/PdfOffscreenView.h"
+#include "web/WebEngineSetup.h"
 
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "BenchTask.h"
 #include "HTMLTemplate.h"
 #include "RenderCustomization.h"
-#include "WebEngineSetup.h"
+#include "web/WebEngineSetup.h"
 
 
 #include <QApplication>

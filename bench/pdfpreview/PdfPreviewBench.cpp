@@ -4,15 +4,15 @@
 #include "BenchDocuments.h"
 #include "BenchSupport.h"
 #include "BenchTask.h"
-#include "CorvanePDFPreview.h"
-#include "FittingPDFView.h"
+#include "CorvanePDFPreview/CorvanePDFPreview.h"
+#include "CorvanePDFPreview/FittingPDFView.h"
+#include "CorvanePDFPreview/PDFDocumentArea.h"
+#include "CorvanePDFPreview/PDFPagesRailModel.h"
 #include "HTMLTemplate.h"
-#include "PDFDocumentArea.h"
-#include "PDFExporter.h"
-#include "PDFPagesRailModel.h"
 #include "RenderCustomization.h"
-#include "UserDefaults.h"
-#include "WebEngineSetup.h"
+#include "foundation/UserDefaults.h"
+#include "pdf/PDFExporter.h"
+#include "web/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QBuffer>

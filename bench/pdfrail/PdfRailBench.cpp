@@ -1,11 +1,11 @@
 // Memory and speed of the PDF preview's pages rail scrolled end to end over a 1,000-page
 // document: the rail as built (thumbnails held within their byte bound) side by side with the
 // same rail holding every thumbnail it painted (the bound lifted), at device pixel ratio 1 and 2.
-#include "CorvanePDFPreview.h"
-#include "PDFDocumentArea.h"
-#include "PDFPagesRailModel.h"
-#include "UserDefaults.h"
-#include "WebEngineSetup.h"
+#include "CorvanePDFPreview/CorvanePDFPreview.h"
+#include "CorvanePDFPreview/PDFDocumentArea.h"
+#include "CorvanePDFPreview/PDFPagesRailModel.h"
+#include "foundation/UserDefaults.h"
+#include "web/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QBuffer>

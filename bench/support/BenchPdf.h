@@ -2,8 +2,8 @@
 
 // Shared by the PDF benchmarks: the exporter's render on A4 with standard margins, its peer (the
 // engine's own print), and the page count of a PDF.
-#include "PDFExporter.h"
-#include "PdfOffscreenView.h"
+#include "pdf/PDFExporter.h"
+#include "pdf/PdfOffscreenView.h"
 
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>

@@ -4,7 +4,7 @@
 //   bench-workspace [--threads N] [--keep DIR]
 
 #include "NoteFolder.h"
-#include "WorkspaceIndex.h"
+#include "workspace/WorkspaceIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 //   bench-workspace-manager [--threads N] [--keep DIR] [--runs N]
 
 #include "NoteFolder.h"
-#include "UserDefaults.h"
-#include "WorkspaceIndex.h"
-#include "WorkspaceManager.h"
+#include "foundation/UserDefaults.h"
+#include "workspace/WorkspaceIndex.h"
+#include "workspace/WorkspaceManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,12 +3,12 @@
 // search of the same query, reporting what the window adds), and a whole drawing of the graph.
 //
 //   bench-workspace-window [--keep DIR] [--runs N]
-#include "KnowledgeWorkspaceView.h"
 #include "NoteFolder.h"
-#include "UserDefaults.h"
-#include "WorkspaceDocumentList.h"
-#include "WorkspaceGraphCanvas.h"
-#include "WorkspaceManager.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceView.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentList.h"
+#include "OfficialWorkspaceUI/WorkspaceGraphCanvas.h"
+#include "foundation/UserDefaults.h"
+#include "workspace/WorkspaceManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

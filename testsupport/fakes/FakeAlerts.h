@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Alerts.h"
+#include "desktop/Alerts.h"
 
 #include <QList>
 #include <QPointer>

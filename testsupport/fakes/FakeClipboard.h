@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clipboard.h"
+#include "desktop/Clipboard.h"
 
 #include <optional>
 

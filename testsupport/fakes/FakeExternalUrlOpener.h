@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExternalUrlOpener.h"
+#include "desktop/ExternalUrlOpener.h"
 
 #include <QList>
 

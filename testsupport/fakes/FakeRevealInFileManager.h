@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RevealInFileManager.h"
+#include "desktop/RevealInFileManager.h"
 
 #include <QList>
 

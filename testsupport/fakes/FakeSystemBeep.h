@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemBeep.h"
+#include "desktop/SystemBeep.h"
 
 namespace Platform {
 

@@ -1,10 +1,10 @@
 // The preview's state and render runs with a render closure the test ends by hand: the stored
 // default, superseded and cancelled runs, failures, retry, paging and zoom, and saving.
-#include "CorvanePDFPreviewModel.h"
+#include "CorvanePDFPreview/CorvanePDFPreviewModel.h"
 #include "PreviewFixtures.h"
 
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "foundation/UserDefaults.h"
 
 #include <QFile>
 #include <QFileInfo>

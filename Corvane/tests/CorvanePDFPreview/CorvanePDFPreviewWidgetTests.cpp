@@ -1,30 +1,30 @@
 // The preview widget on the offscreen platform: real PDFs from the exporter, paging, fit and
 // zoom, re-rendering on a changed preset, the failure view, Escape and Back, the wide and narrow
 // layouts, the save flow with its alert, the stored default, and the lazily rendered rail.
-#include "ApplicationPalette.h"
-#include "CorvanePDFPreview.h"
-#include "FittingPDFView.h"
-#include "PDFDocumentArea.h"
-#include "PDFDocumentView.h"
-#include "PDFExportDetailsPanel.h"
-#include "PDFOutlineButton.h"
-#include "PDFPagesRailModel.h"
-#include "PDFPrimaryButton.h"
-#include "PDFRoleLabel.h"
+#include "CorvanePDFPreview/CorvanePDFPreview.h"
+#include "CorvanePDFPreview/FittingPDFView.h"
+#include "CorvanePDFPreview/PDFDocumentArea.h"
+#include "CorvanePDFPreview/PDFDocumentView.h"
+#include "CorvanePDFPreview/PDFExportDetailsPanel.h"
+#include "CorvanePDFPreview/PDFOutlineButton.h"
+#include "CorvanePDFPreview/PDFPagesRailModel.h"
+#include "CorvanePDFPreview/PDFPrimaryButton.h"
 #include "PreviewFixtures.h"
-#include "ReaderWindowViewController.h"
-#include "TextButton.h"
+#include "appearance/ApplicationPalette.h"
+#include "appearance/PDFRoleLabel.h"
+#include "appearance/TextButton.h"
+#include "document/ReaderWindowViewController.h"
 
 #include "MarkdownRenderer.h"
-#include "PDFExporter.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
 #include "WidgetTestSupport.h"
-#include "CorvaneAppearance.h"
+#include "appearance/CorvaneAppearance.h"
+#include "foundation/UserDefaults.h"
+#include "pdf/PDFExporter.h"
 
-#include "FakeAlerts.h"
-#include "FakeFileDialogs.h"
-#include "FakeRevealInFileManager.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/FakeFileDialogs.h"
+#include "fakes/FakeRevealInFileManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>

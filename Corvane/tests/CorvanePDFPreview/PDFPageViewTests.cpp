@@ -1,12 +1,12 @@
 // The page view and its adapter on the offscreen platform: the fit rule and its thresholds, the
 // update rules for document, page, zoom and fit revision, deferred write-backs, and the drawing.
-#include "FittingPDFView.h"
-#include "PDFDocumentView.h"
+#include "CorvanePDFPreview/FittingPDFView.h"
+#include "CorvanePDFPreview/PDFDocumentView.h"
 #include "PreviewFixtures.h"
 
-#include "CorvaneAppearance.h"
 #include "TestSupport.h"
 #include "WidgetTestSupport.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QBuffer>
 #include <QKeyEvent>

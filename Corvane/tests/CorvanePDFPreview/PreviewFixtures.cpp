@@ -1,9 +1,9 @@
 #include "PreviewFixtures.h"
 
-#include "CorvaneError.h"
 #include "MarkdownRenderer.h"
-#include "PDFExporter.h"
 #include "TestSupport.h"
+#include "foundation/CorvaneError.h"
+#include "pdf/PDFExporter.h"
 
 #include <QBuffer>
 #include <QCoroSignal>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CancellationToken.h"
-#include "CorvanePDFPreviewModel.h"
+#include "CorvanePDFPreview/CorvanePDFPreviewModel.h"
 #include "PDFExportPreset.h"
+#include "foundation/CancellationToken.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,15 +1,15 @@
 #include "WorkspaceTestFixture.h"
 
-#include "ApplicationPalette.h"
-#include "PDFRoleLabel.h"
+#include "OfficialWorkspaceUI/WorkspaceCountCaption.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentList.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentListModel.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentPicker.h"
+#include "OfficialWorkspaceUI/WorkspaceGraphCanvas.h"
+#include "OfficialWorkspaceUI/WorkspaceSidebarRow.h"
 #include "PoolGate.h"
 #include "WidgetTestSupport.h"
-#include "WorkspaceCountCaption.h"
-#include "WorkspaceDocumentList.h"
-#include "WorkspaceDocumentListModel.h"
-#include "WorkspaceDocumentPicker.h"
-#include "WorkspaceGraphCanvas.h"
-#include "WorkspaceSidebarRow.h"
+#include "appearance/ApplicationPalette.h"
+#include "appearance/PDFRoleLabel.h"
 
 #include <gmock/gmock.h>
 

@@ -1,11 +1,11 @@
-#include "KnowledgeWorkspaceWindowController.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceWindowController.h"
 
-#include "CorvaneAppearance.h"
-#include "FakeSystemBeep.h"
-#include "OptionalFeatureServices.h"
+#include "OfficialWorkspaceUI/WorkspaceGraphCanvas.h"
 #include "WidgetTestSupport.h"
-#include "WorkspaceGraphCanvas.h"
 #include "WorkspaceTestFixture.h"
+#include "appearance/CorvaneAppearance.h"
+#include "bootstrap/OptionalFeatureServices.h"
+#include "fakes/FakeSystemBeep.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "WorkspaceGraphCanvas.h"
+#include "OfficialWorkspaceUI/WorkspaceGraphCanvas.h"
 
-#include "CorvaneAppearance.h"
 #include "TestSupport.h"
 #include "WidgetTestSupport.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "WorkspaceTestFixture.h"
 
+#include "OfficialWorkspaceUI/WorkspaceCountCaption.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentList.h"
+#include "OfficialWorkspaceUI/WorkspaceDocumentListModel.h"
 #include "WidgetTestSupport.h"
-#include "WorkspaceCountCaption.h"
-#include "WorkspaceDocumentList.h"
-#include "WorkspaceDocumentListModel.h"
 
 #include <QAbstractButton>
 

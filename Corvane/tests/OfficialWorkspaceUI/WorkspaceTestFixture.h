@@ -1,13 +1,13 @@
 #pragma once
 
-#include "FakeAlerts.h"
-#include "FakeBookmark.h"
-#include "FakeFileDialogs.h"
-#include "FakeRevealInFileManager.h"
-#include "KnowledgeWorkspaceView.h"
+#include "OfficialWorkspaceUI/KnowledgeWorkspaceView.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
-#include "WorkspaceManager.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/FakeBookmark.h"
+#include "fakes/FakeFileDialogs.h"
+#include "fakes/FakeRevealInFileManager.h"
+#include "foundation/UserDefaults.h"
+#include "workspace/WorkspaceManager.h"
 
 #include <gtest/gtest.h>
 

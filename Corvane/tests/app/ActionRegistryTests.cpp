@@ -1,5 +1,5 @@
-#include "ActionRegistry.h"
 #include "TestSupport.h"
+#include "app/ActionRegistry.h"
 
 #include <QAction>
 #include <QMenu>

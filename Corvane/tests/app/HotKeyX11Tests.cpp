@@ -1,9 +1,9 @@
 // The scratchpad's key end to end on a real X server of the program's own (Qt on xcb): the key
 // pressed with xdotool reaches the manager's callback.
-#include "ScratchpadHotKeyManager.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
-#include "X11HotKeyBackend.h"
+#include "app/ScratchpadHotKeyManager.h"
+#include "desktop/X11HotKeyBackend.h"
+#include "foundation/UserDefaults.h"
 
 #include <QGuiApplication>
 #include <QWidget>

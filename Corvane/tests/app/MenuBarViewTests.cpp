@@ -1,13 +1,13 @@
-#include "ActionRegistry.h"
-#include "FakeAlerts.h"
-#include "FakeExternalUrlOpener.h"
-#include "MarkdownPreviewWindowController.h"
-#include "MenuBarView.h"
-#include "ShellActions.h"
 #include "TestSupport.h"
-#include "UpdaterController.h"
-#include "UserDefaults.h"
 #include "WidgetTestSupport.h"
+#include "app/ActionRegistry.h"
+#include "app/MenuBarView.h"
+#include "app/ShellActions.h"
+#include "app/UpdaterController.h"
+#include "document/MarkdownPreviewWindowController.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/FakeExternalUrlOpener.h"
+#include "foundation/UserDefaults.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 #include "DBusTestSupport.h"
-#include "HotKeyStatusRow.h"
-#include "PortalHotKeyBackend.h"
-#include "ScratchpadHotKeyManager.h"
-#include "ScratchpadHotKeyOption.h"
-#include "ScratchpadSettingsView.h"
-#include "SpacedText.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "app/ScratchpadHotKeyManager.h"
+#include "appearance/SpacedText.h"
+#include "desktop/PortalHotKeyBackend.h"
+#include "foundation/UserDefaults.h"
+#include "settings/HotKeyStatusRow.h"
+#include "settings/ScratchpadHotKeyOption.h"
+#include "settings/ScratchpadSettingsView.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,9 +1,9 @@
-#include "FakeGlobalHotKeyBackend.h"
-#include "GlobalHotKeyBackend.h"
-#include "ScratchpadHotKeyManager.h"
-#include "ScratchpadHotKeyOption.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "app/ScratchpadHotKeyManager.h"
+#include "desktop/GlobalHotKeyBackend.h"
+#include "fakes/FakeGlobalHotKeyBackend.h"
+#include "foundation/UserDefaults.h"
+#include "settings/ScratchpadHotKeyOption.h"
 
 #include <QCoreApplication>
 #include <QKeySequence>

@@ -1,9 +1,9 @@
-#include "Alerts.h"
-#include "FakeAlerts.h"
-#include "FakeExternalUrlOpener.h"
 #include "HiddenNames.h"
 #include "TestSupport.h"
-#include "UpdaterController.h"
+#include "app/UpdaterController.h"
+#include "desktop/Alerts.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/FakeExternalUrlOpener.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

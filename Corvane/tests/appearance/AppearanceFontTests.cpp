@@ -1,6 +1,6 @@
-#include "CorvaneAppearance.h"
 #include "CorvaneTypography.h"
 #include "TestSupport.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QFile>
 #include <QFontDatabase>

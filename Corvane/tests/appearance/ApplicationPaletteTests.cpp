@@ -1,11 +1,11 @@
 // Qt's own widgets under the application palette: they show the appearance's grounds and inks,
 // light and dark, and follow a switch while running.
-#include "Alerts.h"
-#include "ApplicationPalette.h"
-#include "CorvaneAppearance.h"
-#include "SystemAppearance.h"
 #include "TestSupport.h"
 #include "WidgetTestSupport.h"
+#include "app/SystemAppearance.h"
+#include "appearance/ApplicationPalette.h"
+#include "appearance/CorvaneAppearance.h"
+#include "desktop/Alerts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "CorvaneAppearance.h"
-#include "SystemAppearance.h"
 #include "TestSupport.h"
 #include "WidgetTestSupport.h"
+#include "app/SystemAppearance.h"
+#include "appearance/CorvaneAppearance.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -156,7 +156,7 @@ TEST_F(CorvaneAppearanceTest, BoundBackgroundFollowsTheAppearance) {
 
 } // namespace
 
-#include "SpacedText.h"
+#include "appearance/SpacedText.h"
 
 #include <QAccessible>
 

@@ -1,7 +1,7 @@
-#include "CorvaneAppearance.h"
-#include "SystemImage.h"
 #include "TestSupport.h"
 #include "WidgetTestSupport.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/SystemImage.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "DocumentModel.h"
-#include "FakeAlerts.h"
-#include "FakeBookmark.h"
-#include "FakeFileDialogs.h"
-#include "RecentMarkdownStore.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "document/DocumentModel.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/FakeBookmark.h"
+#include "fakes/FakeFileDialogs.h"
+#include "foundation/UserDefaults.h"
+#include "recents/RecentMarkdownStore.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "DocumentText.h"
-#include "FileReadError.h"
 #include "TestSupport.h"
+#include "document/DocumentText.h"
+#include "foundation/FileReadError.h"
 
 using Platform::FileReadError;
 

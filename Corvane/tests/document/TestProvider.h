@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneError.h"
 #include "RenderCustomizationProviding.h"
+#include "foundation/CorvaneError.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "Bookmark.h"
-#include "RecentMarkdownStore.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "foundation/Bookmark.h"
+#include "foundation/UserDefaults.h"
+#include "recents/RecentMarkdownStore.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,17 +1,17 @@
-#include "AboutView.h"
-#include "CorvaneAppearance.h"
-#include "CorvaneWelcomeNavigation.h"
-#include "FakeExternalUrlOpener.h"
-#include "HotKeyStatusRow.h"
-#include "PreviewSettingsView.h"
-#include "SettingsButton.h"
-#include "SettingsWindow.h"
-#include "SwitchToggle.h"
 #include "TestSupport.h"
-#include "TextButton.h"
-#include "UserDefaults.h"
-#include "WelcomeWindow.h"
 #include "WidgetTestSupport.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/TextButton.h"
+#include "fakes/FakeExternalUrlOpener.h"
+#include "foundation/UserDefaults.h"
+#include "settings/AboutView.h"
+#include "settings/HotKeyStatusRow.h"
+#include "settings/PreviewSettingsView.h"
+#include "settings/SettingsButton.h"
+#include "settings/SettingsWindow.h"
+#include "settings/SwitchToggle.h"
+#include "welcome/CorvaneWelcomeNavigation.h"
+#include "welcome/WelcomeWindow.h"
 
 #include <QLabel>
 
@@ -202,9 +202,9 @@ TEST(HotKeyStatusRowTest, StatusFromSwitchAndStoredValue) {
 
 } // namespace
 
-#include "HotKeyStatusRow.h"
-#include "ScratchpadSettingsView.h"
-#include "SpacedText.h"
+#include "appearance/SpacedText.h"
+#include "settings/HotKeyStatusRow.h"
+#include "settings/ScratchpadSettingsView.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
-#include "ApplicationPalette.h"
-#include "CorvaneAppearance.h"
-#include "SettingsPane.h"
-#include "SettingsWindow.h"
-#include "SidebarRow.h"
-#include "SpacedText.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
 #include "WidgetTestSupport.h"
+#include "appearance/ApplicationPalette.h"
+#include "appearance/CorvaneAppearance.h"
+#include "appearance/SpacedText.h"
+#include "foundation/UserDefaults.h"
+#include "settings/SettingsPane.h"
+#include "settings/SettingsWindow.h"
+#include "settings/SidebarRow.h"
 
 #include <QAccessible>
 #include <QScrollArea>

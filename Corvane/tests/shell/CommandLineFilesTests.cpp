@@ -1,4 +1,4 @@
-#include "CommandLineFiles.h"
+#include "app/CommandLineFiles.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "NubrellApp.h"
+#include "app/NubrellApp.h"
 
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "foundation/UserDefaults.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "NubrellApp.h"
+#include "app/NubrellApp.h"
 
-#include "FakeGlobalHotKeyBackend.h"
-#include "MarkdownPreviewWindowController.h"
 #include "NubrellExtensionRegistry.h"
-#include "OptionalFeatureServices.h"
-#include "WorkspaceManager.h"
-#include "OfficialOptionalFeaturesSettingsView.h"
-#include "PreviewSettingsView.h"
-#include "ScratchpadHotKeyManager.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "app/ScratchpadHotKeyManager.h"
+#include "bootstrap/OptionalFeatureServices.h"
+#include "document/MarkdownPreviewWindowController.h"
+#include "fakes/FakeGlobalHotKeyBackend.h"
+#include "foundation/UserDefaults.h"
+#include "settings/PreviewSettingsView.h"
+#include "themesettings/OfficialOptionalFeaturesSettingsView.h"
+#include "workspace/WorkspaceManager.h"
 
 #include <memory>
 

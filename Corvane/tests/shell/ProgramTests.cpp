@@ -1,9 +1,9 @@
 #include "DBusTestSupport.h"
 #include "HiddenNames.h"
-#include "SingleInstance.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
 #include "WidgetTestSupport.h"
+#include "app/SingleInstance.h"
+#include "foundation/UserDefaults.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>

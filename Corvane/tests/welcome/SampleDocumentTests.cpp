@@ -1,6 +1,6 @@
-#include "CorvaneError.h"
-#include "SampleDocument.h"
 #include "TestSupport.h"
+#include "foundation/CorvaneError.h"
+#include "welcome/SampleDocument.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "CorvaneAppearance.h"
-#include "DemoPanel.h"
-#include "HelpPanel.h"
 #include "TestSupport.h"
 #include "WidgetTestSupport.h"
+#include "appearance/CorvaneAppearance.h"
+#include "welcome/DemoPanel.h"
+#include "welcome/HelpPanel.h"
 
 #include <QAccessible>
 

@@ -1,13 +1,13 @@
-#include "ApplicationPalette.h"
-#include "CorvaneWelcomeNavigation.h"
-#include "FakeAlerts.h"
-#include "FakeExternalUrlOpener.h"
-#include "FakeRevealInFileManager.h"
-#include "SampleDocument.h"
-#include "SpacedText.h"
 #include "TestSupport.h"
-#include "WelcomeWindow.h"
 #include "WidgetTestSupport.h"
+#include "appearance/ApplicationPalette.h"
+#include "appearance/SpacedText.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/FakeExternalUrlOpener.h"
+#include "fakes/FakeRevealInFileManager.h"
+#include "welcome/CorvaneWelcomeNavigation.h"
+#include "welcome/SampleDocument.h"
+#include "welcome/WelcomeWindow.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

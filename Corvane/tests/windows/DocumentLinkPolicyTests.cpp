@@ -1,7 +1,7 @@
-#include "DocumentLinkPolicy.h"
+#include "document/DocumentLinkPolicy.h"
 
-#include "PageUrlMapping.h"
 #include "TestSupport.h"
+#include "web/PageUrlMapping.h"
 
 namespace {
 

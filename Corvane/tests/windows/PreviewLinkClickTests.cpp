@@ -1,9 +1,9 @@
 #include "WindowsFixture.h"
 
-#include "EditorViewController.h"
-#include "HardenedPage.h"
-#include "PreviewWebViewController.h"
 #include "WebTestSupport.h"
+#include "document/EditorViewController.h"
+#include "document/PreviewWebViewController.h"
+#include "web/HardenedPage.h"
 
 #include <QTest>
 #include <QWebEngineView>

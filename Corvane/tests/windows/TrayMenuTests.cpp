@@ -1,12 +1,12 @@
 #include "WindowsFixture.h"
 
-#include "ActionRegistry.h"
-#include "CorvaneWelcomeNavigation.h"
-#include "DocumentCommands.h"
-#include "FakeRevealInFileManager.h"
-#include "MenuBarView.h"
-#include "ShellActions.h"
-#include "WelcomeWindow.h"
+#include "app/ActionRegistry.h"
+#include "app/DocumentCommands.h"
+#include "app/MenuBarView.h"
+#include "app/ShellActions.h"
+#include "fakes/FakeRevealInFileManager.h"
+#include "welcome/CorvaneWelcomeNavigation.h"
+#include "welcome/WelcomeWindow.h"
 
 #include <QAction>
 #include <QApplication>

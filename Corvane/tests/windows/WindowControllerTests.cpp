@@ -1,20 +1,20 @@
 #include "WindowsFixture.h"
 
-#include "CorvaneAppearance.h"
-#include "WidgetTestSupport.h"
 #include "WebTestSupport.h"
-#include "PreviewWebViewController.h"
-#include "HardenedPage.h"
+#include "WidgetTestSupport.h"
+#include "appearance/CorvaneAppearance.h"
+#include "document/PreviewWebViewController.h"
+#include "web/HardenedPage.h"
 
-#include "DocumentModel.h"
-#include "EditorViewController.h"
 #include "DBusTestSupport.h"
-#include "LogoutInhibitor.h"
 #include "StandInInhibitPortal.h"
-#include "ReaderControls.h"
-#include "ReaderWindowViewController.h"
-#include "SourceTextView.h"
-#include "TitleFlasher.h"
+#include "desktop/LogoutInhibitor.h"
+#include "document/DocumentModel.h"
+#include "document/EditorViewController.h"
+#include "document/ReaderControls.h"
+#include "document/ReaderWindowViewController.h"
+#include "document/SourceTextView.h"
+#include "document/TitleFlasher.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -573,8 +573,8 @@ TEST_F(WindowControllerTest, ADocumentWindowLooksRightInBothAppearances) {
 } // namespace
 
 #include "DBusTestSupport.h"
-#include "NubrellAppDelegate.h"
-#include "SingleInstance.h"
+#include "app/NubrellAppDelegate.h"
+#include "app/SingleInstance.h"
 
 #include <QDBusPendingCall>
 #include <QSignalSpy>

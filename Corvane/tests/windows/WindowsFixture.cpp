@@ -1,11 +1,11 @@
 #include "WindowsFixture.h"
 
-#include "EditorViewController.h"
-#include "HardenedPage.h"
 #include "NubrellExtensionRegistry.h"
-#include "PreviewWebViewController.h"
-#include "ReaderWindowViewController.h"
 #include "WebTestSupport.h"
+#include "document/EditorViewController.h"
+#include "document/PreviewWebViewController.h"
+#include "document/ReaderWindowViewController.h"
+#include "web/HardenedPage.h"
 
 #include <QCoreApplication>
 

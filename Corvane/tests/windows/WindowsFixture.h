@@ -1,16 +1,16 @@
 #pragma once
 
-#include "DocumentWindow.h"
-#include "FakeAlerts.h"
-#include "FakeBookmark.h"
-#include "FakeClipboard.h"
-#include "FakeExternalUrlOpener.h"
-#include "FakeFileDialogs.h"
-#include "FakeSystemBeep.h"
-#include "MarkdownPreviewWindowController.h"
-#include "RecentMarkdownStore.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "document/DocumentWindow.h"
+#include "document/MarkdownPreviewWindowController.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/FakeBookmark.h"
+#include "fakes/FakeClipboard.h"
+#include "fakes/FakeExternalUrlOpener.h"
+#include "fakes/FakeFileDialogs.h"
+#include "fakes/FakeSystemBeep.h"
+#include "foundation/UserDefaults.h"
+#include "recents/RecentMarkdownStore.h"
 
 #include <memory>
 

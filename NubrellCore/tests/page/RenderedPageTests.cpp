@@ -1,10 +1,10 @@
 #include "CoreResourceBundle.h"
-#include "HardenedPage.h"
-#include "PageLoader.h"
-#include "PageProfile.h"
 #include "CorvaneTypography.h"
 #include "MarkdownRenderer.h"
 #include "TestSupport.h"
+#include "web/HardenedPage.h"
+#include "web/PageLoader.h"
+#include "web/PageProfile.h"
 
 #include <QColor>
 #include <QDir>

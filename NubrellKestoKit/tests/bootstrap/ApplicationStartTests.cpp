@@ -1,8 +1,8 @@
-#include "Bundle.h"
 #include "NubrellExtensionLoader.h"
 #include "NubrellExtensionRegistry.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "foundation/Bundle.h"
+#include "foundation/UserDefaults.h"
 
 #include <QFileInfo>
 

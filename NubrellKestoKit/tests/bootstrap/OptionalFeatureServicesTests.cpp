@@ -1,13 +1,13 @@
-#include "Bookmark.h"
 #include "NubrellClassRegistry.h"
 #include "NubrellExtensionRegistry.h"
-#include "OfficialFeatureBootstrap.h"
-#include "OptionalCustomizationError.h"
-#include "OptionalFeatureServices.h"
-#include "PDFExporter.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
-#include "WorkspaceManager.h"
+#include "bootstrap/OfficialFeatureBootstrap.h"
+#include "bootstrap/OptionalCustomizationError.h"
+#include "bootstrap/OptionalFeatureServices.h"
+#include "foundation/Bookmark.h"
+#include "foundation/UserDefaults.h"
+#include "pdf/PDFExporter.h"
+#include "workspace/WorkspaceManager.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
-#include "DOCXExportError.h"
-#include "DOCXExporter.h"
-#include "FileWriteError.h"
 #include "MarkdownRenderer.h"
 #include "RenderCustomization.h"
 #include "TestSupport.h"
+#include "export/DOCXExportError.h"
+#include "export/DOCXExporter.h"
+#include "foundation/FileWriteError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "AtomicFileWriter.h"
-#include "CorvaneError.h"
-#include "DOCXExporter.h"
-#include "HTMLExporter.h"
 #include "HTMLTemplate.h"
-#include "PDFExporter.h"
 #include "RenderCustomization.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "export/DOCXExporter.h"
+#include "export/HTMLExporter.h"
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/CorvaneError.h"
+#include "foundation/UserDefaults.h"
+#include "pdf/PDFExporter.h"
 
 #include <QDir>
 #include <QFile>

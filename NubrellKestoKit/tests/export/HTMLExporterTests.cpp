@@ -1,10 +1,10 @@
-#include "ExportError.h"
-#include "HTMLExporter.h"
 #include "HTMLTemplate.h"
 #include "MarkdownRenderer.h"
 #include "RenderCustomization.h"
 #include "TestSupport.h"
 #include "WebTestSupport.h"
+#include "export/ExportError.h"
+#include "export/HTMLExporter.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "DOCXPackage.h"
-#include "OOXMLEscaping.h"
 #include "TestSupport.h"
-#include "WordDocumentBuilder.h"
+#include "export/DOCXPackage.h"
+#include "export/OOXMLEscaping.h"
+#include "export/WordDocumentBuilder.h"
 
 using Platform::AttributedLink;
 using Platform::AttributedParagraph;

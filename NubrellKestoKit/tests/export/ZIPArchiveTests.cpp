@@ -1,6 +1,6 @@
-#include "DOCXExportError.h"
 #include "TestSupport.h"
-#include "ZIPArchive.h"
+#include "export/DOCXExportError.h"
+#include "export/ZIPArchive.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "FakePdfWebPage.h"
 
-#include "PDFRenderSession.h"
+#include "pdf/PDFRenderSession.h"
 
 #include <QTimer>
 

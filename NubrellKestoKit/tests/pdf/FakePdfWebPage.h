@@ -1,13 +1,13 @@
 #pragma once
 
-#include "IPdfWebPage.h"
+#include "pdf/IPdfWebPage.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
-#include "OneShotCompletion.h"
+#include "foundation/OneShotCompletion.h"
 
 #include <functional>
 #include <variant>

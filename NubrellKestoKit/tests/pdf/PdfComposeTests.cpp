@@ -1,8 +1,8 @@
 #include "PdfFixtures.h"
 
-#include "PDFExportError.h"
-#include "PDFPageLayout.h"
 #include "PdfReadBack.h"
+#include "pdf/PDFExportError.h"
+#include "pdf/PDFPageLayout.h"
 
 #include <QImage>
 

@@ -1,10 +1,10 @@
 #include "FakePdfWebPage.h"
 #include "PdfFixtures.h"
 
-#include "CancellationError.h"
-#include "PDFExportError.h"
-#include "PDFExporter.h"
 #include "TestSupport.h"
+#include "foundation/CancellationError.h"
+#include "pdf/PDFExportError.h"
+#include "pdf/PDFExporter.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,12 +4,12 @@
 #include "PdfReadBack.h"
 
 #include "CorvaneTypography.h"
-#include "KestoThemeIdentifier.h"
 #include "MarkdownRenderer.h"
-#include "PDFExporter.h"
 #include "RenderContext.h"
 #include "TestSupport.h"
-#include "ThemeCustomizationProvider.h"
+#include "pdf/PDFExporter.h"
+#include "themes/KestoThemeIdentifier.h"
+#include "themes/ThemeCustomizationProvider.h"
 
 #include <QImage>
 

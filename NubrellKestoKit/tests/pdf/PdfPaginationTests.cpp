@@ -1,5 +1,5 @@
-#include "PDFExporter.h"
-#include "PDFPageLayout.h"
+#include "pdf/PDFExporter.h"
+#include "pdf/PDFPageLayout.h"
 
 #include <gtest/gtest.h>
 

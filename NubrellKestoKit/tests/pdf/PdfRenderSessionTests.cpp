@@ -1,11 +1,11 @@
 #include "FakePdfWebPage.h"
 
-#include "CancellationError.h"
 #include "DecodingError.h"
-#include "PDFExportError.h"
-#include "PDFPageLayout.h"
-#include "PDFRenderSession.h"
 #include "WebTestSupport.h"
+#include "foundation/CancellationError.h"
+#include "pdf/PDFExportError.h"
+#include "pdf/PDFPageLayout.h"
+#include "pdf/PDFRenderSession.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,13 +4,13 @@
 #include "PdfReadBack.h"
 
 #include "HTMLTemplate.h"
-#include "PDFExportError.h"
-#include "PDFExporter.h"
-#include "PDFPageLayout.h"
 #include "RenderCustomization.h"
 #include "TestSupport.h"
-#include "PdfOffscreenView.h"
-#include "WebEnginePdfPage.h"
+#include "pdf/PDFExportError.h"
+#include "pdf/PDFExporter.h"
+#include "pdf/PDFPageLayout.h"
+#include "pdf/PdfOffscreenView.h"
+#include "pdf/WebEnginePdfPage.h"
 
 #include <QFile>
 #include <QImage>

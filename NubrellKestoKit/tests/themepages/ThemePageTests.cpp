@@ -1,12 +1,12 @@
 #include "CorvaneTypography.h"
-#include "HardenedPage.h"
-#include "KestoThemeIdentifier.h"
 #include "MarkdownRenderer.h"
-#include "PageLoader.h"
-#include "PageProfile.h"
 #include "TestSupport.h"
-#include "ThemeCustomizationProvider.h"
 #include "WebTestSupport.h"
+#include "themes/KestoThemeIdentifier.h"
+#include "themes/ThemeCustomizationProvider.h"
+#include "web/HardenedPage.h"
+#include "web/PageLoader.h"
+#include "web/PageProfile.h"
 
 #include <QDir>
 #include <QFile>

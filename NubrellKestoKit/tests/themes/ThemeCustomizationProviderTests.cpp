@@ -1,9 +1,9 @@
-#include "FileReadError.h"
 #include "KestoResourceBundle.h"
-#include "KestoThemeIdentifier.h"
 #include "TestSupport.h"
-#include "ThemeCustomizationProvider.h"
-#include "ThemeError.h"
+#include "foundation/FileReadError.h"
+#include "themes/KestoThemeIdentifier.h"
+#include "themes/ThemeCustomizationProvider.h"
+#include "themes/ThemeError.h"
 
 #include <QFile>
 

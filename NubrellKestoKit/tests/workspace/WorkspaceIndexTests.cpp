@@ -1,8 +1,8 @@
-#include "CancellationError.h"
 #include "TestSupport.h"
-#include "WorkspaceCollation.h"
-#include "WorkspaceIndex.h"
-#include "WorkspaceIndexError.h"
+#include "foundation/CancellationError.h"
+#include "workspace/WorkspaceCollation.h"
+#include "workspace/WorkspaceIndex.h"
+#include "workspace/WorkspaceIndexError.h"
 
 #include <QFile>
 #include <QFileInfo>

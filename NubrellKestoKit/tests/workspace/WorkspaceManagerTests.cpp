@@ -1,11 +1,11 @@
-#include "CancellationError.h"
-#include "FakeBookmark.h"
 #include "PoolGate.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
-#include "WorkspaceIndexError.h"
-#include "WorkspaceManager.h"
-#include "WorkspaceWatcher.h"
+#include "fakes/FakeBookmark.h"
+#include "foundation/CancellationError.h"
+#include "foundation/UserDefaults.h"
+#include "workspace/WorkspaceIndexError.h"
+#include "workspace/WorkspaceManager.h"
+#include "workspace/WorkspaceWatcher.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "TestSupport.h"
-#include "WorkspacePatterns.h"
+#include "workspace/WorkspacePatterns.h"
 
 #include <QRegularExpression>
 

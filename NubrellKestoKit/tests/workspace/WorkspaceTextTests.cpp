@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "SearchQuery.h"
 #include "TestSupport.h"
-#include "WorkspaceLinks.h"
-#include "WorkspaceText.h"
+#include "workspace/SearchQuery.h"
+#include "workspace/WorkspaceLinks.h"
+#include "workspace/WorkspaceText.h"
 
 #include <random>
 

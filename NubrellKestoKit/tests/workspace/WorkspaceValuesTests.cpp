@@ -1,8 +1,8 @@
-#include "KnowledgeWorkspaceProviding.h"
-#include "OptionalCustomizationChoice.h"
 #include "TestSupport.h"
 #include "TestSupport.h"
-#include "WorkspaceIndexError.h"
+#include "themes/OptionalCustomizationChoice.h"
+#include "workspace/KnowledgeWorkspaceProviding.h"
+#include "workspace/WorkspaceIndexError.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "WorkspaceIndex.h"
-#include "WorkspaceWatcher.h"
+#include "workspace/WorkspaceIndex.h"
+#include "workspace/WorkspaceWatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "DBusTestSupport.h"
-#include "SystemAppearance.h"
 #include "TestSupport.h"
+#include "app/SystemAppearance.h"
 
 #include <QApplication>
 #include <QDBusContext>

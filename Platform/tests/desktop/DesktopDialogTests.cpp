@@ -1,10 +1,10 @@
-#include "Alerts.h"
-#include "Clipboard.h"
-#include "FileDialogs.h"
 #include "HiddenNames.h"
 #include "TestSupport.h"
-#include "WindowActivation.h"
 #include "WidgetTestSupport.h"
+#include "desktop/Alerts.h"
+#include "desktop/Clipboard.h"
+#include "desktop/FileDialogs.h"
+#include "desktop/WindowActivation.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "DBusTestSupport.h"
-#include "LogoutInhibitor.h"
 #include "StandInInhibitPortal.h"
 #include "TestSupport.h"
+#include "desktop/LogoutInhibitor.h"
 
 
 namespace {

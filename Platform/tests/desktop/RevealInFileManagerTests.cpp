@@ -1,7 +1,7 @@
 #include "DBusTestSupport.h"
-#include "FakeExternalUrlOpener.h"
-#include "RevealInFileManager.h"
 #include "TestSupport.h"
+#include "desktop/RevealInFileManager.h"
+#include "fakes/FakeExternalUrlOpener.h"
 
 #include <QDBusContext>
 #include <QMutex>

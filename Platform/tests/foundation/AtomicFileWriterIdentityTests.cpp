@@ -1,6 +1,6 @@
-#include "AtomicFileWriter.h"
-#include "CorvaneError.h"
 #include "TestSupport.h"
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/CorvaneError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "AtomicFileWriter.h"
 #include "TestSupport.h"
+#include "foundation/AtomicFileWriter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "Bookmark.h"
 #include "TestSupport.h"
+#include "foundation/Bookmark.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "Bundle.h"
 #include "TestSupport.h"
+#include "foundation/Bundle.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "FileReadError.h"
-#include "FileReader.h"
 #include "TestSupport.h"
+#include "foundation/FileReadError.h"
+#include "foundation/FileReader.h"
 
 #include <QFile>
 

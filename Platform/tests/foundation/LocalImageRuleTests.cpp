@@ -1,5 +1,5 @@
-#include "LocalImageRule.h"
 #include "TestSupport.h"
+#include "foundation/LocalImageRule.h"
 
 #include <QDir>
 #include <QFile>

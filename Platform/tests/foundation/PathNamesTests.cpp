@@ -1,4 +1,4 @@
-#include "PathNames.h"
+#include "foundation/PathNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "PercentDecoding.h"
 #include "TestSupport.h"
+#include "foundation/PercentDecoding.h"
 
 namespace {
 

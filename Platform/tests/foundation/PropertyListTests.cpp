@@ -1,5 +1,5 @@
-#include "PropertyList.h"
 #include "TestSupport.h"
+#include "foundation/PropertyList.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "foundation/UserDefaults.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "PdfCaptureError.h"
-#include "PdfComposer.h"
 #include "PdfTestSupport.h"
+#include "pdf/PdfCaptureError.h"
+#include "pdf/PdfComposer.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>

@@ -1,6 +1,6 @@
-#include "PdfOffscreenView.h"
-#include "PdfRenderPage.h"
 #include "PdfTestSupport.h"
+#include "pdf/PdfOffscreenView.h"
+#include "pdf/PdfRenderPage.h"
 
 #include <QWebEngineView>
 

@@ -1,9 +1,9 @@
-#include "PdfCaptureError.h"
-#include "PdfComposer.h"
-#include "PdfOffscreenView.h"
-#include "PdfSliceCutter.h"
 #include "PdfTestSupport.h"
-#include "TallPagePrint.h"
+#include "pdf/PdfCaptureError.h"
+#include "pdf/PdfComposer.h"
+#include "pdf/PdfOffscreenView.h"
+#include "pdf/PdfSliceCutter.h"
+#include "pdf/TallPagePrint.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>

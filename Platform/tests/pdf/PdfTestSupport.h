@@ -3,9 +3,9 @@
 // Helpers of the PDF capture tests: fixture pages in a real off-screen view and their word boxes
 // on screen; reading printed PDFs back comes from the shared test support.
 
-#include "PdfOffscreenView.h"
 #include "PdfReadBack.h"
 #include "TestSupport.h"
+#include "pdf/PdfOffscreenView.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
-#include "PdfCaptureError.h"
-#include "PdfOffscreenView.h"
 #include "PdfTestSupport.h"
-#include "TallPagePrint.h"
+#include "pdf/PdfCaptureError.h"
+#include "pdf/PdfOffscreenView.h"
+#include "pdf/TallPagePrint.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>

@@ -1,5 +1,5 @@
-#include "HtmlAttributedImport.h"
 #include "TestSupport.h"
+#include "richtext/HtmlAttributedImport.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "HardenedPage.h"
-#include "LinkCaptureBridge.h"
-#include "PageLoader.h"
+#include "web/HardenedPage.h"
+#include "web/LinkCaptureBridge.h"
+#include "web/PageLoader.h"
 
 #include "HTMLTemplate.h"
 #include "RenderCustomization.h"

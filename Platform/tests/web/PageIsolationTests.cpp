@@ -1,8 +1,8 @@
-#include "HardenedPage.h"
-#include "PageLoader.h"
-#include "PageProfile.h"
-#include "PdfOffscreenView.h"
-#include "PdfRenderPage.h"
+#include "pdf/PdfOffscreenView.h"
+#include "pdf/PdfRenderPage.h"
+#include "web/HardenedPage.h"
+#include "web/PageLoader.h"
+#include "web/PageProfile.h"
 
 #include "WebTestSupport.h"
 

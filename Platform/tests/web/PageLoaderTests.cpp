@@ -1,7 +1,7 @@
-#include "HardenedPage.h"
-#include "LocalImageRule.h"
-#include "PageLoader.h"
-#include "PageProfile.h"
+#include "foundation/LocalImageRule.h"
+#include "web/HardenedPage.h"
+#include "web/PageLoader.h"
+#include "web/PageProfile.h"
 
 #include "HTMLTemplate.h"
 #include "RenderCustomization.h"

@@ -1,4 +1,4 @@
-#include "PageRewrite.h"
+#include "web/PageRewrite.h"
 
 #include "HTMLTemplate.h"
 
