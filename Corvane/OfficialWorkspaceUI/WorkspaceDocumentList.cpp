@@ -5,6 +5,7 @@
 #include "appearance/CorvaneAppearance.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 
 WorkspaceDocumentList::WorkspaceDocumentList(QWidget *parent)
@@ -32,6 +33,18 @@ WorkspaceDocumentList::WorkspaceDocumentList(QWidget *parent)
         if (QMenu *menu = index.isValid() ? contextMenu(index.row()) : nullptr)
             menu->popup(viewport()->mapToGlobal(at));
     });
+}
+
+void WorkspaceDocumentList::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (const QModelIndex index = currentIndex(); index.isValid()) {
+            emit documentClicked(WorkspaceDocument(m_model->document(index.row())));
+            event->accept();
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
 }
 
 QMenu *WorkspaceDocumentList::contextMenu(int row) {

@@ -9,7 +9,7 @@ class QMenu;
 class WorkspaceDocumentListModel;
 
 // A scrolling list of workspace document rows over its own model. A click on a row asks to
-// select and open its document; the context menu offers "Open" and "Show in Finder".
+// select and open its document (so do Enter and Space on the keyboard's current row); the context menu offers "Open" and "Show in Finder".
 class WorkspaceDocumentList : public QListView {
     Q_OBJECT
 
@@ -23,6 +23,10 @@ signals:
     void documentClicked(const WorkspaceDocument &document);
     void openRequested(const WorkspaceDocument &document);
     void revealRequested(const WorkspaceDocument &document);
+
+protected:
+    // Enter, Return and Space open the current row as a click does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     WorkspaceDocumentListModel *m_model;

@@ -2,10 +2,12 @@
 
 #include "OfficialWorkspaceUI/WorkspaceDocumentListModel.h"
 #include "appearance/CorvaneAppearance.h"
+#include "appearance/FocusRing.h"
 #include "appearance/RoundedFill.h"
 #include "appearance/SystemImage.h"
 
 #include <QFontMetrics>
+#include <QStyle>
 #include <QPainter>
 
 namespace {
@@ -73,4 +75,7 @@ void WorkspaceDocumentRowDelegate::paint(QPainter *painter, const QStyleOptionVi
                       pathMetrics.elidedText(path, Qt::ElideRight, textWidth));
     painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), CorvaneAppearance::color(Role::line));
     painter->restore();
+    // The keyboard's current row, while the list has focus reached by the keyboard.
+    if ((option.state & QStyle::State_HasFocus) && FocusRing::shows(option.widget))
+        FocusRing::paint(*painter, QRectF(row), 7, option.widget);
 }

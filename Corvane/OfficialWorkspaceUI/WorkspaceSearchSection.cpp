@@ -5,9 +5,11 @@
 #include "OfficialWorkspaceUI/WorkspaceSectionHeader.h"
 #include "OfficialWorkspaceUI/WorkspaceSymbol.h"
 #include "appearance/CorvaneAppearance.h"
+#include "appearance/FocusRing.h"
 #include "appearance/SystemImage.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -23,10 +25,15 @@ QString kesto(const char *text) {
     return KnowledgeWorkspaceModel::kesto(text);
 }
 
-// The 42 px frame of the search field: shell inside, a line around.
+// The 42 px frame of the search field: shell inside, a line around, and the focus ring while
+// the field inside holds focus reached by the keyboard.
 class SearchFieldFrame : public QWidget {
 public:
     using QWidget::QWidget;
+    void setField(QLineEdit *field) {
+        m_field = field;
+        field->installEventFilter(this);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -37,7 +44,16 @@ protected:
         painter.fillPath(shape, CorvaneAppearance::color(Role::shell));
         painter.setPen(QPen(CorvaneAppearance::color(Role::line), 1));
         painter.drawPath(shape);
+        FocusRing::paintIfShown(painter, QRectF(rect()), 6, m_field);
     }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit *m_field = nullptr;
 };
 
 } // namespace
@@ -57,6 +73,9 @@ WorkspaceSearchSection::WorkspaceSearchSection(QWidget *parent) : QWidget(parent
     fieldRow->addWidget(new WorkspaceSymbol(QStringLiteral("magnifyingglass"), Role::muted, 15, frame));
     m_field = new QLineEdit(frame);
     m_field->setObjectName(QStringLiteral("workspaceSearchField"));
+    frame->setField(m_field);
+    // The full height of the frame, so the frame's ring runs across the field it stands for.
+    m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_field->setFrame(false);
     m_field->setPlaceholderText(kesto("Search content, title:, tag:, or path:"));
     m_field->setAccessibleName(kesto("Search workspace"));

@@ -8,6 +8,7 @@
 #include "OfficialWorkspaceUI/WorkspaceSidebarRow.h"
 #include "PoolGate.h"
 #include "WidgetTestSupport.h"
+#include "appearance/ApplicationPalette.h"
 #include "appearance/PDFRoleLabel.h"
 
 #include <gmock/gmock.h>
@@ -480,6 +481,58 @@ TEST_F(WorkspaceViewTest, SectionRowsActOnTheScreenReadersToggleAndSearchTakesTh
         if (section == "Search") {
             EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>("workspaceSearchField"));
         }
+    }
+}
+
+TEST_F(WorkspaceViewTest, EveryTabStopIsNamedAndShowsFocus) {
+    ApplicationPalette::follow();
+    struct Following {
+        ~Following() { ApplicationPalette::stopFollowing(); }
+    } following;
+    writeNotes();
+    KnowledgeWorkspaceView &view = makeView();
+    openThroughPanel(m_folder.path());
+    view.setSelectedDocumentID("alpha.md");
+    using Section = KnowledgeWorkspaceView::Section;
+    const QStringList chrome{"workspaceChooseFolderButton", "workspaceRefreshButton", "workspaceCloseFolderButton",
+                             "workspaceSectionDocuments",   "workspaceSectionSearch", "workspaceSectionBacklinks",
+                             "workspaceSectionGraph"};
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        const std::pair<Section, QStringList> sections[] = {
+            {Section::documents, chrome + QStringList{"workspaceDocumentsList"}},
+            {Section::search, chrome + QStringList{"workspaceSearchField"}},
+            {Section::backlinks, chrome + QStringList{"workspaceBacklinksPicker"}},
+            {Section::graph, chrome},
+        };
+        for (const auto &[section, expected] : sections) {
+            const QString label = TestSupport::appearanceName(appearance) + "-" + KnowledgeWorkspaceView::rawValue(section);
+            SCOPED_TRACE(label.toStdString());
+            view.setSelectedSection(section);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(TestSupport::checkTabOrder(view, label), expected);
+        }
+    }
+    // Space and Enter act on the row the keyboard reached: a section row shows its section, the
+    // list's current row opens its document.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Space, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto &[key, modifiers] : keys) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        view.setSelectedSection(Section::documents);
+        auto *row = child<WorkspaceSidebarRow>("workspaceSectionGraph");
+        row->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row, key, modifiers);
+        EXPECT_EQ(view.selectedSection(), Section::graph);
+        view.setSelectedSection(Section::documents);
+        QCoreApplication::processEvents();
+        auto *list = child<WorkspaceDocumentList>("workspaceDocumentsList");
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(list->model()->index(1, 0));
+        m_opened.clear();
+        QTest::keyClick(list, key, modifiers);
+        ASSERT_EQ(m_opened.size(), 1);
+        EXPECT_EQ(m_opened.front().fileName(), "beta.md");
     }
 }
 

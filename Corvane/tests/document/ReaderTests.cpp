@@ -1043,3 +1043,35 @@ TEST_F(ReaderTest, EveryTabStopIsNamedAndShowsFocus) {
 }
 
 } // namespace
+
+namespace {
+
+// A screen reader skips what reads invisible: the live preview's page hidden under the PDF
+// preview must not read as showing, and reads as showing again when the preview is left.
+TEST_F(ReaderTest, ThePageUnderThePDFPreviewReadsInvisibleToScreenReaders) {
+    open("Doc.md", "# Doc\n\n## One\n\ntext\n");
+    show();
+    ASSERT_TRUE(waitForPage());
+    NubrellExtensionRegistry::installPDFPreviewRenderer(std::make_shared<RecordingPDFRenderer>());
+    QAccessible::setActive(true);
+    struct Inactive {
+        ~Inactive() { QAccessible::setActive(false); }
+    } inactive;
+    for (const ReaderMode mode : {ReaderMode::read, ReaderMode::split}) {
+        SCOPED_TRACE(int(mode));
+        reader->setMode(mode);
+        settle();
+        QWidget *view = reader->split()->previewVC()->webView();
+        QAccessibleInterface *page = QAccessible::queryAccessibleInterface(view);
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->state().invisible);
+        reader->showPDFPreview();
+        settle();
+        EXPECT_TRUE(page->state().invisible);
+        reader->closePDFPreview();
+        settle();
+        EXPECT_FALSE(page->state().invisible);
+    }
+}
+
+} // namespace
