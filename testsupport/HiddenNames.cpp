@@ -27,6 +27,10 @@ HiddenNames::HiddenNames() : m_fifo(m_dir.makeFifo(QStringLiteral("fifo"))) {
         {"newline", QStringLiteral("two\nlines.md")},
     };
     const QByteArray fifo = QFile::encodeName(m_fifo);
+    // A probe, and the hang guard of the faulty road: a program that opens the FIFO to read blocks
+    // until a writer comes; this thread is that writer (and its close is the reader's end of file),
+    // so a fault is counted and fails its test instead of hanging it. It samples every 5 ms
+    // because there is nothing to wait on: no event tells that a reader has opened the FIFO.
     m_watch = std::thread([this, fifo] {
         while (!m_stop.load()) {
             // Opening the writing end without blocking succeeds only while a reader has it open.
