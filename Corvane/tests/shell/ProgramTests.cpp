@@ -71,9 +71,12 @@ protected:
         return QString::fromUtf8(found.out).split('\n', Qt::SkipEmptyParts);
     }
     // Keys for the window of that title. No window manager runs: the window is given the focus
-    // directly, found anew each time (the web view makes the window anew once while it starts).
+    // directly, found anew each time (the web view makes the window anew once while it starts,
+    // and for that moment no window of the title is mapped: wait for it, or the keys go nowhere).
     static void pressKeys(const QString &title, const QStringList &keys) {
-        const QString window = visibleWindows("^" + title + "$").value(0);
+        QString window;
+        TestSupport::waitUntil([&] { return !(window = visibleWindows("^" + title + "$").value(0)).isEmpty(); },
+                               std::chrono::seconds(10));
         if (window.isEmpty())
             return;
         TestSupport::runTool("xdotool", {"windowfocus", "--sync", window});
