@@ -6,6 +6,7 @@
 #include "bootstrap/OptionalFeatureServices.h"
 #include "document/MarkdownPreviewWindowController.h"
 #include "fakes/FakeGlobalHotKeyBackend.h"
+#include "foundation/Bookmark.h"
 #include "foundation/UserDefaults.h"
 #include "settings/PreviewSettingsView.h"
 #include "themesettings/OfficialOptionalFeaturesSettingsView.h"
@@ -37,8 +38,9 @@ TEST_F(NubrellAppTest, ThePreviewPaneShowsTheOptionalFeaturesThemeSection) {
     MarkdownPreviewWindowController windows(environment);
     ScratchpadHotKeyManager hotKey(defaults, std::make_shared<Platform::FakeGlobalHotKeyBackend>(), nullptr);
     // The features as the bootstrap installs them, without its workspace restore.
-    NubrellApp app(windows, hotKey, [&defaults] {
-        auto manager = std::make_shared<WorkspaceManager>(defaults, QStringLiteral("KnowledgeWorkspaceBookmark"));
+    NubrellApp app(windows, hotKey, NubrellApp::Services::standard(), [&defaults] {
+        auto manager = std::make_shared<WorkspaceManager>(defaults, QStringLiteral("KnowledgeWorkspaceBookmark"),
+                                                          Platform::Bookmark::standard());
         OptionalFeatureServices::setShared(std::make_shared<OptionalFeatureServices>(manager, defaults));
     });
 
