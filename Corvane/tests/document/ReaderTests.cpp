@@ -31,6 +31,7 @@
 #include "foundation/CorvaneError.h"
 #include "foundation/UserDefaults.h"
 #include "recents/RecentMarkdownStore.h"
+#include "tests/support/DocumentTestServices.h"
 #include "web/HardenedPage.h"
 #include "web/PageLoader.h"
 
@@ -172,7 +173,7 @@ protected:
     TestSupport::ScratchDir settings;
     Platform::UserDefaults defaults{settings.filePath("defaults.json")};
     RecentMarkdownStore store{defaults};
-    DocumentServices services;
+    DocumentServices services = TestSupport::documentServices();
     QList<QPointer<StandInPDFPreview>> previews;
     TestSupport::ScratchDir dir;
     QString path;
