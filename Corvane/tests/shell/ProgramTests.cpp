@@ -116,6 +116,11 @@ protected:
         return paths;
     }
 
+    QString hotKeyStatus() const {
+        Platform::UserDefaults defaults(home.filePath("config/Corvane/Corvane/defaults.json"));
+        return defaults.stringForKey("ScratchpadHotKeyRegistrationStatus").value_or(QString());
+    }
+
     TestSupport::ScratchDir home;
     TestSupport::ScratchDir files;
     TestSupport::PrivateSessionBus bus;
@@ -342,6 +347,13 @@ TEST_F(ProgramTest, TheWindowItOpensOrBringsForwardHasTheFocus) {
     EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle().startsWith("Untitled"); }, std::chrono::seconds(20)))
         << focusedTitle().toStdString();
     screenshot("focused-new-document");
+
+    // The scratchpad's system-wide key, pressed while another window has the focus.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return hotKeyStatus() == "registered"; }, std::chrono::seconds(20)))
+        << hotKeyStatus().toStdString();
+    pressKeys("first", {"ctrl+shift+m"});
+    EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle() == "Scratchpad"; }, std::chrono::seconds(20)))
+        << focusedTitle().toStdString();
 }
 
 } // namespace
