@@ -10,6 +10,7 @@
 #include "fakes/FakeAlerts.h"
 #include "fakes/FakeSystemBeep.h"
 #include "foundation/CorvaneError.h"
+#include "tests/support/DocumentTestServices.h"
 #include "web/HardenedPage.h"
 #include "web/PageLoader.h"
 
@@ -33,7 +34,7 @@ protected:
         NubrellExtensionRegistry::reset();
         window.resize(800, 600);
         auto *layout = new QVBoxLayout(&window);
-        DocumentServices services;
+        DocumentServices services = TestSupport::documentServices();
         services.beep = beep;
         services.alerts = alerts;
         preview = new PreviewWebViewController(services, &window);
@@ -285,7 +286,7 @@ protected:
         NubrellExtensionRegistry::reset();
         window.resize(1200, 700);
         auto *layout = new QVBoxLayout(&window);
-        split = new SplitPreviewViewController(DocumentServices{}, &window);
+        split = new SplitPreviewViewController(TestSupport::documentServices(), &window);
         layout->addWidget(split);
         window.show();
         split->setMode(ReaderMode::split, false);
