@@ -8,6 +8,7 @@
 #include "document/EditorViewController.h"
 #include "document/PreviewWebViewController.h"
 #include "document/SourceTextView.h"
+#include "tests/support/DocumentTestServices.h"
 #include "web/HardenedPage.h"
 #include "web/PageLoader.h"
 #include "web/WebEngineSetup.h"
@@ -136,7 +137,7 @@ public:
         m_window.resize(1280, 800);
         auto *layout = new QHBoxLayout(&m_window);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_preview = new PreviewWebViewController(DocumentServices{}, &m_window);
+        m_preview = new PreviewWebViewController(TestSupport::documentServices(), &m_window);
         layout->addWidget(m_preview);
         Bench::installReadyMark(m_preview->page());
         m_bareProfile = new QWebEngineProfile(&m_window);
@@ -297,8 +298,8 @@ public:
         QWidget window;
         window.resize(1280, 800);
         auto *layout = new QHBoxLayout(&window);
-        auto *editor = new EditorViewController(DocumentServices{}, &window);
-        auto *preview = new PreviewWebViewController(DocumentServices{}, &window);
+        auto *editor = new EditorViewController(TestSupport::documentServices(), &window);
+        auto *preview = new PreviewWebViewController(TestSupport::documentServices(), &window);
         layout->addWidget(editor);
         layout->addWidget(preview);
         editor->onTextChange = [editor, preview] {

@@ -11,6 +11,7 @@
 #include "fakes/FakeAlerts.h"
 #include "fakes/FakeSystemBeep.h"
 #include "foundation/CorvaneError.h"
+#include "tests/support/DocumentTestServices.h"
 #include "web/HardenedPage.h"
 #include "web/PageLoader.h"
 
@@ -34,7 +35,7 @@ protected:
         NubrellExtensionRegistry::reset();
         window.resize(800, 600);
         auto *layout = new QVBoxLayout(&window);
-        DocumentServices services;
+        DocumentServices services = TestSupport::documentServices();
         services.beep = beep;
         services.alerts = alerts;
         preview = new PreviewWebViewController(services, &window);
@@ -322,7 +323,7 @@ protected:
         NubrellExtensionRegistry::reset();
         window.resize(1200, 700);
         auto *layout = new QVBoxLayout(&window);
-        split = new SplitPreviewViewController(DocumentServices{}, &window);
+        split = new SplitPreviewViewController(TestSupport::documentServices(), &window);
         layout->addWidget(split);
         window.show();
         split->setMode(ReaderMode::split, false);
