@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -28,18 +29,24 @@ RenderCustomization withTypography(PageRenderService::Typography typography, con
     return given;
 }
 
-QFuture<QString> renderOnPool(QString markdown, QString title, RenderCustomization customization,
-                              std::optional<QUrl> imageSource, CancellationToken token) {
+QString renderPage(const QString &markdown, const QString &title, PageRenderService::Typography typography,
+                   const RenderCustomization &customization, const std::optional<QUrl> &imageSource) {
+    return MarkdownRenderer::render(markdown, title, withTypography(typography, customization), imageSource);
+}
+
+QFuture<QString> renderOnPool(QString markdown, QString title, PageRenderService::Typography typography,
+                              RenderCustomization customization, std::optional<QUrl> imageSource,
+                              CancellationToken token) {
     auto promise = std::make_shared<QPromise<QString>>();
     QFuture<QString> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, markdown = std::move(markdown), title = std::move(title),
+    QThreadPool::globalInstance()->start([promise, markdown = std::move(markdown), title = std::move(title), typography,
                                           customization = std::move(customization),
                                           imageSource = std::move(imageSource), token] {
         // Cancelled while it waited for a thread: the work is not worth starting.
         if (!token.isCancelled()) {
             ++g_running;
-            promise->addResult(MarkdownRenderer::render(markdown, title, customization, imageSource));
+            promise->addResult(renderPage(markdown, title, typography, customization, imageSource));
             --g_running;
         } else {
             promise->addResult(QString());
@@ -56,10 +63,11 @@ int PageRenderService::rendersRunning() { return g_running.load(); }
 QCoro::Task<QString> PageRenderService::render(Request request) {
     request.token.checkCancelled();
     RenderCustomization customization = RenderCustomization::none();
-    const auto &providers = NubrellExtensionRegistry::customizationProviders();
-    if (!providers.empty()) {
-        // Kept for the wait: the registry may replace its providers meanwhile.
-        std::shared_ptr<RenderCustomizationProviding> provider = providers.front();
+    // Kept for the wait: the registry may replace its providers meanwhile.
+    std::shared_ptr<RenderCustomizationProviding> provider;
+    if (request.provider == Provider::firstRegistered && !NubrellExtensionRegistry::customizationProviders().empty())
+        provider = NubrellExtensionRegistry::customizationProviders().front();
+    if (provider) {
         if (request.providerFailure == ProviderFailure::fail) {
             auto asked = provider->customization(request.context);
             customization = co_await std::move(asked);
@@ -75,10 +83,17 @@ QCoro::Task<QString> PageRenderService::render(Request request) {
         request.token.checkCancelled();
     }
     // Named before it is awaited: g++ 12 destroys temporaries of a co_await operand twice.
-    QFuture<QString> rendering = renderOnPool(std::move(request.markdown), request.context.title(),
-                                              withTypography(request.typography, customization),
-                                              std::move(request.imageSource), request.token);
+    QFuture<QString> rendering = renderOnPool(std::move(request.markdown), request.context.title(), request.typography,
+                                              std::move(customization), std::move(request.imageSource), request.token);
     QString page = co_await rendering;
     request.token.checkCancelled();
     co_return page;
+}
+
+QString PageRenderService::renderNow(const Request &request) {
+    if (request.provider != Provider::none)
+        throw std::logic_error("PageRenderService::renderNow cannot wait for a customization provider");
+    request.token.checkCancelled();
+    return renderPage(request.markdown, request.context.title(), request.typography, RenderCustomization::none(),
+                      request.imageSource);
 }

@@ -1,8 +1,8 @@
 #include "PreviewViewController.h"
 
 #include "HTMLTemplate.h"
-#include "MarkdownRenderer.h"
 #include "MarkdownWikilinkResolver.h"
+#include "PageRenderService.h"
 #include "RenderCustomization.h"
 #include "foundation/CorvaneError.h"
 #include "foundation/FileReader.h"
@@ -30,6 +30,15 @@ QString escapeErrorText(QString text) {
 }
 
 QString folderOf(const QString &path) { return QFileInfo(path).absolutePath(); }
+
+// The previewer asks no provider and adds no typography, and inlines no image: relative paths
+// resolve against the page's folder. Rendered at once, on the main thread.
+QString pageOf(const QString &markdown, const QString &title) {
+    return PageRenderService::renderNow({.markdown = markdown,
+                                         .context = RenderContext(std::nullopt, title, RenderPurpose::quickLook),
+                                         .typography = PageRenderService::Typography::none,
+                                         .provider = PageRenderService::Provider::none});
+}
 
 } // namespace
 
@@ -81,7 +90,7 @@ void PreviewViewController::preparePreviewOfFile(const QUrl &fileUrl,
     QString html;
     try {
         const QString markdown = Platform::FileReader::readUtf8(path, Platform::FileReader::kDisplayLimit);
-        html = MarkdownRenderer::render(markdown, title, RenderCustomization::none(), std::nullopt);
+        html = pageOf(markdown, title);
     } catch (const CorvaneError &) {
         html = errorPage(fileUrl);
     }
@@ -134,7 +143,5 @@ void PreviewViewController::openWikilink(const QString &href) {
         m_beep->beep();
         return;
     }
-    const QString html = MarkdownRenderer::render(markdown, Platform::deletingPathExtension(file->fileName()),
-                                                  RenderCustomization::none(), std::nullopt);
-    showPage(html, folderOf(path));
+    showPage(pageOf(markdown, Platform::deletingPathExtension(file->fileName())), folderOf(path));
 }

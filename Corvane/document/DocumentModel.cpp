@@ -207,5 +207,6 @@ void DocumentModel::saveAs(const QString &path) {
     m_document->setModified(false);
     const QUrl url = QUrl::fromLocalFile(path);
     setURL(url);
-    (m_services.recents ? *m_services.recents : RecentMarkdownStore::shared()).add(url);
+    if (m_services.recents)
+        m_services.recents->add(url);
 }

@@ -24,8 +24,9 @@ namespace Platform {
 class UserDefaults;
 }
 
-// What a document window reaches outside itself: the desktop services (tests hand fakes), the
-// recent documents, and the view that shows the PDF preview.
+// What a document window reaches outside itself: the desktop services, the recent documents, and
+// the view that shows the PDF preview. Handed in whole by whoever makes the window (the window
+// controller's environment, tests their fakes); nothing is filled in here.
 struct DocumentServices {
     // Asked by the PDF preview for the PDF of the document at a preset; the token is cancelled
     // when the preview no longer wants the answer.
@@ -35,16 +36,16 @@ struct DocumentServices {
     using PDFPreviewFactory =
         std::function<QWidget *(const QString &title, PDFRender render, std::function<void()> onBack)>;
 
-    std::shared_ptr<Platform::SystemBeep> beep = Platform::SystemBeep::standard();
-    std::shared_ptr<Platform::Alerts> alerts = Platform::Alerts::standard();
-    std::shared_ptr<Platform::FileDialogs> fileDialogs = Platform::FileDialogs::standard();
-    std::shared_ptr<Platform::Clipboard> clipboard = Platform::Clipboard::standard();
-    std::shared_ptr<Platform::RevealInFileManager> reveal = Platform::RevealInFileManager::standard();
+    std::shared_ptr<Platform::SystemBeep> beep;
+    std::shared_ptr<Platform::Alerts> alerts;
+    std::shared_ptr<Platform::FileDialogs> fileDialogs;
+    std::shared_ptr<Platform::Clipboard> clipboard;
+    std::shared_ptr<Platform::RevealInFileManager> reveal;
     // Access to the files the documents are saved to.
-    std::shared_ptr<Platform::Bookmark> bookmarks = Platform::Bookmark::standard();
-    // Where a file saved under a new name is recorded; the process's shared store when absent.
+    std::shared_ptr<Platform::Bookmark> bookmarks;
+    // Where a file saved under a new name is recorded; not recorded when absent.
     RecentMarkdownStore *recents = nullptr;
-    // Where the PDF preview keeps its default preset; the standard defaults when absent.
+    // Where the PDF preview keeps its default preset (the real preview needs it).
     Platform::UserDefaults *defaults = nullptr;
     PDFPreviewFactory makePDFPreview;
 };

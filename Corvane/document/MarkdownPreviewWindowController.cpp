@@ -26,8 +26,15 @@
 
 MarkdownPreviewWindowController::Environment MarkdownPreviewWindowController::Environment::standard() {
     Environment environment;
+    environment.services.beep = Platform::SystemBeep::standard();
+    environment.services.alerts = Platform::Alerts::standard();
+    environment.services.fileDialogs = Platform::FileDialogs::standard();
+    environment.services.clipboard = Platform::Clipboard::standard();
+    environment.services.reveal = Platform::RevealInFileManager::standard();
     environment.recents = &RecentMarkdownStore::shared();
     environment.defaults = &Platform::UserDefaults::standard();
+    environment.bookmarks = Platform::Bookmark::standard();
+    environment.externalOpener = Platform::ExternalUrlOpener::standard();
     environment.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     environment.logoutInhibitor = Platform::LogoutInhibitor::standard();
     return environment;

@@ -36,13 +36,14 @@ public:
         DocumentServices services;
         RecentMarkdownStore *recents = nullptr;
         Platform::UserDefaults *defaults = nullptr;
-        std::shared_ptr<Platform::Bookmark> bookmarks = Platform::Bookmark::standard();
-        std::shared_ptr<Platform::ExternalUrlOpener> externalOpener = Platform::ExternalUrlOpener::standard();
+        std::shared_ptr<Platform::Bookmark> bookmarks;
+        std::shared_ptr<Platform::ExternalUrlOpener> externalOpener;
         // Held while any window has unsaved edits; none when absent.
         std::shared_ptr<Platform::LogoutInhibitor> logoutInhibitor;
         // The user's data folder (~/.local/share); empty when there is none.
         QString dataFolder;
-        // The standard services, the shared recent store, the standard defaults.
+        // The one wiring of the document windows: the standard desktop services, the shared
+        // recent store, the standard defaults.
         static Environment standard();
     };
 

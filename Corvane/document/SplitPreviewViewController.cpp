@@ -1,6 +1,5 @@
 #include "document/SplitPreviewViewController.h"
 
-#include "MarkdownRenderer.h"
 #include "PageRenderService.h"
 #include "document/DocumentModel.h"
 #include "document/SourceTextView.h"
@@ -125,8 +124,13 @@ void SplitPreviewViewController::flashTitle(const QString &text) {
 }
 
 void SplitPreviewViewController::copyHTML() {
-    const QString page = MarkdownRenderer::render(model()->text(), documentTitle(QStringLiteral("Corvane")),
-                                                  RenderCustomization::none(), std::nullopt);
+    // No provider, no typography and no image source: a plain page, at once, for a caller that
+    // reads the clipboard right after.
+    const QString page = PageRenderService::renderNow(
+        {.markdown = model()->text(),
+         .context = RenderContext(std::nullopt, documentTitle(QStringLiteral("Corvane")), RenderPurpose::htmlExport),
+         .typography = PageRenderService::Typography::none,
+         .provider = PageRenderService::Provider::none});
     m_services.clipboard->setHtml(page, page);
     flashTitle(tr("✓ HTML Copied"));
 }

@@ -9,6 +9,7 @@
 #include "fakes/FakeAlerts.h"
 #include "fakes/FakeExternalUrlOpener.h"
 #include "foundation/UserDefaults.h"
+#include "tests/support/DocumentTestServices.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -68,7 +69,7 @@ protected:
     QStringList m_ran;
     // The tray's own items (New Document, Open Markdown…, About) act on real windows: the window
     // tests drive them.
-    MarkdownPreviewWindowController m_windows{MarkdownPreviewWindowController::Environment{}};
+    MarkdownPreviewWindowController m_windows{TestSupport::windowEnvironment()};
     MenuBarView m_view{m_registry, m_defaults, &m_updater, m_windows, m_alerts};
 };
 
@@ -158,7 +159,7 @@ struct ExtraWithoutAFeed {
     ActionRegistry registry;
     // The commands are there before the view is built.
     bool registered = (ShellCommands{}.registerIn(registry, &updater), true);
-    MarkdownPreviewWindowController windows{MarkdownPreviewWindowController::Environment{}};
+    MarkdownPreviewWindowController windows{TestSupport::windowEnvironment()};
     MenuBarView view{registry, defaults, &updater, windows, nullptr};
 };
 

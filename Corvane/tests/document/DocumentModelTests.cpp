@@ -5,6 +5,7 @@
 #include "fakes/FakeFileDialogs.h"
 #include "foundation/UserDefaults.h"
 #include "recents/RecentMarkdownStore.h"
+#include "tests/support/DocumentTestServices.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +48,7 @@ protected:
     TestSupport::ScratchDir settings;
     Platform::UserDefaults defaults{settings.filePath("defaults.json")};
     RecentMarkdownStore store{defaults, bookmarks};
-    DocumentServices services;
+    DocumentServices services = TestSupport::documentServices();
     TestSupport::ScratchDir dir;
 };
 

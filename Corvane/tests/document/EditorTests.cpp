@@ -12,6 +12,7 @@
 #include "foundation/CorvaneError.h"
 #include "foundation/UserDefaults.h"
 #include "recents/RecentMarkdownStore.h"
+#include "tests/support/DocumentTestServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ protected:
     std::shared_ptr<Platform::FakeSystemBeep> beep = std::make_shared<Platform::FakeSystemBeep>();
     std::shared_ptr<Platform::FakeAlerts> alerts = std::make_shared<Platform::FakeAlerts>();
     std::shared_ptr<Platform::FakeFileDialogs> dialogs = std::make_shared<Platform::FakeFileDialogs>();
-    DocumentServices services;
+    DocumentServices services = TestSupport::documentServices();
     // Saves and waits for the outcome; a save-as answers its panel with the file (or cancels).
     bool save(std::optional<QString> chosen = std::nullopt) {
         std::optional<bool> outcome;

@@ -31,6 +31,7 @@
 #include "foundation/CorvaneError.h"
 #include "foundation/UserDefaults.h"
 #include "recents/RecentMarkdownStore.h"
+#include "tests/support/DocumentTestServices.h"
 #include "web/HardenedPage.h"
 #include "web/PageLoader.h"
 
@@ -171,8 +172,8 @@ protected:
     std::shared_ptr<Platform::FakeRevealInFileManager> reveal = std::make_shared<Platform::FakeRevealInFileManager>();
     TestSupport::ScratchDir settings;
     Platform::UserDefaults defaults{settings.filePath("defaults.json")};
-    RecentMarkdownStore store{defaults};
-    DocumentServices services;
+    RecentMarkdownStore store{defaults, Platform::Bookmark::standard()};
+    DocumentServices services = TestSupport::documentServices();
     QList<QPointer<StandInPDFPreview>> previews;
     TestSupport::ScratchDir dir;
     QString path;

@@ -5,6 +5,7 @@
 #include "document/EditorViewController.h"
 #include "document/PreviewWebViewController.h"
 #include "document/ReaderWindowViewController.h"
+#include "tests/support/DocumentTestServices.h"
 #include "web/HardenedPage.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ void WindowsFixture::SetUp() {
 }
 
 MarkdownPreviewWindowController::Environment WindowsFixture::environment() const {
-    MarkdownPreviewWindowController::Environment environment;
+    MarkdownPreviewWindowController::Environment environment = TestSupport::windowEnvironment();
     environment.services.beep = beep;
     environment.services.alerts = alerts;
     environment.services.fileDialogs = dialogs;
