@@ -412,7 +412,7 @@ TEST_F(ProgramTest, TheWindowItOpensOrBringsForwardHasTheFocus) {
     // The scratchpad's system-wide key, pressed while another window has the focus.
     ASSERT_TRUE(TestSupport::waitUntil([&] { return hotKeyStatus() == "registered"; }, std::chrono::seconds(20)))
         << hotKeyStatus().toStdString();
-    pressKeys("first", {"ctrl+shift+m"});
+    ASSERT_TRUE(pressKeys("first", {"ctrl+shift+m"}));
     EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle() == "Scratchpad"; }, std::chrono::seconds(20)))
         << focusedTitle().toStdString();
 }
@@ -525,7 +525,7 @@ TEST_F(ProgramTest, ThePageUnderThePDFPreviewIsNotShowingToScreenReaders) {
     };
     ASSERT_TRUE(TestSupport::waitUntil(pageShowing, std::chrono::seconds(30))) << "the page never read as showing";
 
-    pressKeys("heron", toExportPDF);
+    ASSERT_TRUE(pressKeys("heron", toExportPDF));
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] {
             nodes = reader.showing();
@@ -536,7 +536,7 @@ TEST_F(ProgramTest, ThePageUnderThePDFPreviewIsNotShowingToScreenReaders) {
     EXPECT_FALSE(AccessibilityBus::contains(nodes, "web document"));
     EXPECT_FALSE(AccessibilityBus::contains(nodes, "label", "Herons wade at dawn."));
 
-    pressKeys("heron", {"Escape"});
+    ASSERT_TRUE(pressKeys("heron", {"Escape"}));
     EXPECT_TRUE(TestSupport::waitUntil(pageShowing, std::chrono::seconds(30))) << "the page did not come back";
     EXPECT_FALSE(AccessibilityBus::contains(nodes, "push button", "Save PDF"));
 }
