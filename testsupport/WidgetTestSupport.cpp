@@ -220,6 +220,9 @@ QStringList checkTabOrder(QWidget &window, const QString &shotLabel) {
         names.append(stop->objectName());
         EXPECT_FALSE(accessibleName(stop).trimmed().isEmpty()) << "unnamed stop " << describe(stop);
         const QColor focus = stop->palette().color(QPalette::Highlight);
+        // One focus colour for every stop: a palette left behind by a change of appearance shows another.
+        EXPECT_EQ(focus.name().toStdString(), QApplication::palette().color(QPalette::Highlight).name().toStdString())
+            << "focus colour of " << describe(stop);
         const QRect area(stop->mapTo(&window, QPoint(0, 0)), stop->size());
         // The style may darken the focus colour for its frame: its hue counts.
         const int changed = focusChanges(shots[i], shots[i + 1], area, focus);
