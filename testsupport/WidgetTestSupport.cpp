@@ -141,7 +141,8 @@ QList<QWidget *> tabStops(QWidget &window, int limit) {
     for (int i = 0; i < limit; ++i) {
         QWidget *from = QApplication::focusWidget();
         QTest::keyClick(from && from->window() == &window ? from : &window, Qt::Key_Tab);
-        QCoreApplication::processEvents();
+        // A web page hands the focus on from its renderer, a moment later.
+        waitUntil([&] { return QApplication::focusWidget() != from; }, std::chrono::seconds(3));
         QWidget *now = QApplication::focusWidget();
         if (!now || now->window() != &window || (!stops.isEmpty() && now == stops.constFirst()))
             break;
