@@ -22,10 +22,8 @@
 class PreviewViewController : public QObject, public Platform::PreviewingController {
     Q_OBJECT
 public:
-    explicit PreviewViewController(std::shared_ptr<Platform::SystemBeep> beep = Platform::SystemBeep::standard(),
-                                   Platform::PageAppearance appearance = Platform::PageAppearance::light,
-                                   std::shared_ptr<Platform::Clipboard> clipboard = Platform::Clipboard::standard(),
-                                   QObject *parent = nullptr);
+    PreviewViewController(std::shared_ptr<Platform::SystemBeep> beep, Platform::PageAppearance appearance,
+                          std::shared_ptr<Platform::Clipboard> clipboard, QObject *parent = nullptr);
     ~PreviewViewController() override;
 
     QWidget *view() override;

@@ -1,6 +1,8 @@
 #include "PreviewArguments.h"
 #include "PreviewViewController.h"
 #include "app/SystemAppearance.h"
+#include "desktop/Clipboard.h"
+#include "desktop/SystemBeep.h"
 #include "web/PreviewHostWindow.h"
 #include "web/WebEngineSetup.h"
 
@@ -30,8 +32,8 @@ int main(int argc, char **argv) {
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvaneQL"));
 
-    Platform::PreviewHostWindow window(
-        std::make_unique<PreviewViewController>(Platform::SystemBeep::standard(), Platform::SystemAppearance::current()));
+    Platform::PreviewHostWindow window(std::make_unique<PreviewViewController>(
+        Platform::SystemBeep::standard(), Platform::SystemAppearance::current(), Platform::Clipboard::standard()));
     int failure = 0;
     QObject::connect(&window, &Platform::PreviewHostWindow::previewFailed, &app, [&](const QString &error) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());

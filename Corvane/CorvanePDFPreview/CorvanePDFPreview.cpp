@@ -55,12 +55,9 @@ public:
 
 } // namespace
 
-CorvanePDFPreview::CorvanePDFPreview(QString title, Render render, std::function<void()> onBack, QWidget *parent)
-    : CorvanePDFPreview(std::move(title), std::move(render), std::move(onBack), Services{}, parent) {}
-
 CorvanePDFPreview::CorvanePDFPreview(QString title, Render render, std::function<void()> onBack, Services services,
                                      QWidget *parent)
-    : QWidget(parent), m_onBack(std::move(onBack)), m_services(completed(std::move(services))),
+    : QWidget(parent), m_onBack(std::move(onBack)), m_services(std::move(services)),
       m_model(new CorvanePDFPreviewModel(std::move(title), std::move(render), *m_services.defaults, this)) {
     setObjectName(QStringLiteral("corvanePDFPreview"));
     CorvaneAppearance::repaintOnChange(this);
@@ -90,18 +87,6 @@ CorvanePDFPreview::CorvanePDFPreview(QString title, Render render, std::function
 }
 
 CorvanePDFPreview::~CorvanePDFPreview() = default;
-
-CorvanePDFPreview::Services CorvanePDFPreview::completed(Services services) {
-    if (!services.defaults)
-        services.defaults = &Platform::UserDefaults::standard();
-    if (!services.fileDialogs)
-        services.fileDialogs = Platform::FileDialogs::standard();
-    if (!services.alerts)
-        services.alerts = Platform::Alerts::standard();
-    if (!services.reveal)
-        services.reveal = Platform::RevealInFileManager::standard();
-    return services;
-}
 
 QWidget *CorvanePDFPreview::makeToolbar() {
     auto *bar = new QWidget(this);

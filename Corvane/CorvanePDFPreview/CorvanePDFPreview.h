@@ -38,7 +38,7 @@ class CorvanePDFPreview : public QWidget {
 public:
     using Render = CorvanePDFPreviewModel::Render;
 
-    // What the preview reaches outside itself; the standard ones for whatever is not given.
+    // What the preview reaches outside itself, all of it handed in by the window that hosts it.
     struct Services {
         Platform::UserDefaults *defaults = nullptr;
         std::shared_ptr<Platform::FileDialogs> fileDialogs;
@@ -46,7 +46,6 @@ public:
         std::shared_ptr<Platform::RevealInFileManager> reveal;
     };
 
-    CorvanePDFPreview(QString title, Render render, std::function<void()> onBack, QWidget *parent = nullptr);
     CorvanePDFPreview(QString title, Render render, std::function<void()> onBack, Services services,
                       QWidget *parent = nullptr);
     ~CorvanePDFPreview() override;
@@ -69,7 +68,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    static Services completed(Services services);
     QWidget *makeToolbar();
     QWidget *makePresetBar();
     QWidget *makeLoadingView();

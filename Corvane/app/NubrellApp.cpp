@@ -10,6 +10,7 @@
 #include "appearance/ApplicationPalette.h"
 #include "desktop/Alerts.h"
 #include "desktop/ExternalUrlOpener.h"
+#include "desktop/RevealInFileManager.h"
 #include "desktop/WindowActivation.h"
 #include "document/MarkdownPreviewWindowController.h"
 #include "foundation/UserDefaults.h"
@@ -26,11 +27,20 @@
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 
-NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKeyManager &hotKey,
+NubrellApp::Services NubrellApp::Services::standard() {
+    Services services;
+    services.defaults = &Platform::UserDefaults::standard();
+    services.alerts = Platform::Alerts::standard();
+    services.urlOpener = Platform::ExternalUrlOpener::standard();
+    services.reveal = Platform::RevealInFileManager::standard();
+    return services;
+}
+
+NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKeyManager &hotKey, Services services,
                        const std::function<void()> &loadOptionalFeatures, QObject *parent)
-    : QObject(parent), m_windows(windows), m_hotKey(hotKey),
+    : QObject(parent), m_windows(windows), m_hotKey(hotKey), m_services(std::move(services)),
       m_delegate(windows, [&hotKey] { hotKey.start(); }) {
-    registerDefaults(Platform::UserDefaults::standard());
+    registerDefaults(*m_services.defaults);
     // Qt's own widgets take the appearance's inks and grounds, light or dark.
     ApplicationPalette::follow();
     // Without a suitable bootstrap the application runs without its optional features.
@@ -38,7 +48,9 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
         loadOptionalFeatures();
 
     m_updater = new UpdaterController(UpdaterController::feedURLString(), UpdaterController::bundleVersion(),
-                                      Platform::Alerts::standard(), Platform::ExternalUrlOpener::standard(), this);
+                                      m_services.alerts, m_services.urlOpener, this);
+    m_settingsServices.defaults = m_services.defaults;
+    m_settingsServices.urlOpener = m_services.urlOpener;
     m_settingsServices.openWindow = [this](const QString &scene) { openWindow(scene); };
     // The Preview pane's theme section reads the optional features as they are when it is shown.
     PreviewSettingsView::setThemeSectionFactory([] { return new OfficialOptionalFeaturesSettingsView; });
@@ -80,9 +92,8 @@ NubrellApp::NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKe
             manager.cancel();
     });
 
-    m_tray = new MenuBarView(m_actions, Platform::UserDefaults::standard(), m_updater, m_windows,
-                             Platform::Alerts::standard(), this);
-    connect(&Platform::UserDefaults::standard(), &Platform::UserDefaults::changed, this, [this](const QString &key) {
+    m_tray = new MenuBarView(m_actions, *m_services.defaults, m_updater, m_windows, m_services.alerts, this);
+    connect(m_services.defaults, &Platform::UserDefaults::changed, this, [this](const QString &key) {
         if (key == m_hotKey.statusKey())
             updateQuitOnLastWindowClosed();
     });
@@ -139,7 +150,8 @@ void NubrellApp::openWindow(const QString &scene) {
 WelcomeWindow *NubrellApp::showWelcome() {
     WelcomeWindow *window = WelcomeWindow::current();
     if (!window) {
-        window = new WelcomeWindow(CorvaneWelcomeNavigation::shared());
+        window = new WelcomeWindow(CorvaneWelcomeNavigation::shared(),
+                                   WelcomeServices{m_services.reveal, m_services.alerts, m_services.urlOpener, {}});
         m_mainMenu->attach(window);
         MarkdownPreviewWindowController *controller = &m_windows;
         connect(window, &WelcomeWindow::openMarkdownRequested, this,

@@ -21,8 +21,11 @@ class UpdaterController;
 class WelcomeWindow;
 
 namespace Platform {
+class Alerts;
+class ExternalUrlOpener;
+class RevealInFileManager;
 class UserDefaults;
-}
+} // namespace Platform
 
 // The application: its registered defaults, the optional features loaded from its property list,
 // its commands and main menu, its three scenes (the welcome window, the tray, the settings
@@ -32,9 +35,20 @@ class NubrellApp : public QObject {
 public:
     static inline const QString welcomeScene = QStringLiteral("welcome");
 
+    // What the application and the windows it makes (welcome, settings, tray) reach outside
+    // themselves.
+    struct Services {
+        Platform::UserDefaults *defaults = nullptr;
+        std::shared_ptr<Platform::Alerts> alerts;
+        std::shared_ptr<Platform::ExternalUrlOpener> urlOpener;
+        std::shared_ptr<Platform::RevealInFileManager> reveal;
+        // The standard defaults and the desktop's own services: what the program hands.
+        static Services standard();
+    };
+
     // loadOptionalFeatures runs once the defaults are registered: the rendering core's loader
     // with the application's property list (left to the program, whose part it is).
-    NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKeyManager &hotKey,
+    NubrellApp(MarkdownPreviewWindowController &windows, ScratchpadHotKeyManager &hotKey, Services services,
                const std::function<void()> &loadOptionalFeatures, QObject *parent = nullptr);
     ~NubrellApp() override;
 
@@ -63,6 +77,7 @@ private:
 
     MarkdownPreviewWindowController &m_windows;
     ScratchpadHotKeyManager &m_hotKey;
+    Services m_services;
     ActionRegistry m_actions;
     UpdaterController *m_updater = nullptr;
     std::unique_ptr<MainMenu> m_mainMenu;

@@ -30,6 +30,7 @@ int main(int argc, char **argv) {
         return 0;
 
     NubrellApp corvane(MarkdownPreviewWindowController::shared(), ScratchpadHotKeyManager::shared(),
+                       NubrellApp::Services::standard(),
                        [] { NubrellExtensionLoader::loadConfiguredModule(Platform::Bundle::main()); });
     instance.onOpen = [&corvane](const QStringList &handed) { corvane.openHandedOver(handed); };
     QTimer::singleShot(0, &corvane, [&corvane, files] { corvane.finishLaunching(files); });

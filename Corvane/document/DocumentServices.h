@@ -45,7 +45,7 @@ struct DocumentServices {
     std::shared_ptr<Platform::Bookmark> bookmarks;
     // Where a file saved under a new name is recorded; not recorded when absent.
     RecentMarkdownStore *recents = nullptr;
-    // Where the PDF preview keeps its default preset; the standard defaults when absent.
+    // Where the PDF preview keeps its default preset (the real preview needs it).
     Platform::UserDefaults *defaults = nullptr;
     PDFPreviewFactory makePDFPreview;
 };

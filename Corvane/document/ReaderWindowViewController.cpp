@@ -7,6 +7,7 @@
 #include "document/DocumentLook.h"
 #include "document/DocumentModel.h"
 #include "document/PDFRenderTurns.h"
+#include "document/ReaderBody.h"
 #include "document/ReaderOutline.h"
 #include "document/ReaderStatus.h"
 #include "document/ReaderToolbar.h"
@@ -72,7 +73,7 @@ ReaderWindowViewController::ReaderWindowViewController(DocumentServices services
     m_status = new ReaderStatus(
         m_controls, [self] { if (self) self->find(); }, [self](int zoom) { if (self) self->setZoom(zoom); }, this);
 
-    m_body = new QWidget(this);
+    m_body = new ReaderBody(this);
     m_body->setObjectName(QStringLiteral("readerBody"));
     auto *bodyLayout = new QHBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);

@@ -27,7 +27,8 @@ RecentMarkdownStore::RecentMarkdownStore(Platform::UserDefaults &defaults,
 }
 
 RecentMarkdownStore &RecentMarkdownStore::shared() {
-    static RecentMarkdownStore *store = new RecentMarkdownStore(Platform::UserDefaults::standard());
+    static RecentMarkdownStore *store =
+        new RecentMarkdownStore(Platform::UserDefaults::standard(), Platform::Bookmark::standard());
     return *store;
 }
 

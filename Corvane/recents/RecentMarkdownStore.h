@@ -29,9 +29,8 @@ public:
     static constexpr int maxCount = 10;
 
     // Loads the entries from the defaults; writes nothing.
-    explicit RecentMarkdownStore(Platform::UserDefaults &defaults,
-                                 std::shared_ptr<Platform::Bookmark> bookmarks = Platform::Bookmark::standard(),
-                                 QObject *parent = nullptr);
+    RecentMarkdownStore(Platform::UserDefaults &defaults, std::shared_ptr<Platform::Bookmark> bookmarks,
+                        QObject *parent = nullptr);
 
     // The one store of the process, over the standard user defaults; made on first use.
     static RecentMarkdownStore &shared();

@@ -17,7 +17,7 @@ class SettingsWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsWindow(SettingsServices services = {}, QWidget *parent = nullptr);
+    explicit SettingsWindow(SettingsServices services, QWidget *parent = nullptr);
 
     // Raises the open settings window, else makes and shows one with the services.
     static SettingsWindow *showOrRaise(const SettingsServices &services = {});

@@ -24,11 +24,11 @@ class SpacedText;
 class TextButton;
 class WelcomeTitleRow;
 
-// What the welcome window reaches outside itself; the standard services unless a test says.
+// What the welcome window reaches outside itself, handed in by the application (tests their fakes).
 struct WelcomeServices {
-    std::shared_ptr<Platform::RevealInFileManager> reveal = Platform::RevealInFileManager::standard();
-    std::shared_ptr<Platform::Alerts> alerts = Platform::Alerts::standard();
-    std::shared_ptr<Platform::ExternalUrlOpener> urlOpener = Platform::ExternalUrlOpener::standard();
+    std::shared_ptr<Platform::RevealInFileManager> reveal;
+    std::shared_ptr<Platform::Alerts> alerts;
+    std::shared_ptr<Platform::ExternalUrlOpener> urlOpener;
     // Where the sample goes below: empty for the user's data folder.
     QString dataFolder;
 };
@@ -45,7 +45,7 @@ public:
 
     static constexpr int rowArrangementWidth = 960;
 
-    explicit WelcomeWindow(CorvaneWelcomeNavigation &navigation, Services services = {}, QWidget *parent = nullptr);
+    explicit WelcomeWindow(CorvaneWelcomeNavigation &navigation, Services services, QWidget *parent = nullptr);
     ~WelcomeWindow() override;
 
     // The open welcome window, if any (there is at most one).

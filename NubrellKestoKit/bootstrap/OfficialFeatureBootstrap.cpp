@@ -3,6 +3,7 @@
 #include "NubrellClassRegistry.h"
 #include "NubrellExtensionRegistry.h"
 #include "bootstrap/OptionalFeatureServices.h"
+#include "foundation/Bookmark.h"
 #include "foundation/UserDefaults.h"
 #include "pdf/PDFExporter.h"
 #include "workspace/WorkspaceManager.h"
@@ -16,7 +17,8 @@ NUBRELL_REGISTER_CLASS(OfficialFeatureBootstrap, OfficialFeatureBootstrap::regis
 void OfficialFeatureBootstrap::install() {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     Platform::UserDefaults &defaults = Platform::UserDefaults::standard();
-    auto manager = std::make_shared<WorkspaceManager>(defaults, QString::fromUtf8(workspaceBookmarkKey));
+    auto manager = std::make_shared<WorkspaceManager>(defaults, QString::fromUtf8(workspaceBookmarkKey),
+                                                      Platform::Bookmark::standard());
     auto services = std::make_shared<OptionalFeatureServices>(manager, defaults);
     OptionalFeatureServices::setShared(services);
     services->installRenderServices();

@@ -33,7 +33,7 @@ void releaseInBackground(std::shared_ptr<const WorkspaceIndex> index) {
 WorkspaceManager::WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey,
                                    std::shared_ptr<Platform::Bookmark> bookmarks, QObject *parent)
     : KnowledgeWorkspaceProviding(parent), m_defaults(defaults), m_bookmarkKey(std::move(bookmarkKey)),
-      m_bookmarks(bookmarks ? std::move(bookmarks) : Platform::Bookmark::standard()) {
+      m_bookmarks(std::move(bookmarks)) {
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setTimerType(Qt::PreciseTimer);
     m_refreshTimer.setInterval(refreshDelay);

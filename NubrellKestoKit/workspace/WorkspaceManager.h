@@ -40,10 +40,9 @@ class WorkspaceManager : public KnowledgeWorkspaceProviding {
 public:
     static constexpr std::chrono::milliseconds refreshDelay{650};
 
-    // The folder is remembered through `bookmarks` (the platform's standard ones when none is
-    // given), which also starts and stops the access to it.
+    // The folder is remembered through `bookmarks`, which also starts and stops the access to it.
     WorkspaceManager(Platform::UserDefaults &defaults, QString bookmarkKey,
-                     std::shared_ptr<Platform::Bookmark> bookmarks = nullptr, QObject *parent = nullptr);
+                     std::shared_ptr<Platform::Bookmark> bookmarks, QObject *parent = nullptr);
     ~WorkspaceManager() override;
 
     WorkspaceSnapshot snapshot() const override { return m_snapshot; }

@@ -13,6 +13,8 @@ namespace {
 constexpr int showItemsTimeoutMs = 10000;
 
 void openFolders(const std::shared_ptr<ExternalUrlOpener> &opener, const QList<QUrl> &files) {
+    if (!opener)
+        return;
     QList<QUrl> folders;
     for (const QUrl &file : files) {
         const QUrl folder = QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath());
@@ -25,7 +27,7 @@ void openFolders(const std::shared_ptr<ExternalUrlOpener> &opener, const QList<Q
 } // namespace
 
 RevealInFileManager::RevealInFileManager(std::optional<QDBusConnection> bus, std::shared_ptr<ExternalUrlOpener> opener)
-    : m_bus(std::move(bus)), m_opener(opener ? std::move(opener) : ExternalUrlOpener::standard()) {
+    : m_bus(std::move(bus)), m_opener(std::move(opener)) {
     if (m_bus && !m_bus->isConnected())
         m_bus.reset();
 }
@@ -62,8 +64,8 @@ void RevealInFileManager::reveal(const QList<QUrl> &files) {
 std::shared_ptr<RevealInFileManager> RevealInFileManager::standard() {
     static const std::shared_ptr<RevealInFileManager> revealer = [] {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        return std::make_shared<RevealInFileManager>(bus.isConnected() ? std::optional<QDBusConnection>(bus)
-                                                                       : std::nullopt);
+        return std::make_shared<RevealInFileManager>(
+            bus.isConnected() ? std::optional<QDBusConnection>(bus) : std::nullopt, ExternalUrlOpener::standard());
     }();
     return revealer;
 }

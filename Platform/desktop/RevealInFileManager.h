@@ -18,14 +18,14 @@ namespace Platform {
 // FakeRevealInFileManager.
 class RevealInFileManager {
 public:
-    // Without a bus only the folder fallback is used; without an opener the standard one.
+    // Without a bus only the folder fallback is used; without an opener there is no fallback.
     explicit RevealInFileManager(std::optional<QDBusConnection> bus = std::nullopt,
                                  std::shared_ptr<ExternalUrlOpener> opener = nullptr);
     virtual ~RevealInFileManager() = default;
 
     virtual void reveal(const QList<QUrl> &files);
 
-    // Over the session bus, when there is one.
+    // Over the session bus, when there is one, falling back to the standard opener.
     static std::shared_ptr<RevealInFileManager> standard();
 
 private:

@@ -10,6 +10,9 @@
 #include "CorvanePDFPreview/PDFPagesRailModel.h"
 #include "HTMLTemplate.h"
 #include "RenderCustomization.h"
+#include "desktop/Alerts.h"
+#include "desktop/FileDialogs.h"
+#include "desktop/RevealInFileManager.h"
 #include "foundation/UserDefaults.h"
 #include "pdf/PDFExporter.h"
 #include "web/WebEngineSetup.h"
@@ -32,6 +35,9 @@ namespace {
 double timeToFirstPage(const QByteArray &pdf, Platform::UserDefaults &defaults, bool eagerRail, int *rendered) {
     CorvanePDFPreview::Services services;
     services.defaults = &defaults;
+    services.fileDialogs = Platform::FileDialogs::standard();
+    services.alerts = Platform::Alerts::standard();
+    services.reveal = Platform::RevealInFileManager::standard();
     CorvanePDFPreview preview(
         QStringLiteral("Benchmark.md"),
         [pdf](PDFExportPreset, CancellationToken) -> QCoro::Task<QByteArray> { co_return pdf; }, [] {}, services);

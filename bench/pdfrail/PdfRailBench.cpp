@@ -4,6 +4,9 @@
 #include "CorvanePDFPreview/CorvanePDFPreview.h"
 #include "CorvanePDFPreview/PDFDocumentArea.h"
 #include "CorvanePDFPreview/PDFPagesRailModel.h"
+#include "desktop/Alerts.h"
+#include "desktop/FileDialogs.h"
+#include "desktop/RevealInFileManager.h"
 #include "foundation/UserDefaults.h"
 #include "web/WebEngineSetup.h"
 
@@ -66,6 +69,9 @@ struct Result {
 Result scrollEndToEnd(const QByteArray &pdf, Platform::UserDefaults &defaults, qreal ratio, bool bounded) {
     CorvanePDFPreview::Services services;
     services.defaults = &defaults;
+    services.fileDialogs = Platform::FileDialogs::standard();
+    services.alerts = Platform::Alerts::standard();
+    services.reveal = Platform::RevealInFileManager::standard();
     CorvanePDFPreview preview(
         QStringLiteral("Benchmark.md"),
         [pdf](PDFExportPreset, CancellationToken) -> QCoro::Task<QByteArray> { co_return pdf; }, [] {}, services);

@@ -6,6 +6,7 @@
 //   bench-workspace-manager [--threads N] [--keep DIR] [--runs N]
 
 #include "NoteFolder.h"
+#include "foundation/Bookmark.h"
 #include "foundation/UserDefaults.h"
 #include "workspace/WorkspaceIndex.h"
 #include "workspace/WorkspaceManager.h"
@@ -94,7 +95,8 @@ int main(int argc, char **argv) {
         kept.reset();
 
         // Through the manager, as the application opens its workspace.
-        WorkspaceManager manager(defaults, QStringLiteral("KnowledgeWorkspaceBookmark"));
+        WorkspaceManager manager(defaults, QStringLiteral("KnowledgeWorkspaceBookmark"),
+                                 Platform::Bookmark::standard());
         QObject context;
         int published = 0;
         double firstAt = 0;

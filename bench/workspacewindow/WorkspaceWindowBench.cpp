@@ -7,6 +7,7 @@
 #include "OfficialWorkspaceUI/KnowledgeWorkspaceView.h"
 #include "OfficialWorkspaceUI/WorkspaceDocumentList.h"
 #include "OfficialWorkspaceUI/WorkspaceGraphCanvas.h"
+#include "foundation/Bookmark.h"
 #include "foundation/UserDefaults.h"
 #include "workspace/WorkspaceManager.h"
 
@@ -58,7 +59,8 @@ int main(int argc, char **argv) {
     QTemporaryDir scratch;
     const QString root = NoteFolder::prepare(scratch.path(), keep);
     Platform::UserDefaults defaults(scratch.filePath("defaults.json"));
-    auto manager = std::make_shared<WorkspaceManager>(defaults, QStringLiteral("KnowledgeWorkspaceBookmark"));
+    auto manager = std::make_shared<WorkspaceManager>(defaults, QStringLiteral("KnowledgeWorkspaceBookmark"),
+                                                      Platform::Bookmark::standard());
     await(manager->openWorkspace(QUrl::fromLocalFile(root)));
 
     // Published before the view's own subscriber runs, then repainted after it.

@@ -172,7 +172,7 @@ protected:
     std::shared_ptr<Platform::FakeRevealInFileManager> reveal = std::make_shared<Platform::FakeRevealInFileManager>();
     TestSupport::ScratchDir settings;
     Platform::UserDefaults defaults{settings.filePath("defaults.json")};
-    RecentMarkdownStore store{defaults};
+    RecentMarkdownStore store{defaults, Platform::Bookmark::standard()};
     DocumentServices services = TestSupport::documentServices();
     QList<QPointer<StandInPDFPreview>> previews;
     TestSupport::ScratchDir dir;

@@ -32,10 +32,11 @@ protected:
     TestSupport::ScratchDir m_dir;
     QString m_defaultsPath = m_dir.filePath("defaults.json");
     std::unique_ptr<UserDefaults> m_defaults = reopenDefaults();
+    std::shared_ptr<Platform::Bookmark> m_bookmarks = Platform::Bookmark::standard();
 };
 
 TEST_F(RecentMarkdownStoreTest, NewestFirstOnePerPathAtMostTen) {
-    RecentMarkdownStore store(*m_defaults);
+    RecentMarkdownStore store(*m_defaults, m_bookmarks);
     QStringList paths;
     for (int i = 0; i < 11; ++i) {
         paths.prepend(file(QStringLiteral("n%1.md").arg(i)));
@@ -60,7 +61,7 @@ TEST_F(RecentMarkdownStoreTest, ListAndBookmarksPersistIntoANewStore) {
     const QString a = file("a.md");
     const QString b = file("b.md");
     {
-        RecentMarkdownStore store(*m_defaults);
+        RecentMarkdownStore store(*m_defaults, m_bookmarks);
         store.add(QUrl::fromLocalFile(a));
         store.add(QUrl::fromLocalFile(b));
         store.add(QUrl::fromLocalFile(m_dir.filePath("not there.md"))); // no bookmark can be made
@@ -76,7 +77,7 @@ TEST_F(RecentMarkdownStoreTest, ListAndBookmarksPersistIntoANewStore) {
 
     m_defaults = reopenDefaults();
     QSignalSpy changes(m_defaults.get(), &UserDefaults::changed);
-    RecentMarkdownStore reopened(*m_defaults);
+    RecentMarkdownStore reopened(*m_defaults, m_bookmarks);
     EXPECT_EQ(reopened.urls(), urlsOf({m_dir.filePath("not there.md"), b, a}));
     EXPECT_EQ(changes.count(), 0) << "loading writes nothing";
     // The bookmarks came back: a moved file is still found.
@@ -110,7 +111,7 @@ TEST_F(RecentMarkdownStoreTest, OlderFormatIsReadOnceAndRewritten) {
             ASSERT_TRUE(m_defaults->setValue(RecentMarkdownStore::defaultsKey, k.entries));
         }
         ASSERT_TRUE(m_defaults->setValue(RecentMarkdownStore::legacyDefaultsKey, k.legacy));
-        RecentMarkdownStore store(*m_defaults);
+        RecentMarkdownStore store(*m_defaults, m_bookmarks);
         EXPECT_EQ(store.urls(), urlsOf(k.expected));
         EXPECT_TRUE(m_defaults->objectForKey(RecentMarkdownStore::legacyDefaultsKey).isValid()) << "read, not removed";
         // Entries without a bookmark resolve to themselves.
@@ -133,7 +134,7 @@ TEST_F(RecentMarkdownStoreTest, LongStoredListIsCutOnlyByAdd) {
     for (int i = 0; i < 15; ++i)
         fifteen.append(QVariantMap{{"path", m_dir.filePath(QString("f%1.md").arg(i))}});
     ASSERT_TRUE(m_defaults->setValue(RecentMarkdownStore::defaultsKey, fifteen));
-    RecentMarkdownStore store(*m_defaults);
+    RecentMarkdownStore store(*m_defaults, m_bookmarks);
     EXPECT_EQ(store.urls().size(), 15);
     store.remove(QUrl::fromLocalFile(m_dir.filePath("f3.md")));
     EXPECT_EQ(store.urls().size(), 14);
@@ -149,7 +150,7 @@ TEST_F(RecentMarkdownStoreTest, LongStoredListIsCutOnlyByAdd) {
 
 TEST_F(RecentMarkdownStoreTest, RemoveAlwaysRewritesResolveOfAStrangerWritesNothing) {
     ASSERT_TRUE(m_defaults->setValue(RecentMarkdownStore::legacyDefaultsKey, QStringList{m_dir.filePath("old.md")}));
-    RecentMarkdownStore store(*m_defaults);
+    RecentMarkdownStore store(*m_defaults, m_bookmarks);
     QSignalSpy changes(m_defaults.get(), &UserDefaults::changed);
     const QUrl stranger = QUrl::fromLocalFile(m_dir.filePath("stranger.md"));
     EXPECT_EQ(store.resolvedURL(stranger), stranger);
@@ -164,7 +165,7 @@ TEST_F(RecentMarkdownStoreTest, RemoveAlwaysRewritesResolveOfAStrangerWritesNoth
 TEST_F(RecentMarkdownStoreTest, MovedFileIsFollowedAndKeepsOneEntryAtTheFront) {
     const QString moved = file("notes/plan.md");
     const QString other = file("notes/other.md");
-    RecentMarkdownStore store(*m_defaults);
+    RecentMarkdownStore store(*m_defaults, m_bookmarks);
     store.add(QUrl::fromLocalFile(moved));
     store.add(QUrl::fromLocalFile(other));
     const QString target = m_dir.filePath("notes/archive/plan 2.md");
@@ -177,7 +178,7 @@ TEST_F(RecentMarkdownStoreTest, MovedFileIsFollowedAndKeepsOneEntryAtTheFront) {
     // The fresh bookmark is saved: a new store follows the file from its new path without
     // rewriting anything.
     m_defaults = reopenDefaults();
-    RecentMarkdownStore reopened(*m_defaults);
+    RecentMarkdownStore reopened(*m_defaults, m_bookmarks);
     EXPECT_EQ(reopened.urls(), urlsOf({target, other}));
     QSignalSpy changes(m_defaults.get(), &UserDefaults::changed);
     EXPECT_EQ(reopened.resolvedURL(QUrl::fromLocalFile(target)), QUrl::fromLocalFile(target));
@@ -196,7 +197,7 @@ TEST_F(RecentMarkdownStoreTest, DeletedOrImpostorFileResolvesToTheGivenUrlAndIsD
     ASSERT_TRUE(m_defaults->setValue(
         RecentMarkdownStore::defaultsKey,
         QVariantList{QVariantMap{{"path", gone}, {"bookmark", Platform::Bookmark::encode({gone, reused})}}}));
-    RecentMarkdownStore store(*m_defaults);
+    RecentMarkdownStore store(*m_defaults, m_bookmarks);
     store.add(QUrl::fromLocalFile(kept));
     store.add(QUrl::fromLocalFile(deleted));
     ASSERT_TRUE(QFile::remove(deleted));
@@ -215,7 +216,7 @@ TEST_F(RecentMarkdownStoreTest, DeletedOrImpostorFileResolvesToTheGivenUrlAndIsD
 }
 
 TEST_F(RecentMarkdownStoreTest, ChangeNoticeComesBeforeEachChange) {
-    RecentMarkdownStore store(*m_defaults);
+    RecentMarkdownStore store(*m_defaults, m_bookmarks);
     QList<QList<QUrl>> seenBefore;
     QList<QList<QUrl>> seenAfter;
     QObject context;

@@ -34,7 +34,11 @@ protected:
         m_window = new SettingsWindow(SettingsServices{&m_defaults, m_opener, [this](const QString &id) {
             m_opened.append(id);
             if (id == "welcome" && !m_welcome)
-                m_welcome = new WelcomeWindow(CorvaneWelcomeNavigation::shared());
+                m_welcome = new WelcomeWindow(CorvaneWelcomeNavigation::shared(),
+                                              WelcomeServices{Platform::RevealInFileManager::standard(),
+                                                              Platform::Alerts::standard(),
+                                                              Platform::ExternalUrlOpener::standard(),
+                                                              {}});
         }});
         m_window->select(pane);
         TestSupport::showOffscreen(*m_window);

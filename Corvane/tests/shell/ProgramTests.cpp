@@ -5,7 +5,13 @@
 #include "app/SingleInstance.h"
 #include "foundation/UserDefaults.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -108,6 +114,11 @@ protected:
         for (const QVariant &entry : defaults.arrayForKey("RecentMarkdownEntries").value_or(QVariantList{}))
             paths.append(entry.toMap().value("path").toString());
         return paths;
+    }
+
+    QString hotKeyStatus() const {
+        Platform::UserDefaults defaults(home.filePath("config/Corvane/Corvane/defaults.json"));
+        return defaults.stringForKey("ScratchpadHotKeyRegistrationStatus").value_or(QString());
     }
 
     TestSupport::ScratchDir home;
@@ -336,6 +347,137 @@ TEST_F(ProgramTest, TheWindowItOpensOrBringsForwardHasTheFocus) {
     EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle().startsWith("Untitled"); }, std::chrono::seconds(20)))
         << focusedTitle().toStdString();
     screenshot("focused-new-document");
+
+    // The scratchpad's system-wide key, pressed while another window has the focus.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return hotKeyStatus() == "registered"; }, std::chrono::seconds(20)))
+        << hotKeyStatus().toStdString();
+    pressKeys("first", {"ctrl+shift+m"});
+    EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle() == "Scratchpad"; }, std::chrono::seconds(20)))
+        << focusedTitle().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// What a screen reader reads of the program: the accessibility bus of the test's session bus,
+// turned on as a screen reader turns it on, walked from the registry's root.
+class AccessibilityBus {
+public:
+    explicit AccessibilityBus(QDBusConnection session) {
+        QDBusInterface status("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", session);
+        status.call("Set", "org.a11y.Status", "IsEnabled", QVariant::fromValue(QDBusVariant(true)));
+        const QDBusReply<QString> address =
+            QDBusInterface("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", session).call("GetAddress");
+        if (!address.isValid())
+            return;
+        m_connection = QDBusConnection::connectToBus(address.value(), "corvane-test-a11y");
+        // The registry runs before the program starts, so the program finds it and registers.
+        children({"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"});
+    }
+    ~AccessibilityBus() { QDBusConnection::disconnectFromBus("corvane-test-a11y"); }
+    bool isConnected() const { return m_connection.isConnected(); }
+
+    struct Node {
+        QString service;
+        QString path;
+    };
+    struct Showing {
+        QString role;
+        QString name;
+    };
+    // Every node a walk down from the root reaches that reads as showing.
+    QList<Showing> showing() const {
+        QList<Showing> found;
+        QList<Node> pending = children({"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"});
+        for (int visited = 0; !pending.isEmpty() && visited < 20000; ++visited) {
+            const Node node = pending.takeFirst();
+            if (isShowing(node))
+                found.append({call(node, "GetRoleName").toString(), name(node)});
+            pending += children(node);
+        }
+        return found;
+    }
+    static bool contains(const QList<Showing> &nodes, const QString &role, const QString &name = {}) {
+        return std::any_of(nodes.begin(), nodes.end(),
+                           [&](const Showing &n) { return n.role == role && (name.isEmpty() || n.name == name); });
+    }
+
+private:
+    QVariant call(const Node &node, const QString &method) const {
+        const QDBusMessage reply = m_connection.call(
+            QDBusMessage::createMethodCall(node.service, node.path, "org.a11y.atspi.Accessible", method), QDBus::Block,
+            10000);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0) : QVariant();
+    }
+    QString name(const Node &node) const {
+        const QDBusMessage reply = m_connection.call(
+            QDBusMessage::createMethodCall(node.service, node.path, "org.freedesktop.DBus.Properties", "Get")
+            << QString("org.a11y.atspi.Accessible") << QString("Name"));
+        return reply.arguments().value(0).value<QDBusVariant>().variant().toString();
+    }
+    bool isShowing(const Node &node) const {
+        constexpr int showingState = 25; // ATSPI_STATE_SHOWING
+        QList<uint> words;
+        const QVariant state = call(node, "GetState");
+        if (state.canConvert<QDBusArgument>())
+            state.value<QDBusArgument>() >> words;
+        else
+            words = state.value<QList<uint>>();
+        return !words.isEmpty() && (words.first() & (1u << showingState));
+    }
+    QList<Node> children(const Node &node) const {
+        QList<Node> nodes;
+        const QVariant reply = call(node, "GetChildren");
+        if (!reply.canConvert<QDBusArgument>())
+            return nodes;
+        const QDBusArgument list = reply.value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString service;
+            QDBusObjectPath path;
+            list.beginStructure();
+            list >> service >> path;
+            list.endStructure();
+            nodes.append({service, path.path()});
+        }
+        list.endArray();
+        return nodes;
+    }
+
+    QDBusConnection m_connection{QString()};
+};
+
+// The live preview's page under the PDF preview is out of a screen reader's sight, and back in it
+// once the PDF preview is left.
+TEST_F(ProgramTest, ThePageUnderThePDFPreviewIsNotShowingToScreenReaders) {
+    ASSERT_TRUE(bus.isRunning());
+    AccessibilityBus reader(bus.connect());
+    ASSERT_TRUE(reader.isConnected());
+    files.write("heron.md", "# Heron\n\nHerons wade at dawn.\n");
+    start({"heron.md"}, bus.address());
+    ASSERT_TRUE(windowShown("heron"));
+    QList<AccessibilityBus::Showing> nodes;
+    const auto pageShowing = [&] {
+        nodes = reader.showing();
+        return AccessibilityBus::contains(nodes, "web document") && AccessibilityBus::contains(nodes, "label", "Herons wade at dawn.");
+    };
+    ASSERT_TRUE(TestSupport::waitUntil(pageShowing, std::chrono::seconds(30))) << "the page never read as showing";
+
+    pressKeys("heron", toExportPDF);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            nodes = reader.showing();
+            return AccessibilityBus::contains(nodes, "push button", "Save PDF");
+        },
+        std::chrono::seconds(30)))
+        << "no PDF preview came up";
+    EXPECT_FALSE(AccessibilityBus::contains(nodes, "web document"));
+    EXPECT_FALSE(AccessibilityBus::contains(nodes, "label", "Herons wade at dawn."));
+
+    pressKeys("heron", {"Escape"});
+    EXPECT_TRUE(TestSupport::waitUntil(pageShowing, std::chrono::seconds(30))) << "the page did not come back";
+    EXPECT_FALSE(AccessibilityBus::contains(nodes, "push button", "Save PDF"));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "document/ReaderWindowViewController.h"
 #include "document/SourceTextView.h"
 #include "fakes/FakeRevealInFileManager.h"
+#include "foundation/Bookmark.h"
 #include "pdf/PDFExporter.h"
 #include "welcome/CorvaneWelcomeNavigation.h"
 #include "welcome/WelcomeWindow.h"
@@ -65,7 +66,9 @@ protected:
         CorvaneWelcomeNavigation::shared().setHelpRequested(false);
         // The optional features as the bootstrap leaves them, so the Workspace menu offers its item.
         OptionalFeatureServices::setShared(std::make_shared<OptionalFeatureServices>(
-            std::make_shared<WorkspaceManager>(*defaults, QStringLiteral("KnowledgeWorkspaceBookmark")), *defaults));
+            std::make_shared<WorkspaceManager>(*defaults, QStringLiteral("KnowledgeWorkspaceBookmark"),
+                                               Platform::Bookmark::standard()),
+            *defaults));
         ShellCommands commands;
         MarkdownPreviewWindowController *windows = controller.get();
         commands.newDocument = [windows] { DocumentCommands::newDocument(*windows); };
@@ -449,7 +452,9 @@ TEST_F(MainMenuTest, WithoutTheOptionalFeaturesTheWorkspaceMenuOnlySaysSo) {
     EXPECT_EQ(window->findChild<QAction *>(MainMenu::openWorkspaceId), nullptr);
     // Services installed later (a bootstrap run) bring the item with the next registry change.
     OptionalFeatureServices::setShared(std::make_shared<OptionalFeatureServices>(
-        std::make_shared<WorkspaceManager>(*defaults, QStringLiteral("KnowledgeWorkspaceBookmark")), *defaults));
+        std::make_shared<WorkspaceManager>(*defaults, QStringLiteral("KnowledgeWorkspaceBookmark"),
+                                           Platform::Bookmark::standard()),
+        *defaults));
     NubrellExtensionRegistry::install({}, {});
     ASSERT_TRUE(waitUntil([&] { return itemsOf(menuOf(window, "workspaceMenu")) == QStringList{"Open Workspace…"}; }));
 }

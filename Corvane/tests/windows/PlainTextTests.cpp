@@ -11,6 +11,7 @@
 #include "document/DocumentModel.h"
 #include "document/EditorViewController.h"
 #include "document/SourceTextView.h"
+#include "foundation/Bookmark.h"
 #include "settings/SettingsWindow.h"
 #include "welcome/CorvaneWelcomeNavigation.h"
 #include "welcome/WelcomeWindow.h"
@@ -148,15 +149,20 @@ TEST_F(PlainTextTest, NoLabelOfAnyWindowOrDialogReadsHTML) {
     const QString notes = write("Notes.md", "# Notes\n\n## Part\n");
     ASSERT_TRUE(real->open(QUrl::fromLocalFile(notes), true));
     waitForPage(real->windows().constLast());
-    windows.push_back(std::make_unique<WelcomeWindow>(CorvaneWelcomeNavigation::shared()));
+    windows.push_back(std::make_unique<WelcomeWindow>(CorvaneWelcomeNavigation::shared(),
+                                                      WelcomeServices{Platform::RevealInFileManager::standard(),
+                                                                      Platform::Alerts::standard(),
+                                                                      Platform::ExternalUrlOpener::standard(),
+                                                                      {}}));
     auto settings = std::make_unique<SettingsWindow>(SettingsServices{defaults.get(), opener, [](const QString &) {}});
     SettingsWindow *settingsWindow = settings.get();
     windows.push_back(std::move(settings));
     windows.push_back(std::make_unique<CorvanePDFPreview>(
         QStringLiteral("Notes"),
-        [](PDFExportPreset, CancellationToken) -> QCoro::Task<QByteArray> { co_return QByteArray("not a PDF"); },
-        [] {}, CorvanePDFPreview::Services{defaults.get(), dialogs, alerts, nullptr}));
-    auto manager = std::make_shared<WorkspaceManager>(*defaults, QStringLiteral("KnowledgeWorkspaceBookmark"));
+        [](PDFExportPreset, CancellationToken) -> QCoro::Task<QByteArray> { co_return QByteArray("not a PDF"); }, [] {},
+        CorvanePDFPreview::Services{defaults.get(), dialogs, alerts, Platform::RevealInFileManager::standard()}));
+    auto manager = std::make_shared<WorkspaceManager>(*defaults, QStringLiteral("KnowledgeWorkspaceBookmark"),
+                                                      Platform::Bookmark::standard());
     windows.push_back(std::make_unique<KnowledgeWorkspaceView>(manager, [](const QUrl &) {},
                                                                KnowledgeWorkspaceServices{dialogs, alerts, Platform::RevealInFileManager::standard()}));
     for (auto &window : windows)

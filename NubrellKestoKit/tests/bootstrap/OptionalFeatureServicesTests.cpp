@@ -32,7 +32,8 @@ protected:
         return providers.size() == 1 ? providers.front()->identifier() : QStringLiteral("%1 providers").arg(providers.size());
     }
     std::shared_ptr<OptionalFeatureServices> makeServices() {
-        auto manager = std::make_shared<WorkspaceManager>(defaults(), QStringLiteral("KnowledgeWorkspaceBookmark"));
+        auto manager = std::make_shared<WorkspaceManager>(defaults(), QStringLiteral("KnowledgeWorkspaceBookmark"),
+                                                          Platform::Bookmark::standard());
         return std::make_shared<OptionalFeatureServices>(manager, defaults());
     }
 

@@ -5,6 +5,7 @@
 #include "WidgetTestSupport.h"
 #include "bootstrap/OptionalCustomizationError.h"
 #include "bootstrap/OptionalFeatureServices.h"
+#include "foundation/Bookmark.h"
 #include "foundation/UserDefaults.h"
 #include "themesettings/OfficialOptionalFeaturesSettingsView.h"
 #include "themesettings/OptionalFeaturesSettingsSection.h"
@@ -42,7 +43,8 @@ protected:
         defaults().resetForTesting(scratch.filePath("defaults.json"));
         NubrellExtensionRegistry::reset();
         OptionalFeatureServices::setShared(nullptr);
-        manager = std::make_shared<WorkspaceManager>(defaults(), QStringLiteral("KnowledgeWorkspaceBookmark"));
+        manager = std::make_shared<WorkspaceManager>(defaults(), QStringLiteral("KnowledgeWorkspaceBookmark"),
+                                                     Platform::Bookmark::standard());
     }
     void TearDown() override {
         OptionalFeatureServices::setShared(nullptr);
