@@ -2,6 +2,7 @@
 // time from the last of three quick preset switches (paper, margins, paper) to its PDF shown,
 // side by side in one run with the time from a single switch to its PDF shown.
 #include "BenchSupport.h"
+#include "BenchWait.h"
 #include "CorvanePDFPreview/CorvanePDFPreview.h"
 #include "CorvanePDFPreview/CorvanePDFPreviewModel.h"
 #include "CorvanePDFPreview/PDFDocumentArea.h"
@@ -21,26 +22,11 @@
 
 namespace {
 
+using Bench::pause;
+using Bench::waitFor;
+
 using Paper = PDFExportPreset::Paper;
 using Margins = PDFExportPreset::Margins;
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 120000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-void pause(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
 
 // Sections of prose with a code block each: several A4 pages per ten sections.
 QString document(int sections) {

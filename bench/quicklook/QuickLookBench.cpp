@@ -3,6 +3,7 @@
 // run with the bare engine (a plain view, its own off-the-record profile) loading the core's full
 // page of the same file from a file.
 #include "BenchSupport.h"
+#include "BenchWait.h"
 #include "MarkdownRenderer.h"
 #include "PageReadyMark.h"
 #include "PreviewViewController.h"
@@ -23,16 +24,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 120000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using Bench::waitFor;
 
 // Sections of prose; every `codeEvery`-th carries a code block, and with `rich` the note also
 // has formulas and one diagram.
