@@ -23,6 +23,10 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     m_webView->setObjectName(QStringLiteral("previewWebView"));
     m_webView->setAccessibleName(tr("Rendered Markdown"));
     m_webView->setPage(m_page);
+    // Start the page now, before its window is first shown: starting, it adds its render widget,
+    // which needs an OpenGL window. Added to a shown window, Qt makes that window's native window
+    // anew, and keys pressed meanwhile reach a window Qt has not made active: they are dropped.
+    m_page->triggerAction(QWebEnginePage::Stop);
     // Only Copy and Select All: Back, Reload or Save Page would act on a page only we load.
     m_webView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_webView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -45,6 +49,8 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     connect(&m_pause, &QTimer::timeout, this, &PreviewWebViewController::startPendingRender);
     connect(m_page->loader(), &Platform::PageLoader::pageLoadFinished, this,
             &PreviewWebViewController::onPageLoadFinished);
+    connect(m_page->loader(), &Platform::PageLoader::articleReplaced, this,
+            &PreviewWebViewController::onArticleReplaced);
     connect(m_page, &QWebEnginePage::scrollPositionChanged, this, &PreviewWebViewController::onScrolled);
     // The new page has replaced the shown one: from here until it has loaded and its position is
     // restored, scroll events are not the reader's.
@@ -163,7 +169,12 @@ void PreviewWebViewController::loadPage(const QString &html, const std::optional
     std::optional<QString> folder;
     if (base && base->isLocalFile())
         folder = base->toLocalFile();
-    m_page->loader()->load(html, folder, m_appearance);
+    // Only the content changed: the shown page stays, with the reader where they are, and its
+    // article is replaced once the new one is drawn. Anything else is a new page.
+    if (m_restoreSameDocument)
+        m_page->loader()->replaceArticleOrLoad(html, folder, m_appearance);
+    else
+        m_page->loader()->load(html, folder, m_appearance);
     m_loadGuard.start();
 }
 
@@ -200,6 +211,14 @@ void PreviewWebViewController::onPageLoadFinished(bool ok) {
     }
     m_restoreScrollY.reset();
     // Headings of a page that a newer edit is about to replace would only flicker in the outline.
+    if (m_pageGeneration == m_generation)
+        readHeadings();
+    emit pageLoaded();
+}
+
+void PreviewWebViewController::onArticleReplaced() {
+    if (m_rendering)
+        updateEnded();
     if (m_pageGeneration == m_generation)
         readHeadings();
     emit pageLoaded();

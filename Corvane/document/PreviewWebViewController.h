@@ -25,11 +25,13 @@ class HardenedPage;
 
 // The preview pane of a document window: the page the rendering core makes from the editor's
 // text, re-rendered 150 ms after the last edit. The text is read when the pause ends, the page is
-// rendered off the main thread and loaded on it. At most one update (render and load) runs at a
-// time: an edit made meanwhile waits as the one pending render (the newest wins) and starts when
-// the running one ends; a render superseded before it ends is dropped. After each load of the current page its headings are read out
-// of the page. A re-render of the same document keeps the reading position the reader last saw on
-// the shown page; another document starts at the top.
+// rendered off the main thread and shown on it: when only the article changed (same document,
+// folder, appearance and page otherwise) the shown page stays and its article is replaced once
+// the new one is drawn, else the new page is loaded. At most one update (render and showing) runs
+// at a time: an edit made meanwhile waits as the one pending render (the newest wins) and starts
+// when the running one ends; a render superseded before it ends is dropped. After each update of
+// the current page its headings are read out of the page. A re-render of the same document keeps
+// the reading position the reader last saw on the shown page; another document starts at the top.
 class PreviewWebViewController : public QWidget {
     Q_OBJECT
 public:
@@ -71,7 +73,8 @@ public:
     static QString headingsScript();
 
 signals:
-    // The page of the most recent render has loaded (before its scripts have settled).
+    // The page of the most recent render has loaded (before its scripts have settled), or its
+    // article has been replaced (its render state final).
     void pageLoaded();
 
 private:
@@ -87,6 +90,7 @@ private:
     void updateEnded();
     void loadPage(const QString &html, const std::optional<QUrl> &baseURL, const std::optional<QUrl> &document);
     void onPageLoadFinished(bool ok);
+    void onArticleReplaced();
     void readHeadings();
 
     DocumentServices m_services;

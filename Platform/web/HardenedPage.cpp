@@ -40,6 +40,8 @@ void HardenedPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const
                                             const QString &sourceID) {
     if (auto href = LinkCaptureBridge::clickedHref(message, sourceID))
         emit linkActivated(*href);
+    else
+        m_loader->takeReport(message);
 }
 
 } // namespace Platform

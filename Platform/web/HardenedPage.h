@@ -15,7 +15,7 @@ class PageLoader;
 // policy, which by default admits only the loader's current page and never a link click. Only
 // the loader starts pages: any other navigation that is not a link click (a refresh, a script's
 // location change, a form, a frame) is refused before the policy is asked, also to the page
-// itself.
+// itself. Console messages reach the loader (its article replacements report through them).
 class HardenedPage : public QWebEnginePage {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "web/PageLibraries.h"
 
-#include <QRegularExpression>
+#include "web/PageArticle.h"
+
 
 #include <algorithm>
 #include <iterator>
@@ -43,13 +44,6 @@ bool hasDelimiter(QStringView text) {
     return false;
 }
 
-QString pageNonce(const QString &html) {
-    static const QRegularExpression nonce(QStringLiteral("'nonce-([A-Za-z0-9+/=_-]+)'"));
-    const qsizetype body = html.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
-    const auto found = nonce.match(body < 0 ? QStringView(html) : QStringView(html).first(body));
-    return found.hasMatch() ? found.captured(1) : QString();
-}
-
 } // namespace
 
 bool PageLibraries::Uses::uses(Library library) const {
@@ -70,7 +64,7 @@ PageLibraries::Uses PageLibraries::usesOf(const QString &html) {
     const qsizetype body = html.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
     if (body < 0)
         return {true, true, true};
-    const QString nonce = pageNonce(html);
+    const QString nonce = PageArticle::nonceOf(html);
     qsizetype at = body;
     qsizetype textFrom = page.size();
     int skipDepth = 0; // inside elements whose text MathJax skips

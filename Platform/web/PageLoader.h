@@ -1,6 +1,8 @@
 #pragma once
 
 #include "web/PageAppearance.h"
+#include "web/PageArticle.h"
+#include "web/PageLibraries.h"
 #include "web/PageUrlMapping.h"
 
 #include <QObject>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <array>
 #include <optional>
 
 class QWebEngineLoadingInfo;
@@ -35,6 +38,18 @@ public:
     QUrl load(const QString &html, const std::optional<QString> &folder,
               std::optional<PageAppearance> appearance = std::nullopt);
 
+    // As load(), unless the page differs from the shown one only in its article's content (the
+    // same folder, appearance and page otherwise, and the shown one has loaded): then the shown
+    // page stays and its article is replaced in place, with what the page does after its load
+    // done again on the new one (libraries it was served without are loaded into it on first
+    // need), and articleReplaced() follows once its render state is final. The page must hand
+    // its console messages to takeReport() (HardenedPage does). Returns whether the article is
+    // being replaced; when the page turns out to have no article, it is loaded after all.
+    bool replaceArticleOrLoad(const QString &html, const std::optional<QString> &folder,
+                              std::optional<PageAppearance> appearance = std::nullopt);
+    // True when the console message is a replacement's report (it is then taken).
+    bool takeReport(const QString &message);
+
     QWebEnginePage *page() const { return m_page; }
     const QString &viewId() const { return m_mapping.viewId(); }
     // The page now published (generation 0 before the first load).
@@ -49,9 +64,27 @@ signals:
     // The current page finished loading; superseded loads and later ends of the same page (a
     // refused self-refresh ends as a failed load of the page's URL) are not reported.
     void pageLoadFinished(bool ok);
+    // The article replacement in progress has ended: the new article is shown and its render
+    // state is "ready" (or not, when a library failed or the page's process ended).
+    void articleReplaced(bool ready);
 
 private:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void endReplacement(bool ready);
+
+    // The page shown (or loading) and what a replacement of its article needs of it.
+    struct Shown {
+        PageArticle article;
+        std::optional<QString> folder;
+        std::optional<PageAppearance> appearance;
+        PageLibraries::Uses served;                          // the libraries it was served with
+        std::array<std::optional<std::pair<qsizetype, qsizetype>>, 3> libraries; // their texts in article.html()
+        std::array<QString, 3> admitted;                     // URLs of libraries loadable since
+        bool loaded = false;
+    };
+    std::optional<Shown> m_shown;
+    quint64 m_replacement = 0; // the replacement in progress, 0 for none
+    quint64 m_replacements = 0;
 
     QWebEnginePage *m_page;
     QPointer<PageSchemeHandler> m_handler;

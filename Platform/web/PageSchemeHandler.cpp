@@ -121,6 +121,12 @@ void PageSchemeHandler::publish(const QString &viewId, Publication publication) 
     }
 }
 
+void PageSchemeHandler::admitScript(const QString &viewId, quint64 id) {
+    const auto found = m_pages.find(viewId);
+    if (found != m_pages.end() && !found->scripts.contains(id))
+        found->scripts.append(id);
+}
+
 void PageSchemeHandler::serveScript(QWebEngineUrlRequestJob *job, const Publication &publication, const QString &query) {
     bool ok = false;
     const quint64 id = query.sliced(qstrlen("script=")).toULongLong(&ok);

@@ -55,6 +55,9 @@ public:
     // The URL of this view's empty script, served in place of a library the page does not use.
     QString emptyScriptUrl(const QString &viewId, const std::optional<QString> &folder) const;
     void publish(const QString &viewId, Publication publication);
+    // The view's current page may load this script too (a library it was served without and
+    // needs now).
+    void admitScript(const QString &viewId, quint64 id);
     void withdraw(const QString &viewId);
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;

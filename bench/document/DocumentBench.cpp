@@ -1,6 +1,7 @@
 // The live preview against the bare engine loading the same page from a file, and the cost of
 // one keystroke in the editor with the live preview wired in.
 #include "BenchSupport.h"
+#include "FrameSort.h"
 #include "CorvaneTypography.h"
 #include "MarkdownRenderer.h"
 #include "PageReadyMark.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -175,6 +177,34 @@ public:
         m_stages.push_back({startedMs, loadedMs, total});
         m_previewTimings.push_back(pageTiming(m_preview->page()));
         return total;
+    }
+
+    void countFrames(const char *name, const QString &markdown, int edits) {
+        previewOnce(markdown);
+        const auto pageOf = [](const QString &text) {
+            return MarkdownRenderer::render(text, QStringLiteral("Preview"),
+                                            CorvaneTypography::readerCustomization(RenderCustomization::none()),
+                                            std::nullopt);
+        };
+        TestSupport::FrameCount ours, bare;
+        for (int i = 0; i < edits; ++i) {
+            const QString text = markdown + QStringLiteral("\n\nframe edit %1\n").arg(i);
+            const int previewBefore = m_previewReady;
+            ours += TestSupport::watchFrames(m_preview->webView(), [&] { m_preview->render(text); },
+                                [&] { return m_previewReady > previewBefore; });
+            const QString file = m_dir.filePath(QStringLiteral("frames-%1.html").arg(i));
+            QFile out(file);
+            out.open(QIODevice::WriteOnly);
+            out.write(pageOf(text).toUtf8());
+            out.close();
+            const int bareBefore = m_bareReady;
+            bare += TestSupport::watchFrames(m_bareView, [&] { m_bareView->page()->load(QUrl::fromLocalFile(file)); },
+                                [&] { return m_bareReady > bareBefore; });
+        }
+        std::printf("%-26s %7.1f KB  %d edits: live preview %3d frames, %3d blank, %3d partly drawn;"
+                    "  bare engine %3d frames, %3d blank, %3d partly drawn\n",
+                    name, markdown.toUtf8().size() / 1024.0, edits, ours.frames, ours.blank, ours.partial, bare.frames,
+                    bare.blank, bare.partial);
     }
 
     // The same page through the page scheme alone, without the controller.
@@ -341,6 +371,12 @@ int main(int argc, char **argv) {
     bench.comparePages("20 KB code+diagram+maths", richNote(), runs);
     bench.comparePages("200 KB note", prose(200 * 1024, 2), runs);
     bench.comparePages("1 MB note", prose(1024 * 1024, 3), 5);
+    std::printf("\nFrames between two updates (the pause included), live preview and the bare engine loading the page\n");
+    bench.countFrames("1 KB note", prose(1024, 1), 10);
+    bench.countFrames("20 KB prose+code", proseAndCode(), 10);
+    bench.countFrames("20 KB code+diagram+maths", richNote(), 10);
+    bench.countFrames("200 KB note", prose(200 * 1024, 2), 10);
+    bench.countFrames("1 MB note", prose(1024 * 1024, 3), 5);
     std::printf("\nEditor keystroke with the live preview wired in, median of 60\n");
     bench.keystrokes("1 MB document", 1024 * 1024, 60);
     bench.keystrokes("10 MB document", 10 * 1024 * 1024, 60);

@@ -1,3 +1,4 @@
+#include "FrameSort.h"
 #include "NubrellExtensionRegistry.h"
 #include "PageRenderService.h"
 #include "RenderCustomizationProviding.h"
@@ -44,15 +45,15 @@ protected:
     }
     void TearDown() override { NubrellExtensionRegistry::reset(); }
 
+    // New pages loaded (an update that only replaces the article loads none).
     quint64 loads() const { return preview->page()->loader()->mapping().generation(); }
-    // Renders and waits until the page has loaded and its scripts have settled.
+    // Renders and waits until the update is shown and the page's scripts have settled.
     void renderAndWait(const QString &markdown) {
-        const quint64 before = loads();
-        int loaded = 0;
+        int shown = 0;
         QObject context;
-        QObject::connect(preview, &PreviewWebViewController::pageLoaded, &context, [&] { ++loaded; });
+        QObject::connect(preview, &PreviewWebViewController::pageLoaded, &context, [&] { ++shown; });
         preview->render(markdown);
-        ASSERT_TRUE(waitUntil([&] { return loaded > 0 && loads() == before + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return shown > 0; }));
         ASSERT_TRUE(TestSupport::waitForScript(preview->page(), QStringLiteral("window.__nubrellRenderState.status !== 'rendering'")));
     }
     QString pageText() const {
@@ -137,6 +138,8 @@ TEST_F(PreviewTest, HeadingsOfEachPageAreReported) {
 TEST_F(PreviewTest, HeadingsOfASupersededLoadAreNeverReported) {
     QObject context;
     bool superseded = false;
+    int shown = 0;
+    QObject::connect(preview, &PreviewWebViewController::pageLoaded, &context, [&] { ++shown; });
     // As soon as the first page starts loading, a newer edit arrives.
     QObject::connect(preview->page(), &QWebEnginePage::loadStarted, &context, [&] {
         if (superseded)
@@ -147,7 +150,7 @@ TEST_F(PreviewTest, HeadingsOfASupersededLoadAreNeverReported) {
     preview->render(QStringLiteral("## Older\n"));
     ASSERT_TRUE(waitUntil([&] { return !reported.isEmpty(); }));
     EXPECT_FALSE(waitUntil([&] { return reported.size() > 1; }, std::chrono::milliseconds(300)));
-    EXPECT_EQ(loads(), 2u);
+    EXPECT_EQ(shown, 2);
     EXPECT_EQ(reported, (QList<QList<ReaderHeading>>{{{"newer", "Newer", 2}}}));
 }
 
@@ -253,6 +256,40 @@ TEST_F(PreviewTest, AnAppearanceChangeDuringAPendingEditShowsTheNewestText) {
         << pageText().toStdString();
     // Nothing older follows.
     EXPECT_FALSE(waitUntil([&] { return pageText() != QStringLiteral("Newest text"); }, std::chrono::milliseconds(600)));
+}
+
+// An edit of the document keeps showing a whole article from the edit until the update is ready:
+// the one before or the one after, never a blank page or one still being drawn (text not laid
+// out yet, a formula in its source form, a diagram not drawn yet).
+TEST_F(PreviewTest, AnEditShowsNoBlankOrPartlyDrawnFrame) {
+    struct Case {
+        const char *name;
+        QString before, after;
+    };
+    QString large;
+    while (large.size() < 300 * 1024)
+        large += QStringLiteral("A paragraph of *prose* with `code` and a [link](x.md) to fill the page, line after line.\n\n");
+    const QString drawn = QStringLiteral("```mermaid\ngraph TD\n  A[Edit] --> B[Ready]\n```\n\nSo $$E=mc^2$$ and \\(x^2\\).\n\n"
+                                         "```c\nint main(void) { return 0; }\n```\n\n");
+    const Case cases[] = {
+        {"a large document", QStringLiteral("# Large\n\n") + large, QStringLiteral("# Large\n\n") + large + QStringLiteral("The end.\n")},
+        {"a diagram, formulas and code arrive", QStringLiteral("# Short\n\nSome text.\n"),
+         QStringLiteral("# Short\n\n") + drawn + QStringLiteral("Some text.\n")},
+    };
+    preview->sourceURL = QUrl::fromLocalFile(QStringLiteral("/notes/Frames.md"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        renderAndWait(c.before);
+        int shown = 0;
+        QObject context;
+        QObject::connect(preview, &PreviewWebViewController::pageLoaded, &context, [&] { ++shown; });
+        const TestSupport::FrameCount frames = TestSupport::watchFrames(
+            preview->webView(), [&] { preview->render(c.after); },
+            [&] { return shown > 0 && runScript(preview->page(), QStringLiteral("window.__nubrellRenderState.status")) == QStringLiteral("ready"); });
+        EXPECT_GT(frames.frames, 0);
+        EXPECT_EQ(frames.blank, 0) << "of " << frames.frames;
+        EXPECT_EQ(frames.partial, 0) << "of " << frames.frames;
+    }
 }
 
 // Edits arriving every 300 ms into a document whose render takes longer than that: one render
