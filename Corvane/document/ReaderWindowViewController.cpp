@@ -100,9 +100,12 @@ ReaderWindowViewController::ReaderWindowViewController(DocumentServices services
     connect(document, &DocumentModel::modifiedChanged, this, &ReaderWindowViewController::showTitle);
     // The source text takes Tab as text, so it is the last stop: the preview comes before it.
     auto *previewFocus = new WebViewFocusRing(m_split->previewVC()->webView());
-    connect(previewFocus, &WebViewFocusRing::targetChanged, this, [this](QWidget *target) {
-        QWidget::setTabOrder(target, m_split->editorVC()->textView());
-    });
+    const auto pageBeforeSource = [this](QWidget *page) {
+        if (page)
+            QWidget::setTabOrder(page, m_split->editorVC()->textView());
+    };
+    pageBeforeSource(previewFocus->target());
+    connect(previewFocus, &WebViewFocusRing::targetChanged, this, pageBeforeSource);
     CorvaneAppearance::repaintOnChange(this);
     updateOutline();
 }
