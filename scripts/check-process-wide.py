@@ -5,7 +5,8 @@ the product's own design names the shared object. Everything else takes its serv
 constructor parameters.
 
 Definitions of such functions are not calls; comments are skipped; test and benchmark folders may
-reach anything.
+reach anything. An allowed entry that nothing uses any more is refused too, so the list only
+shrinks with the code.
 
 Usage: scripts/check-process-wide.py [SOURCE_ROOT]
 """
@@ -60,12 +61,13 @@ CALL = re.compile(r"((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)::(shared|standard)\(\)")
 DEFINITION = re.compile(r"^\S.*?\b((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)::(shared|standard)\(\)\s*(const\s*)?\{")
 
 
-def allowed(relative, name):
-    for place, obj, _ in ALLOWED:
+def allowing(relative, name):
+    """The index of the first entry that allows the reach, or None."""
+    for index, (place, obj, _) in enumerate(ALLOWED):
         inside = relative == place or relative.startswith(place + "/")
         if inside and obj in ("*", name):
-            return True
-    return False
+            return index
+    return None
 
 
 def code_of(line):
@@ -75,6 +77,7 @@ def code_of(line):
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else ".")
     failures = []
+    used = set()
     files = 0
     for folder in SOURCE_FOLDERS:
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, folder)):
@@ -93,14 +96,19 @@ def main():
                             if definition and match.start() == definition.start(1):
                                 continue
                             name = match.group(1)
-                            if not allowed(relative, name):
+                            entry = allowing(relative, name)
+                            if entry is not None:
+                                used.add(entry)
+                            else:
                                 failures.append(f"{relative}:{number}: {name}::{match.group(2)}() reached here; "
                                                 "take it as a constructor parameter from the wiring")
+    for index, (place, obj, why) in enumerate(ALLOWED):
+        if index not in used:
+            failures.append(f"allowed entry ({place}, {obj}: {why}) is no longer used; remove it")
     for failure in failures:
         print(failure, file=sys.stderr)
     if failures:
-        print(f"check-process-wide: {len(failures)} reach(es) of a process-wide object outside the allowed list",
-              file=sys.stderr)
+        print(f"check-process-wide: {len(failures)} problem(s) with the reaches of process-wide objects", file=sys.stderr)
         return 1
     print(f"check-process-wide: {files} files reach process-wide objects only where allowed")
     return 0

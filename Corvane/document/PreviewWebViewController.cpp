@@ -23,6 +23,10 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     m_webView->setObjectName(QStringLiteral("previewWebView"));
     m_webView->setAccessibleName(tr("Rendered Markdown"));
     m_webView->setPage(m_page);
+    // Start the page now, before its window is first shown: starting, it adds its render widget,
+    // which needs an OpenGL window. Added to a shown window, Qt makes that window's native window
+    // anew, and keys pressed meanwhile reach a window Qt has not made active: they are dropped.
+    m_page->triggerAction(QWebEnginePage::Stop);
     // Only Copy and Select All: Back, Reload or Save Page would act on a page only we load.
     m_webView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_webView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {

@@ -17,9 +17,67 @@
 #include <QImage>
 #include <QProcess>
 
+#include <xcb/xcb.h>
+
 #include <memory>
 
 namespace {
+
+// The virtual X server as seen from outside the program: which top-level windows get mapped
+// from the moment this opens, and what a window shows.
+class XServerWatch {
+public:
+    XServerWatch() : m_connection(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    ~XServerWatch() { xcb_disconnect(m_connection); }
+    XServerWatch(const XServerWatch &) = delete;
+    XServerWatch &operator=(const XServerWatch &) = delete;
+
+    bool isConnected() const { return m_root != 0; }
+    // The top-level windows mapped so far, in order (no window manager: the root's own children).
+    QStringList mappedWindows() {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+                if (map->event == m_root && !map->override_redirect)
+                    m_mapped.append(QString::number(map->window));
+            }
+            free(event);
+        }
+        return m_mapped;
+    }
+    // How many pixels of the window are pure white (24-bit true colour, 32 bits a pixel).
+    int whitePixels(const QString &window) {
+        const xcb_window_t id = window.toUInt();
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, id), nullptr);
+        if (!geometry)
+            return 0;
+        xcb_get_image_reply_t *image = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, geometry->width, geometry->height, ~0u), nullptr);
+        free(geometry);
+        if (!image)
+            return 0;
+        int white = 0;
+        const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
+        const int count = xcb_get_image_data_length(image) / 4;
+        for (int i = 0; i < count; ++i)
+            white += (pixels[i] & 0xffffff) == 0xffffff;
+        free(image);
+        return white;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
+    QStringList m_mapped;
+};
 
 // The real program on the virtual X server of the run, with a home, data and settings of its
 // own and a session bus of the test's own.
@@ -76,17 +134,19 @@ protected:
         const TestSupport::ToolResult found = TestSupport::runTool("xdotool", {"search", "--onlyvisible", "--name", namePattern});
         return QString::fromUtf8(found.out).split('\n', Qt::SkipEmptyParts);
     }
-    // Keys for the window of that title. No window manager runs: the window is given the focus
-    // directly, found anew each time (the web view makes the window anew once while it starts,
-    // and for that moment no window of the title is mapped: wait for it, or the keys go nowhere).
-    static void pressKeys(const QString &title, const QStringList &keys) {
+    // Gives the window of that title the keyboard focus, then presses the keys once. No window
+    // manager runs: the window is given the focus directly, and the keys go in once the server
+    // says it holds it (Qt reads that focus change before the keys, so the window is active for
+    // them). False when no such window is mapped or it never took the focus.
+    static bool pressKeys(const QString &title, const QStringList &keys) {
         QString window;
-        TestSupport::waitUntil([&] { return !(window = visibleWindows("^" + title + "$").value(0)).isEmpty(); },
-                               std::chrono::seconds(10));
-        if (window.isEmpty())
-            return;
+        if (!TestSupport::waitUntil([&] { return !(window = visibleWindows("^" + title + "$").value(0)).isEmpty(); },
+                                    std::chrono::seconds(10)))
+            return false;
         TestSupport::runTool("xdotool", {"windowfocus", "--sync", window});
-        TestSupport::runTool("xdotool", QStringList{"key", "--delay", "100"} + keys);
+        if (TestSupport::runTool("xdotool", {"getwindowfocus"}).out.trimmed() != window.toUtf8())
+            return false;
+        return TestSupport::runTool("xdotool", QStringList{"key", "--delay", "100"} + keys).exitCode == 0;
     }
     // The save panel of that title (Qt's own panel: no desktop theme is set).
     static QString panel(const QString &title) { return visibleWindows("^" + title + "$").value(0); }
@@ -190,7 +250,7 @@ TEST_F(ProgramTest, ANameThatLooksLikeHTMLEndsInItsAlert) {
             EXPECT_EQ(again->exitCode(), 0);
         }
         ASSERT_TRUE(windowShown(alert));
-        pressKeys(alert, {"Escape"});
+        ASSERT_TRUE(pressKeys(alert, {"Escape"}));
         ASSERT_TRUE(TestSupport::waitUntil([&] { return visibleWindows("^" + alert + "$").isEmpty(); }, std::chrono::seconds(30)));
         EXPECT_EQ(first->state(), QProcess::Running);
     }
@@ -202,13 +262,8 @@ TEST_F(ProgramTest, QuitFromTheMenuEndsTheProgram) {
     files.write("doc.md", "# Doc\n");
     QProcess *corvane = start({"doc.md"}, bus.address());
     ASSERT_TRUE(windowShown("doc"));
-    // Again until the window has taken the keys.
-    bool ended = false;
-    for (int attempt = 0; attempt < 30 && !ended; ++attempt) {
-        pressKeys("doc", {"ctrl+q"});
-        ended = corvane->waitForFinished(1000);
-    }
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(pressKeys("doc", {"ctrl+q"}));
+    ASSERT_TRUE(corvane->waitForFinished(30000));
     EXPECT_EQ(corvane->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(corvane->exitCode(), 0);
 }
@@ -217,6 +272,10 @@ TEST_F(ProgramTest, QuitFromTheMenuEndsTheProgram) {
 // Recent, Save, Export PDF…, then the Export submenu.
 const QStringList toExportPDF{"alt+f", "Down", "Down", "Down", "Down", "Return"};
 const QStringList toExportSubmenu{"alt+f", "Down", "Down", "Down", "Down", "Down", "Right"};
+
+// White pixels once the PDF preview shows its pages (about 218,000 for that document; the
+// reader shows none, the preview while it prepares about a hundred).
+constexpr int pageShown = 100000;
 
 QByteArray longDocument() {
     QByteArray markdown = "# Field notes\n\nHerons wade at dawn.\n\n";
@@ -230,21 +289,25 @@ TEST_F(ProgramTest, ExportPDFShowsThePagesAndSavePDFWritesThem) {
     files.write("notes.md", longDocument());
     QDir(files.path()).mkpath("out");
     const QString saved = files.filePath("out/Heron count.pdf");
+    XServerWatch display;
+    ASSERT_TRUE(display.isConnected());
     start({"notes.md"}, bus.address());
     ASSERT_TRUE(windowShown("notes"));
 
     // "Export PDF…" puts the preview in the window; once its pages show, the focus is on
     // "Save PDF" (enabled only with a rendered document), whose Space opens the save panel.
+    ASSERT_TRUE(pressKeys("notes", toExportPDF));
+    QString window;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return display.whitePixels(window = visibleWindows("^notes$").value(0)) > pageShown; },
+        std::chrono::seconds(60)))
+        << "the preview shows no page";
+    // The window kept the native window it was first shown with (the web view's start made none
+    // anew): no moment when keys go to a window Qt has not made active.
+    EXPECT_EQ(display.mappedWindows(), QStringList{window});
+    ASSERT_TRUE(pressKeys("notes", {"space"}));
     QString savePanel;
-    for (int attempt = 0; attempt < 10 && savePanel.isEmpty(); ++attempt) {
-        pressKeys("notes", toExportPDF);
-        TestSupport::waitUntil(
-            [&] {
-                pressKeys("notes", {"space"});
-                return !(savePanel = panel("Save As")).isEmpty();
-            },
-            std::chrono::seconds(8));
-    }
+    TestSupport::waitUntil([&] { return !(savePanel = panel("Save As")).isEmpty(); }, std::chrono::seconds(30));
     ASSERT_FALSE(savePanel.isEmpty()) << "no save panel came up";
     screenshot("save-panel");
     answerSavePanel(savePanel, saved);
@@ -284,11 +347,9 @@ TEST_F(ProgramTest, TheExportMenuOffersTheInstalledExporters) {
     for (const Case &item : cases) {
         SCOPED_TRACE(item.file);
         // Each exporter's panel bears its format's name.
+        ASSERT_TRUE(pressKeys("notes", item.keys));
         QString savePanel;
-        for (int attempt = 0; attempt < 10 && savePanel.isEmpty(); ++attempt) {
-            pressKeys("notes", item.keys);
-            TestSupport::waitUntil([&] { return !(savePanel = panel(item.panelTitle)).isEmpty(); }, std::chrono::seconds(4));
-        }
+        TestSupport::waitUntil([&] { return !(savePanel = panel(item.panelTitle)).isEmpty(); }, std::chrono::seconds(30));
         ASSERT_FALSE(savePanel.isEmpty()) << "no save panel came up";
         answerSavePanel(savePanel, files.filePath(item.file));
         EXPECT_TRUE(TestSupport::waitUntil([&] { return QFile::exists(files.filePath(item.file)); }, std::chrono::seconds(30)));
@@ -343,7 +404,7 @@ TEST_F(ProgramTest, TheWindowItOpensOrBringsForwardHasTheFocus) {
     EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle() == "third"; }, std::chrono::seconds(20)))
         << focusedTitle().toStdString();
 
-    pressKeys("first", {"ctrl+n"});
+    ASSERT_TRUE(pressKeys("first", {"ctrl+n"}));
     EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle().startsWith("Untitled"); }, std::chrono::seconds(20)))
         << focusedTitle().toStdString();
     screenshot("focused-new-document");
