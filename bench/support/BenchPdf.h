@@ -31,10 +31,8 @@ inline QCoro::Task<QByteArray> exporterRender(QString html) {
     co_return pdf;
 }
 
-// The peer: the same page loaded into the same kind of off-screen view through the page scheme,
-// waited for until it reports ready, then printed by the engine onto A4 with 36 pt margins.
-inline QCoro::Task<QByteArray> enginePrint(QString html) {
-    Platform::PdfOffscreenView view(QSize(595, 842));
+// Loads the page into the off-screen view through the page scheme and waits until it reports ready.
+inline QCoro::Task<void> loadUntilReady(Platform::PdfOffscreenView &view, const QString &html) {
     auto loading = qCoro(&view, &Platform::PdfOffscreenView::loadFinished);
     view.loadPage(html, std::nullopt);
     co_await loading;
@@ -47,6 +45,14 @@ inline QCoro::Task<QByteArray> enginePrint(QString html) {
         QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(50));
         co_await pause;
     }
+}
+
+// The peer: the same page loaded into the same kind of off-screen view through the page scheme,
+// waited for until it reports ready, then printed by the engine onto A4 with 36 pt margins.
+inline QCoro::Task<QByteArray> enginePrint(QString html) {
+    Platform::PdfOffscreenView view(QSize(595, 842));
+    QCoro::Task<void> loading = loadUntilReady(view, html);
+    co_await loading;
     const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
                              QPageLayout::Point);
     QCoro::Task<QByteArray> printing = view.printToPdf(layout);
