@@ -1,5 +1,6 @@
 #include "desktop/WindowActivation.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -13,8 +14,27 @@ const char *const pendingProperty = "corvaneActivationPending";
 // anew later (files handed over open one per turn) must not take the focus from it.
 QPointer<QWidget> latest;
 
+// The modal window that keeps input from this one, if any.
+QWidget *modalBlocking(QWidget *window) {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal == window)
+        return nullptr;
+    if (modal->windowModality() == Qt::ApplicationModal)
+        return modal;
+    const QWidget *parent = modal->parentWidget();
+    return parent && parent->window() == window ? modal : nullptr;
+}
+
 void activate(QWidget *window) {
     window->raise();
+    // An alert that keeps input from the window stays in front of it with the focus. Raised
+    // alone, the window would hide it; activated, it would only pass the focus back to the
+    // alert, and keys pressed meanwhile would be lost.
+    if (QWidget *modal = modalBlocking(window)) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
     window->activateWindow();
 }
 } // namespace

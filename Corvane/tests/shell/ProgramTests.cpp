@@ -52,6 +52,23 @@ public:
         }
         return m_mapped;
     }
+    // The top-level window in front of all others that are mapped (menus and tips not counted).
+    QString frontWindow() {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+        if (!tree)
+            return {};
+        QString front;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && front.isEmpty(); --i) {
+            xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
+                front = QString::number(children[i]);
+            free(attributes);
+        }
+        free(tree);
+        return front;
+    }
     // How many pixels of the window are pure white (24-bit true colour, 32 bits a pixel).
     int whitePixels(const QString &window) {
         const xcb_window_t id = window.toUInt();
@@ -237,6 +254,8 @@ TEST_F(ProgramTest, ASecondStartWithoutFilesShowsTheWelcomeWindowOfTheFirst) {
 TEST_F(ProgramTest, ANameThatLooksLikeHTMLEndsInItsAlert) {
     ASSERT_TRUE(bus.isRunning());
     TestSupport::HiddenNames hidden;
+    XServerWatch display;
+    ASSERT_TRUE(display.isConnected());
     const QString alert = QStringLiteral("Unable to Open Markdown File");
     QProcess *first = nullptr;
     for (const auto &[label, name] : hidden.names()) {
@@ -250,6 +269,11 @@ TEST_F(ProgramTest, ANameThatLooksLikeHTMLEndsInItsAlert) {
             EXPECT_EQ(again->exitCode(), 0);
         }
         ASSERT_TRUE(windowShown(alert));
+        // Nothing opened, so the welcome window comes too: behind the alert, which keeps input.
+        ASSERT_TRUE(windowShown("Corvane"));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return display.frontWindow() == visibleWindows("^" + alert + "$").value(0); },
+                                           std::chrono::seconds(10)))
+            << "the alert is not in front";
         ASSERT_TRUE(pressKeys(alert, {"Escape"}));
         ASSERT_TRUE(TestSupport::waitUntil([&] { return visibleWindows("^" + alert + "$").isEmpty(); }, std::chrono::seconds(30)));
         EXPECT_EQ(first->state(), QProcess::Running);

@@ -306,6 +306,28 @@ TEST(WindowActivationTest, AnEarlierWindowMadeAnewLeavesTheFocusWithTheLatest) {
     EXPECT_EQ(QApplication::activeWindow(), &second);
 }
 
+// A window brought forward while an alert keeps input from it leaves the alert in front with the
+// focus: the window would hide it, or take the focus only to hand it back, keys lost meanwhile.
+TEST(WindowActivationTest, AWindowBroughtForwardUnderAnAlertLeavesItTheFocus) {
+    for (const Qt::WindowModality modality : {Qt::ApplicationModal, Qt::WindowModal}) {
+        SCOPED_TRACE(modality == Qt::ApplicationModal ? "an alert of the application" : "a sheet of the window");
+        QWidget window;
+        window.resize(300, 200);
+        if (modality == Qt::WindowModal)
+            window.show();
+        QMessageBox alert(modality == Qt::WindowModal ? &window : nullptr);
+        alert.setText("Unable to Open Markdown File");
+        alert.setWindowModality(modality);
+        alert.show();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return QApplication::activeWindow() == &alert; }));
+        WindowActivation::bringForward(&window);
+        EXPECT_TRUE(window.isVisible());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &alert) << TestSupport::describe(QApplication::activeWindow());
+    }
+}
+
 TEST(ClipboardTest, HtmlGoesWithItsPlainTextTwin) {
     Clipboard::standard()->setHtml("<p><b>Hi</b></p>", "<p><b>Hi</b></p> as text");
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
