@@ -141,7 +141,8 @@ QList<QWidget *> tabStops(QWidget &window, int limit) {
     for (int i = 0; i < limit; ++i) {
         QWidget *from = QApplication::focusWidget();
         QTest::keyClick(from && from->window() == &window ? from : &window, Qt::Key_Tab);
-        QCoreApplication::processEvents();
+        // A web page hands the focus on from its renderer, a moment later.
+        waitUntil([&] { return QApplication::focusWidget() != from; }, std::chrono::seconds(3));
         QWidget *now = QApplication::focusWidget();
         if (!now || now->window() != &window || (!stops.isEmpty() && now == stops.constFirst()))
             break;
@@ -220,6 +221,9 @@ QStringList checkTabOrder(QWidget &window, const QString &shotLabel) {
         names.append(stop->objectName());
         EXPECT_FALSE(accessibleName(stop).trimmed().isEmpty()) << "unnamed stop " << describe(stop);
         const QColor focus = stop->palette().color(QPalette::Highlight);
+        // One focus colour for every stop: a palette left behind by a change of appearance shows another.
+        EXPECT_EQ(focus.name().toStdString(), QApplication::palette().color(QPalette::Highlight).name().toStdString())
+            << "focus colour of " << describe(stop);
         const QRect area(stop->mapTo(&window, QPoint(0, 0)), stop->size());
         // The style may darken the focus colour for its frame: its hue counts.
         const int changed = focusChanges(shots[i], shots[i + 1], area, focus);

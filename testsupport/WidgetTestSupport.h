@@ -61,8 +61,9 @@ std::string describe(const QWidget *widget);
 int pixelsNear(const QImage &image, const QRect &region, const QColor &colour, int tolerance);
 
 // Walks a shown window's Tab order and checks every stop as a keyboard user and a screen reader
-// meet it: it has an accessible name, and once reached it shows the focus colour (the palette's
-// highlight) inside its rectangle, more than after focus has moved on. Returns the stops' object
+// meet it: it has an accessible name, and once reached it shows the focus colour (the
+// application palette's highlight, the same for every stop) inside its rectangle, more than after
+// focus has moved on. Returns the stops' object
 // names in order, for the caller's table.
 QStringList checkTabOrder(QWidget &window, const QString &shotLabel);
 

@@ -80,7 +80,6 @@ PDFDocumentArea::PDFDocumentArea(std::function<void(qint64)> writePage, std::fun
     m_rail->setSelectionMode(QAbstractItemView::NoSelection);
     m_rail->viewport()->setAutoFillBackground(false);
     m_rail->setAutoFillBackground(false);
-    m_rail->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     rail->addWidget(m_rail, 1);
     connect(m_rail, &QListView::clicked, this, [this](const QModelIndex &index) { emit pageChosen(index.row()); });
     connect(m_rail, &QListView::activated, this, [this](const QModelIndex &index) { emit pageChosen(index.row()); });

@@ -2,6 +2,7 @@
 
 #include "CorvanePDFPreview/PDFPagesRailModel.h"
 #include "appearance/CorvaneAppearance.h"
+#include "appearance/FocusRing.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -45,9 +46,8 @@ void PDFPagesRailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRectF number(option.rect.left(), frame.bottom() + kNumberGap, option.rect.width(),
                         option.rect.bottom() + 1 - frame.bottom() - kNumberGap);
     painter->drawText(number, Qt::AlignHCenter | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(CorvaneAppearance::color(CorvaneAppearance::Role::blue), 1, Qt::DotLine));
-        painter->drawRect(frame.adjusted(-3, -3, 3, 3));
-    }
     painter->restore();
+    // The keyboard's current entry, ringed as every control we paint is.
+    if ((option.state & QStyle::State_HasFocus) && FocusRing::shows(option.widget))
+        FocusRing::paint(*painter, frame.adjusted(-4, -4, 4, 4), 5, option.widget);
 }

@@ -22,7 +22,6 @@ WorkspaceDocumentList::WorkspaceDocumentList(QWidget *parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     CorvaneAppearance::repaintOnChange(viewport());
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())

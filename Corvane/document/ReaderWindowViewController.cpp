@@ -13,6 +13,7 @@
 #include "document/ReaderToolbar.h"
 #include "document/SourceTextView.h"
 #include "document/TitleFlasher.h"
+#include "document/WebViewFocusRing.h"
 #include "foundation/PathNames.h"
 
 #include <QHBoxLayout>
@@ -97,6 +98,14 @@ ReaderWindowViewController::ReaderWindowViewController(DocumentServices services
     connect(document, &DocumentModel::urlChanged, this, &ReaderWindowViewController::onDocumentURLChange);
     connect(document, &DocumentModel::titleChanged, this, &ReaderWindowViewController::showTitle);
     connect(document, &DocumentModel::modifiedChanged, this, &ReaderWindowViewController::showTitle);
+    // The source text takes Tab as text, so it is the last stop: the preview comes before it.
+    auto *previewFocus = new WebViewFocusRing(m_split->previewVC()->webView());
+    const auto pageBeforeSource = [this](QWidget *page) {
+        if (page)
+            QWidget::setTabOrder(page, m_split->editorVC()->textView());
+    };
+    pageBeforeSource(previewFocus->target());
+    connect(previewFocus, &WebViewFocusRing::targetChanged, this, pageBeforeSource);
     CorvaneAppearance::repaintOnChange(this);
     updateOutline();
 }

@@ -1022,7 +1022,7 @@ TEST(ReaderOutlineList, KeyboardAndScreenReaderOpenRowsAndOneReadsSelected) {
 
 namespace {
 
-// The document window's Tab order in Split, light and dark: every control a named stop showing
+// The document window's Tab order in Read and Split, light and dark: every control a named stop showing
 // focus when reached (the source text by its insertion point in the focus colour).
 TEST_F(ReaderTest, EveryTabStopIsNamedAndShowsFocus) {
     ApplicationPalette::follow();
@@ -1032,14 +1032,20 @@ TEST_F(ReaderTest, EveryTabStopIsNamedAndShowsFocus) {
     open("Notes.md", "# Notes\n\n## One\n\ntext\n");
     show();
     ASSERT_TRUE(waitForPage());
-    reader->setMode(ReaderMode::split);
-    settle();
-    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
-        SCOPED_TRACE(TestSupport::appearanceName(appearance).toStdString());
-        TestSupport::ForcedAppearance forced(appearance);
-        const QStringList stops = TestSupport::checkTabOrder(window, TestSupport::appearanceName(appearance));
-        EXPECT_EQ(stops, (QStringList{"modeRead", "modeSplit", "modeSource", "exportPDF", "zoomMenu", "statusFind",
-                                      "sourceText"}));
+    const QStringList toolbar{"modeRead", "modeSplit", "modeSource", "exportPDF"};
+    const std::pair<ReaderMode, QStringList> modes[] = {
+        {ReaderMode::read, toolbar + QStringList{"hideContents", "outlineList", "zoomMenu", "statusFind", "previewWebViewPage"}},
+        {ReaderMode::split, toolbar + QStringList{"zoomMenu", "statusFind", "previewWebViewPage", "sourceText"}},
+    };
+    for (const auto &[mode, expected] : modes) {
+        reader->setMode(mode);
+        settle();
+        for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+            const QString label = rawValue(mode) + "-" + TestSupport::appearanceName(appearance);
+            SCOPED_TRACE(label.toStdString());
+            TestSupport::ForcedAppearance forced(appearance);
+            EXPECT_EQ(TestSupport::checkTabOrder(window, label), expected);
+        }
     }
 }
 
