@@ -289,6 +289,7 @@ TEST_F(PreviewTest, AnEditShowsNoBlankOrPartlyDrawnFrame) {
         EXPECT_GT(frames.frames, 0);
         EXPECT_EQ(frames.blank, 0) << "of " << frames.frames;
         EXPECT_EQ(frames.partial, 0) << "of " << frames.frames;
+        TestSupport::grab(*preview->webView(), QString::fromLatin1(c.name));
     }
 }
 

@@ -134,17 +134,52 @@ TEST_F(ArticleReplacementTest, LibrariesArriveInAKeptPageOnFirstNeed) {
     const QString drawn = "[!!document.querySelector('article pre code.hljs span'), "
                           "!!document.querySelector('article .mermaid svg'), "
                           "!!document.querySelector('article mjx-container svg')].join(' ')";
+    // Every value the page's render state takes while one update runs (each change's old value
+    // tells the one before it), and its ready events.
+    const QString watchState =
+        "window.__states = []; window.__readyEvents = 0;"
+        "new MutationObserver(function (records) { records.forEach(function (r) { window.__states.push(r.oldValue); }); })"
+        ".observe(document.documentElement, {attributes: true, attributeOldValue: true,"
+        " attributeFilter: ['data-nubrell-render-status']});"
+        "window.addEventListener('nubrell-render-ready', function () { ++window.__readyEvents; });";
     ASSERT_FALSE(show(page("<p>first</p>"), m_dir.path()));
     ASSERT_TRUE(waitForScript(m_page, kReady));
+    js(watchState);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        js("window.__states.length = 0; window.__readyEvents = 0;");
         EXPECT_TRUE(show(page(c.body), m_dir.path()));
         EXPECT_TRUE(js(kReady).toBool());
+        EXPECT_EQ(js("window.__states.slice(1).concat([document.documentElement.getAttribute('data-nubrell-render-status')])"
+                     ".join(' ') + ' / ' + window.__readyEvents").toString().toStdString(),
+                  "rendering ready / 1");
         EXPECT_EQ(js(libraries).toString().toStdString(), c.libraries);
         EXPECT_EQ(js(drawn).toString().toStdString(), c.drawn);
         EXPECT_EQ(js("document.querySelectorAll('article').length").toInt(), 1);
     }
     EXPECT_EQ(loader()->mapping().generation(), 1u);
+}
+
+// A replacement asked for while the page still does its own after-load work (its render state
+// still "rendering") starts once the page reports its end, which is never taken for the
+// replacement's.
+TEST_F(ArticleReplacementTest, AReplacementWaitsForThePagesOwnWork) {
+    ASSERT_FALSE(show(page("<p>First</p>"), m_dir.path()));
+    ASSERT_TRUE(waitForScript(m_page, kReady));
+    // As the page is until its libraries have settled.
+    js("window.__nubrellRenderState = {status: 'rendering', errors: []};"
+       "document.documentElement.setAttribute('data-nubrell-render-status', 'rendering');");
+    QSignalSpy replaced(loader(), &PageLoader::articleReplaced);
+    ASSERT_TRUE(loader()->replaceArticleOrLoad(page("<p>Second</p>"), m_dir.path()));
+    // Scripts run in the order asked: the replacement has been asked by the time this answers.
+    EXPECT_EQ(js("document.querySelector('article').textContent").toString(), "First");
+    EXPECT_EQ(replaced.count(), 0);
+    js("window.__nubrellRenderState = {status: 'ready', errors: []};"
+       "document.documentElement.setAttribute('data-nubrell-render-status', 'ready');"
+       "window.dispatchEvent(new CustomEvent('nubrell-render-ready'));");
+    ASSERT_TRUE(waitUntil([&] { return replaced.count() > 0; }));
+    EXPECT_EQ(js("document.querySelector('article').textContent").toString(), "Second");
+    EXPECT_TRUE(js(kReady).toBool());
 }
 
 } // namespace
