@@ -16,7 +16,7 @@ SingleInstance::~SingleInstance() {
     }
 }
 
-SingleInstance::Role SingleInstance::claim(const QStringList &absolutePaths) {
+SingleInstance::Role SingleInstance::claim(const QStringList &absolutePaths, const QString &startupId) {
     if (!m_bus.isConnected())
         return Role::alone;
     if (!m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
@@ -31,14 +31,19 @@ SingleInstance::Role SingleInstance::claim(const QStringList &absolutePaths) {
         return Role::primary;
     }
     m_bus.unregisterObject(objectPath);
-    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, QStringLiteral("Open"));
-    call << absolutePaths;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, QStringLiteral("OpenFromLaunch"));
+    call << absolutePaths << startupId;
     const QDBusMessage answer = m_bus.call(call, QDBus::Block, callTimeoutMs);
     // A running instance that does not answer leaves this one to run alone.
     return answer.type() == QDBusMessage::ReplyMessage ? Role::handedOver : Role::alone;
 }
 
 void SingleInstance::Open(const QStringList &paths) {
+    OpenFromLaunch(paths, QString());
+}
+
+void SingleInstance::OpenFromLaunch(const QStringList &paths, const QString &startupId) {
     if (calledFromDBus()) {
         // The session bus is the user's, but a bus opened to others must not open our windows.
         QDBusConnectionInterface *bus = connection().interface();
@@ -53,6 +58,8 @@ void SingleInstance::Open(const QStringList &paths) {
         if (QDir::isAbsolutePath(path) && !path.contains(QChar(0)))
             accepted.append(QDir::cleanPath(path));
     }
+    if (onLaunch)
+        onLaunch(startupId);
     if (onOpen)
         onOpen(accepted);
 }

@@ -23,14 +23,18 @@ public:
     explicit SingleInstance(QDBusConnection bus, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the name, or hands the paths to the process that has it.
-    Role claim(const QStringList &absolutePaths);
+    // Takes the name, or hands the paths to the process that has it, with the startup-notification
+    // id this process was launched with (DESKTOP_STARTUP_ID; empty when there was none).
+    Role claim(const QStringList &absolutePaths, const QString &startupId = {});
 
     // Paths handed over by a later process (possibly none: it was started without files).
     std::function<void(const QStringList &paths)> onOpen;
+    // The launch the later process was started with, told before its paths.
+    std::function<void(const QString &startupId)> onLaunch;
 
 public slots:
     Q_SCRIPTABLE void Open(const QStringList &paths);
+    Q_SCRIPTABLE void OpenFromLaunch(const QStringList &paths, const QString &startupId);
 
 private:
     QDBusConnection m_bus;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 class QWidget;
@@ -14,6 +15,9 @@ class WindowActivation : public QObject {
     Q_OBJECT
 public:
     static void bringForward(QWidget *window);
+    // A later process handed its launch over (its startup-notification id, or none): the next
+    // window brought forward answers that launch, so the desktop lets it take the focus.
+    static void handOver(const QByteArray &startupId);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

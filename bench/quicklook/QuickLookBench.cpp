@@ -1,5 +1,5 @@
-// The quick previewer's time to ready: a new preview of a Markdown file (controller and view made,
-// the file read, rendered and loaded) until the page reports itself rendered, side by side in one
+// The quick previewer's time to ready: a new preview window of a Markdown file (controller, view
+// and window made, the file read, rendered and loaded) until the page reports itself rendered, side by side in one
 // run with the bare engine (a plain view, its own off-the-record profile) loading the core's full
 // page of the same file from a file.
 #include "BenchSupport.h"
@@ -7,6 +7,7 @@
 #include "MarkdownRenderer.h"
 #include "PageReadyMark.h"
 #include "PreviewViewController.h"
+#include "web/PreviewHostWindow.h"
 #include "web/WebEngineSetup.h"
 
 #include <QApplication>
@@ -51,21 +52,24 @@ class QuickLookBench {
 public:
     QuickLookBench() : m_bareProfile(new QWebEngineProfile(&m_owner)) {}
 
-    // A new preview of the file, shown, until its page is ready.
+    // A new preview window of the file, as CorvaneQL makes and presents it, until its page is ready.
     double previewOnce(const QString &file) {
         QElapsedTimer timer;
         timer.start();
-        PreviewViewController controller(Platform::SystemBeep::standard(), Platform::PageAppearance::light,
-                                         Platform::Clipboard::standard());
-        std::unique_ptr<QWidget> view(controller.view());
+        auto controller = std::make_unique<PreviewViewController>(
+            Platform::SystemBeep::standard(), Platform::PageAppearance::light, Platform::Clipboard::standard());
+        PreviewViewController *previewer = controller.get();
+        // The view exists before the window asks for it, so the mark is in place before the load.
+        previewer->view();
         bool ready = false;
-        watchReady(controller.page(), &ready);
-        view->resize(1000, 800);
-        view->show();
-        controller.preparePreviewOfFile(QUrl::fromLocalFile(file), [](std::optional<QString>) {});
+        watchReady(previewer->page(), &ready);
+        Platform::PreviewHostWindow window(std::move(controller));
+        window.present(QUrl::fromLocalFile(file));
         if (!waitFor([&] { return ready; }))
             std::fprintf(stderr, "quick previewer timed out\n");
-        return timer.nsecsElapsed() / 1e6;
+        const double ms = timer.nsecsElapsed() / 1e6;
+        m_size = window.size();
+        return ms;
     }
 
     // A new plain view of the same page, saved as a file beforehand, until it is ready.
@@ -76,7 +80,8 @@ public:
         view.setPage(new QWebEnginePage(m_bareProfile, &view));
         bool ready = false;
         watchReady(view.page(), &ready);
-        view.resize(1000, 800);
+        // The size the preview window took on this screen.
+        view.resize(m_size);
         view.show();
         view.page()->load(QUrl::fromLocalFile(pageFile));
         if (!waitFor([&] { return ready; }))
@@ -95,6 +100,7 @@ private:
 
     QObject m_owner;
     QWebEngineProfile *m_bareProfile;
+    QSize m_size{900, 1100};
 };
 
 } // namespace

@@ -130,9 +130,12 @@ protected:
         env.remove("QT_QPA_PLATFORMTHEME");
         return env;
     }
-    QProcess *start(const QStringList &arguments, const QString &busAddress) {
+    QProcess *start(const QStringList &arguments, const QString &busAddress, const QString &startupId = {}) {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment(busAddress));
+        QProcessEnvironment env = environment(busAddress);
+        if (!startupId.isEmpty())
+            env.insert("DESKTOP_STARTUP_ID", startupId);
+        process->setProcessEnvironment(env);
         process->setWorkingDirectory(files.path());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(CORVANE_BIN_DIR "/Corvane"), arguments);
@@ -422,11 +425,26 @@ TEST_F(ProgramTest, TheWindowItOpensOrBringsForwardHasTheFocus) {
     EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle() == "second"; }, std::chrono::seconds(20)))
         << focusedTitle().toStdString();
 
-    QProcess *again = start({"third.md"}, bus.address());
+    // Launched as a desktop launches it, after every input the program saw: the window
+    // answering the launch carries its id, and the launch's time is its user time (what a window
+    // manager's focus-stealing prevention weighs).
+    const auto userTime = [](const QString &title) {
+        const QString line = QString::fromUtf8(
+            TestSupport::runTool("xprop", {"-id", visibleWindows("^" + title + "$").value(0), "_NET_WM_USER_TIME"}).out);
+        return line.section('=', 1).trimmed().toUInt();
+    };
+    const QString launchTime = QString::number(userTime("second") + 60000);
+    const QString startupId = "corvane-test-launch_TIME" + launchTime;
+    QProcess *again = start({"third.md"}, bus.address(), startupId);
     ASSERT_TRUE(again->waitForFinished(30000));
     ASSERT_TRUE(windowShown("third"));
     EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle() == "third"; }, std::chrono::seconds(20)))
         << focusedTitle().toStdString();
+    const QString launch = QString::fromUtf8(
+        TestSupport::runTool("xprop", {"-id", visibleWindows("^third$").value(0), "_NET_STARTUP_ID"}).out);
+    EXPECT_TRUE(launch.contains("\"" + startupId + "\"")) << launch.toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return QString::number(userTime("third")) == launchTime; }))
+        << userTime("third") << " for a launch at " << launchTime.toStdString();
 
     ASSERT_TRUE(pressKeys("first", {"ctrl+n"}));
     EXPECT_TRUE(TestSupport::waitUntil([] { return focusedTitle().startsWith("Untitled"); }, std::chrono::seconds(20)))
