@@ -1,6 +1,7 @@
 // The live preview against the bare engine loading the same page from a file, and the cost of
 // one keystroke in the editor with the live preview wired in.
 #include "BenchSupport.h"
+#include "BenchWait.h"
 #include "FrameSort.h"
 #include "CorvaneTypography.h"
 #include "MarkdownRenderer.h"
@@ -58,16 +59,7 @@ PageTiming pageTiming(QWebEnginePage *page) {
     return {values[0].toDouble(), values[1].toDouble()};
 }
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using Bench::waitFor;
 
 QString prose(int bytes, int seed) {
     static const char *words[] = {"the", "river", "stone", "harbor", "meadow", "willow", "amber", "field",
