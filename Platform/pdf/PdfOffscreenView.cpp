@@ -13,6 +13,8 @@
 
 #include <coroutine>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace Platform {
 
@@ -45,42 +47,52 @@ private:
 } // namespace
 
 PdfOffscreenView::PdfOffscreenView(QSize viewSize, QObject *parent)
-    : QObject(parent), m_profile(std::make_unique<QWebEngineProfile>()) {
+    : QObject(parent), m_engine(std::make_shared<Engine>()) {
+    m_engine->profile = std::make_unique<QWebEngineProfile>();
     // A profile without a storage name is off the record: nothing of the render reaches disk.
-    PageProfile::keepInMemory(m_profile.get());
-    m_page = std::make_unique<PdfRenderPage>(m_profile.get());
-    QWebEngineSettings *settings = m_page->settings();
+    PageProfile::keepInMemory(profile());
+    m_engine->page = std::make_unique<PdfRenderPage>(profile());
+    QWebEngineSettings *settings = page()->settings();
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
-    m_page->setZoomFactor(1.0);
+    page()->setZoomFactor(1.0);
 
-    m_view = std::make_unique<QWebEngineView>();
-    m_view->setAttribute(Qt::WA_DontShowOnScreen);
-    m_view->setPage(m_page.get());
-    m_view->resize(viewSize);
+    m_engine->view = std::make_unique<QWebEngineView>();
+    view()->setAttribute(Qt::WA_DontShowOnScreen);
+    view()->setPage(page());
+    view()->resize(viewSize);
 
-    connect(m_page->loader(), &PageLoader::pageLoadFinished, this, &PdfOffscreenView::loadFinished);
-    connect(m_page.get(), &QWebEnginePage::renderProcessTerminated, this,
+    connect(page()->loader(), &PageLoader::pageLoadFinished, this, &PdfOffscreenView::loadFinished);
+    connect(page(), &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int) { emit renderProcessTerminated(); });
 }
 
 PdfOffscreenView::~PdfOffscreenView() {
-    m_view.reset();
-    m_page.reset();
-    m_profile.reset();
+    // The page no longer reports to this object, whether it goes now or after a print.
+    if (page()) {
+        page()->disconnect(this);
+        page()->loader()->disconnect(this);
+    }
+    m_engine.reset();
 }
 
-int PdfOffscreenView::viewWidth() const { return m_view->width(); }
+PdfOffscreenView::Engine::~Engine() {
+    view.reset();
+    page.reset();
+    profile.reset();
+}
+
+int PdfOffscreenView::viewWidth() const { return view()->width(); }
 
 QUrl PdfOffscreenView::loadPage(const QString &html, const std::optional<QString> &folder) {
-    return m_page->loader()->load(html, folder);
+    return page()->loader()->load(html, folder);
 }
 
-void PdfOffscreenView::stop() { m_page->triggerAction(QWebEnginePage::Stop); }
+void PdfOffscreenView::stop() { page()->triggerAction(QWebEnginePage::Stop); }
 
 QCoro::Task<QVariant> PdfOffscreenView::evaluate(const QString &script) {
-    QPointer<PdfRenderPage> page = m_page.get();
+    QPointer<PdfRenderPage> page = this->page();
     // Named awaiters: g++ 12 mishandles temporaries inside co_await expressions.
     EngineCallback<QVariant> callback([page, script](std::function<void(const QVariant &)> done) {
         if (!page) {
@@ -94,13 +106,23 @@ QCoro::Task<QVariant> PdfOffscreenView::evaluate(const QString &script) {
 }
 
 QCoro::Task<QByteArray> PdfOffscreenView::printToPdf(const QPageLayout &layout, const QPageRanges &ranges) {
-    QPointer<PdfRenderPage> page = m_page.get();
-    EngineCallback<QByteArray> callback([page, layout, ranges](std::function<void(const QByteArray &)> done) {
+    QPointer<PdfRenderPage> page = this->page();
+    // The print holds the engine until it returns, then lets it go on a later turn, never inside
+    // the engine's callback. Every copy of the callback shares the one hold.
+    auto hold = std::make_shared<std::shared_ptr<Engine>>(m_engine);
+    EngineCallback<QByteArray> callback([page, layout, ranges, hold](std::function<void(const QByteArray &)> done) {
         if (!page) {
             done(QByteArray());
             return;
         }
-        page->printToPdf(done, layout, ranges);
+        page->printToPdf(
+            [done, hold](const QByteArray &pdf) {
+                done(pdf);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [engine = std::exchange(*hold, {})] { Q_UNUSED(engine); },
+                    Qt::QueuedConnection);
+            },
+            layout, ranges);
     });
     QByteArray result = co_await callback;
     co_return result;

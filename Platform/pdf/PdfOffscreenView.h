@@ -23,7 +23,8 @@ class PdfRenderPage;
 // 612×792 for Letter) that is never shown. A page without a view lays out at width 0, and
 // shown scroll bars would take 15 px of the layout width, so they are off.
 //
-// Destruction runs view → page → profile, the order the engine requires.
+// Destruction runs view → page → profile, the order the engine requires; while a print runs
+// they stay until it has returned (the engine crashes when they go during a print).
 class PdfOffscreenView : public QObject {
     Q_OBJECT
 public:
@@ -31,9 +32,9 @@ public:
     ~PdfOffscreenView() override;
 
     // The render's own profile: install the page scheme handler here before loading.
-    QWebEngineProfile *profile() const { return m_profile.get(); }
-    PdfRenderPage *page() const { return m_page.get(); }
-    QWebEngineView *view() const { return m_view.get(); }
+    QWebEngineProfile *profile() const { return m_engine->profile.get(); }
+    PdfRenderPage *page() const { return m_engine->page.get(); }
+    QWebEngineView *view() const { return m_engine->view.get(); }
     // The layout width in CSS pixels (the view's integer width).
     int viewWidth() const;
 
@@ -56,9 +57,14 @@ signals:
     void renderProcessTerminated();
 
 private:
-    std::unique_ptr<QWebEngineProfile> m_profile;
-    std::unique_ptr<PdfRenderPage> m_page;
-    std::unique_ptr<QWebEngineView> m_view;
+    // Shared with the prints in flight, which let it go once they have returned.
+    struct Engine {
+        std::unique_ptr<QWebEngineProfile> profile;
+        std::unique_ptr<PdfRenderPage> page;
+        std::unique_ptr<QWebEngineView> view;
+        ~Engine();
+    };
+    std::shared_ptr<Engine> m_engine;
 };
 
 } // namespace Platform

@@ -553,13 +553,16 @@ private:
 };
 
 // The live preview's page under the PDF preview is out of a screen reader's sight, and back in it
-// once the PDF preview is left.
+// once the PDF preview is left: while it still prepares its pages (a render given up during its
+// print once took the program down) and once they show.
 TEST_F(ProgramTest, ThePageUnderThePDFPreviewIsNotShowingToScreenReaders) {
     ASSERT_TRUE(bus.isRunning());
     AccessibilityBus reader(bus.connect());
     ASSERT_TRUE(reader.isConnected());
+    XServerWatch display;
+    ASSERT_TRUE(display.isConnected());
     files.write("heron.md", "# Heron\n\nHerons wade at dawn.\n");
-    start({"heron.md"}, bus.address());
+    QProcess *corvane = start({"heron.md"}, bus.address());
     ASSERT_TRUE(windowShown("heron"));
     QList<AccessibilityBus::Showing> nodes;
     const auto pageShowing = [&] {
@@ -568,20 +571,31 @@ TEST_F(ProgramTest, ThePageUnderThePDFPreviewIsNotShowingToScreenReaders) {
     };
     ASSERT_TRUE(TestSupport::waitUntil(pageShowing, std::chrono::seconds(30))) << "the page never read as showing";
 
-    ASSERT_TRUE(pressKeys("heron", toExportPDF));
-    EXPECT_TRUE(TestSupport::waitUntil(
-        [&] {
-            nodes = reader.showing();
-            return AccessibilityBus::contains(nodes, "push button", "Save PDF");
-        },
-        std::chrono::seconds(30)))
-        << "no PDF preview came up";
-    EXPECT_FALSE(AccessibilityBus::contains(nodes, "web document"));
-    EXPECT_FALSE(AccessibilityBus::contains(nodes, "label", "Herons wade at dawn."));
+    for (const bool whilePreparing : {true, false}) {
+        SCOPED_TRACE(whilePreparing ? "left while it prepares" : "left once its pages show");
+        ASSERT_TRUE(pressKeys("heron", toExportPDF));
+        const QString window = visibleWindows("^heron$").value(0);
+        // Preparing, the preview shows a few white pixels (the reader none), then its pages.
+        const int white = whilePreparing ? 0 : pageShown;
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return display.whitePixels(window) > white; }, std::chrono::seconds(60)))
+            << "no PDF preview came up";
+        if (!whilePreparing) {
+            EXPECT_TRUE(TestSupport::waitUntil(
+                [&] {
+                    nodes = reader.showing();
+                    return AccessibilityBus::contains(nodes, "push button", "Save PDF");
+                },
+                std::chrono::seconds(30)))
+                << "the PDF preview never read as showing";
+            EXPECT_FALSE(AccessibilityBus::contains(nodes, "web document"));
+            EXPECT_FALSE(AccessibilityBus::contains(nodes, "label", "Herons wade at dawn."));
+        }
 
-    ASSERT_TRUE(pressKeys("heron", {"Escape"}));
-    EXPECT_TRUE(TestSupport::waitUntil(pageShowing, std::chrono::seconds(30))) << "the page did not come back";
-    EXPECT_FALSE(AccessibilityBus::contains(nodes, "push button", "Save PDF"));
+        ASSERT_TRUE(pressKeys("heron", {"Escape"}));
+        EXPECT_TRUE(TestSupport::waitUntil(pageShowing, std::chrono::seconds(30))) << "the page did not come back";
+        EXPECT_FALSE(AccessibilityBus::contains(nodes, "push button", "Save PDF"));
+        ASSERT_EQ(corvane->state(), QProcess::Running) << "the program ended";
+    }
 }
 
 } // namespace
