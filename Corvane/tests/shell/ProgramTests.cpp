@@ -154,28 +154,29 @@ protected:
         const TestSupport::ToolResult found = TestSupport::runTool("xdotool", {"search", "--onlyvisible", "--name", namePattern});
         return QString::fromUtf8(found.out).split('\n', Qt::SkipEmptyParts);
     }
-    // Gives the window of that title the keyboard focus, then presses the keys once. No window
-    // manager runs: the window is given the focus directly, and the keys go in once the server
-    // says it holds it (Qt reads that focus change before the keys, so the window is active for
-    // them). False when no such window is mapped or it never took the focus.
+    // Gives the window the keyboard focus: true once the server says it holds it. No window
+    // manager runs, so the test gives it directly; Qt reads that focus change before any later
+    // key, so the window is active for them.
+    static bool giveFocus(const QString &window) {
+        TestSupport::runTool("xdotool", {"windowfocus", "--sync", window});
+        return TestSupport::runTool("xdotool", {"getwindowfocus"}).out.trimmed() == window.toUtf8();
+    }
+    // Presses the keys once in the window of that title, once it is mapped and holds the focus.
     static bool pressKeys(const QString &title, const QStringList &keys) {
         QString window;
         if (!TestSupport::waitUntil([&] { return !(window = visibleWindows("^" + title + "$").value(0)).isEmpty(); },
                                     std::chrono::seconds(10)))
             return false;
-        TestSupport::runTool("xdotool", {"windowfocus", "--sync", window});
-        if (TestSupport::runTool("xdotool", {"getwindowfocus"}).out.trimmed() != window.toUtf8())
-            return false;
-        return TestSupport::runTool("xdotool", QStringList{"key", "--delay", "100"} + keys).exitCode == 0;
+        return giveFocus(window) &&
+               TestSupport::runTool("xdotool", QStringList{"key", "--delay", "100"} + keys).exitCode == 0;
     }
     // The save panel of that title (Qt's own panel: no desktop theme is set).
     static QString panel(const QString &title) { return visibleWindows("^" + title + "$").value(0); }
     // Answers the save panel by typing the path into its name field.
-    static void answerSavePanel(const QString &panel, const QString &path) {
-        TestSupport::runTool("xdotool", {"windowfocus", "--sync", panel});
-        TestSupport::runTool("xdotool", {"key", "ctrl+a"});
-        TestSupport::runTool("xdotool", {"type", "--delay", "20", path});
-        TestSupport::runTool("xdotool", {"key", "Return"});
+    static bool answerSavePanel(const QString &panel, const QString &path) {
+        return giveFocus(panel) && TestSupport::runTool("xdotool", {"key", "ctrl+a"}).exitCode == 0 &&
+               TestSupport::runTool("xdotool", {"type", "--delay", "20", path}).exitCode == 0 &&
+               TestSupport::runTool("xdotool", {"key", "Return"}).exitCode == 0;
     }
     // The whole screen into the test-shot folder, when one is named (ImageMagick's import).
     static void screenshot(const QString &label) {
@@ -337,7 +338,7 @@ TEST_F(ProgramTest, ExportPDFShowsThePagesAndSavePDFWritesThem) {
     TestSupport::waitUntil([&] { return !(savePanel = panel("Save As")).isEmpty(); }, std::chrono::seconds(30));
     ASSERT_FALSE(savePanel.isEmpty()) << "no save panel came up";
     screenshot("save-panel");
-    answerSavePanel(savePanel, saved);
+    ASSERT_TRUE(answerSavePanel(savePanel, saved));
 
     ASSERT_TRUE(TestSupport::waitUntil([&] { return QFile::exists(saved); }, std::chrono::seconds(30)));
     const TestSupport::ToolResult check = TestSupport::runTool("qpdf", {"--check", saved});
@@ -378,7 +379,7 @@ TEST_F(ProgramTest, TheExportMenuOffersTheInstalledExporters) {
         QString savePanel;
         TestSupport::waitUntil([&] { return !(savePanel = panel(item.panelTitle)).isEmpty(); }, std::chrono::seconds(30));
         ASSERT_FALSE(savePanel.isEmpty()) << "no save panel came up";
-        answerSavePanel(savePanel, files.filePath(item.file));
+        ASSERT_TRUE(answerSavePanel(savePanel, files.filePath(item.file)));
         EXPECT_TRUE(TestSupport::waitUntil([&] { return QFile::exists(files.filePath(item.file)); }, std::chrono::seconds(30)));
         EXPECT_TRUE(TestSupport::waitUntil([&] { return panel(item.panelTitle).isEmpty(); }));
     }

@@ -239,8 +239,12 @@ TEST_F(WorkspaceManagerTest, AFailedOpenDuringAReindexStillLetsTheIndexCatchUp) 
     open(folder.path());
     const qsizetype before = published.size();
     folder.write("late.md", "# Late\n");
+    // The pool is held until the open has begun, so the re-index cannot end before it.
+    auto gate = std::make_unique<TestSupport::PoolGate>();
     auto reindex = manager->refresh();
-    EXPECT_THROW(open(folder.filePath("a.md")), WorkspaceIndexError); // a file chosen as the folder
+    auto failing = manager->openWorkspace(QUrl::fromLocalFile(folder.filePath("a.md"))); // a file as the folder
+    gate.reset();
+    EXPECT_THROW(TestSupport::await(std::move(failing)), WorkspaceIndexError);
     EXPECT_THROW(TestSupport::await(std::move(reindex)), CancellationError);
     ASSERT_TRUE(waitForPublications(before + 1));
     EXPECT_TRUE(paths(published.last()).contains("late.md=Late"));
