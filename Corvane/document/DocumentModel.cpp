@@ -1,12 +1,12 @@
 #include "document/DocumentModel.h"
 
+#include "document/SourceTextLayout.h"
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/CorvaneError.h"
 #include "recents/RecentMarkdownStore.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPlainTextDocumentLayout>
 #include <QPointer>
 #include <QTextDocument>
 
@@ -31,7 +31,7 @@ DocumentModel::Loaded DocumentModel::read(const QString &path) {
 
 DocumentModel::DocumentModel(DocumentServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_document(new QTextDocument(this)) {
-    m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document));
+    m_document->setDocumentLayout(new SourceTextLayout(m_document));
     m_document->setUndoRedoEnabled(true);
     connect(m_document, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         // setPlainText and format-only changes are no edits.

@@ -6,6 +6,7 @@
 #include "CorvaneTypography.h"
 #include "MarkdownRenderer.h"
 #include "PageReadyMark.h"
+#include "document/DocumentModel.h"
 #include "document/EditorViewController.h"
 #include "document/PreviewWebViewController.h"
 #include "document/SourceTextView.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPlainTextDocumentLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -286,22 +288,40 @@ public:
         std::printf("%-26s            render alone (pool thread) %6.1f ms\n", "", renderMs);
     }
 
-    void keystrokes(const char *name, int bytes, int count) {
+    // One key press plus the repaint it asks for, in the middle of the document; `plain` shows
+    // the editor's document through Qt's plain-text layout instead of the editor's own.
+    struct EditorRun {
+        Timing keystroke;
+        double openMs = 0;
+        double readMs = 0;
+    };
+
+    EditorRun editorRun(int bytes, int count, bool plain) {
+        const QString text = prose(bytes, 3);
         QWidget window;
         window.resize(1280, 800);
         auto *layout = new QHBoxLayout(&window);
-        auto *editor = new EditorViewController(TestSupport::documentServices(), &window);
+        auto *model = new DocumentModel(TestSupport::documentServices(), &window);
+        if (plain)
+            model->textDocument()->setDocumentLayout(new QPlainTextDocumentLayout(model->textDocument()));
+        auto *editor = new EditorViewController(TestSupport::documentServices(), &window, model);
         auto *preview = new PreviewWebViewController(TestSupport::documentServices(), &window);
         layout->addWidget(editor);
         layout->addWidget(preview);
         editor->onTextChange = [editor, preview] {
             preview->render([editor] { return editor->text(); });
         };
-        editor->setText(prose(bytes, 3));
         editor->setSplitChrome(true);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             std::fprintf(stderr, "window not exposed\n");
+        QCoreApplication::processEvents();
+        // Opening: the text put in and the first frame of it drawn.
+        QElapsedTimer open;
+        open.start();
+        editor->setText(text);
+        editor->textView()->viewport()->repaint();
+        const double openMs = open.nsecsElapsed() / 1e6;
         QTextCursor cursor = editor->textView()->textCursor();
         cursor.setPosition(editor->textView()->document()->characterCount() / 2);
         editor->textView()->setTextCursor(cursor);
@@ -317,11 +337,24 @@ public:
             QCoreApplication::processEvents();
             times.push_back(timer.nsecsElapsed() / 1e6);
         }
-        const Timing t = summarize(times);
         // Reading the text once the pause ends happens on the main thread, once per pause.
         const double readMs = ::Bench::medianMs(5, [&] { volatile auto n = editor->text().size(); (void)n; });
-        std::printf("%-26s %7.1f MB  keystroke %6.2f ms (min %5.2f, max %6.2f)  text read at pause end %6.1f ms\n",
-                    name, bytes / 1048576.0, t.median, t.min, t.max, readMs);
+        editor->onTextChange = nullptr;
+        delete editor;
+        return {summarize(times), openMs, readMs};
+    }
+
+    void keystrokes(const char *name, int bytes, int count) {
+        const EditorRun plain = editorRun(bytes, count, true);
+        const EditorRun ours = editorRun(bytes, count, false);
+        std::printf("%-26s %7.1f MB  keystroke %6.2f ms (min %5.2f, max %6.2f)  plain layout %6.2f ms (min %5.2f, "
+                    "max %6.2f)  ratio %.2f\n",
+                    name, bytes / 1048576.0, ours.keystroke.median, ours.keystroke.min, ours.keystroke.max,
+                    plain.keystroke.median, plain.keystroke.min, plain.keystroke.max,
+                    ours.keystroke.median / plain.keystroke.median);
+        std::printf("%-26s            opened and drawn %7.1f ms, plain layout %7.1f ms (ratio %.2f);"
+                    "  text read at pause end %6.1f ms\n",
+                    "", ours.openMs, plain.openMs, ours.openMs / plain.openMs, ours.readMs);
     }
 
 private:
@@ -356,20 +389,24 @@ int main(int argc, char **argv) {
     Platform::prepareWebEngine();
     QApplication app(argc, argv);
     DocumentBench bench;
+    // "keystrokes" runs the editor's section alone.
+    const bool keystrokesOnly = argc > 1 && qstrcmp(argv[1], "keystrokes") == 0;
     const int runs = 9;
-    std::printf("Live preview: edit -> render state ready, median of %d, pause excluded\n", runs);
-    bench.comparePages("1 KB note", prose(1024, 1), runs);
-    bench.comparePages("20 KB prose+code", proseAndCode(), runs);
-    bench.comparePages("20 KB code+diagram+maths", richNote(), runs);
-    bench.comparePages("200 KB note", prose(200 * 1024, 2), runs);
-    bench.comparePages("1 MB note", prose(1024 * 1024, 3), 5);
-    std::printf("\nFrames between two updates (the pause included), live preview and the bare engine loading the page\n");
-    bench.countFrames("1 KB note", prose(1024, 1), 10);
-    bench.countFrames("20 KB prose+code", proseAndCode(), 10);
-    bench.countFrames("20 KB code+diagram+maths", richNote(), 10);
-    bench.countFrames("200 KB note", prose(200 * 1024, 2), 10);
-    bench.countFrames("1 MB note", prose(1024 * 1024, 3), 5);
-    std::printf("\nEditor keystroke with the live preview wired in, median of 60\n");
+    if (!keystrokesOnly) {
+        std::printf("Live preview: edit -> render state ready, median of %d, pause excluded\n", runs);
+        bench.comparePages("1 KB note", prose(1024, 1), runs);
+        bench.comparePages("20 KB prose+code", proseAndCode(), runs);
+        bench.comparePages("20 KB code+diagram+maths", richNote(), runs);
+        bench.comparePages("200 KB note", prose(200 * 1024, 2), runs);
+        bench.comparePages("1 MB note", prose(1024 * 1024, 3), 5);
+        std::printf("\nFrames between two updates (the pause included), live preview and the bare engine loading the page\n");
+        bench.countFrames("1 KB note", prose(1024, 1), 10);
+        bench.countFrames("20 KB prose+code", proseAndCode(), 10);
+        bench.countFrames("20 KB code+diagram+maths", richNote(), 10);
+        bench.countFrames("200 KB note", prose(200 * 1024, 2), 10);
+        bench.countFrames("1 MB note", prose(1024 * 1024, 3), 5);
+    }
+    std::printf("\nEditor keystroke with the live preview wired in, median of 60, against the plain layout\n");
     bench.keystrokes("1 MB document", 1024 * 1024, 60);
     bench.keystrokes("10 MB document", 10 * 1024 * 1024, 60);
     return 0;

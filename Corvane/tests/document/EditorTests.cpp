@@ -20,6 +20,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
+#include <utility>
+#include <vector>
 
 #include <sys/mount.h>
 
@@ -461,3 +466,88 @@ TEST_F(EditorTest, TheInsertionPointIsBlue) {
 }
 
 } // namespace
+
+// Every two lines are the font's line height plus 5 px apart, between lines and between the
+// wrapped rows of one line alike; the keys, the cursor and clicks all follow those rows.
+class EditorLineSpacingTest : public EditorTest {
+protected:
+    // Three short lines, then a paragraph wrapping to several rows, then one more line.
+    void SetUp() override {
+        EditorTest::SetUp();
+        editor->setText(QStringLiteral("first\nsecond\nthird\n") + QString(QStringLiteral("word ")).repeated(60) +
+                        QStringLiteral("\nlast"));
+        text = editor->textView();
+        window.activateWindow();
+        text->setFocus();
+        text->moveCursor(QTextCursor::Start);
+    }
+
+    qreal pitch() const { return std::ceil(QFontMetricsF(text->font()).lineSpacing()) + 5; }
+    // The cursor's row: its block, and its row within the block.
+    std::pair<int, int> row() const {
+        const QTextCursor cursor = text->textCursor();
+        const QTextLayout *layout = cursor.block().layout();
+        return {cursor.blockNumber(), layout->lineForTextPosition(cursor.positionInBlock()).lineNumber()};
+    }
+
+    SourceTextView *text = nullptr;
+};
+
+TEST_F(EditorLineSpacingTest, UpAndDownStepOneSpacedRowAtATime) {
+    const int wrappedRows = text->document()->findBlockByNumber(3).layout()->lineCount();
+    ASSERT_GE(wrappedRows, 3) << "the paragraph wraps";
+    // Down from the top through every row, then Up back.
+    std::vector<std::pair<int, int>> rows = {{0, 0}, {1, 0}, {2, 0}};
+    for (int r = 0; r < wrappedRows; ++r)
+        rows.push_back({3, r});
+    rows.push_back({4, 0});
+    const int firstTop = text->cursorRect().top();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(row(), rows[i]);
+        EXPECT_NEAR(text->cursorRect().top() - firstTop, i * pitch(), 1);
+        if (i + 1 < rows.size())
+            QTest::keyClick(text, Qt::Key_Down);
+    }
+    for (size_t i = rows.size() - 1; i > 0; --i)
+        QTest::keyClick(text, Qt::Key_Up);
+    EXPECT_EQ(row(), rows.front());
+    EXPECT_EQ(text->cursorRect().top(), firstTop);
+    for (const auto appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        TestSupport::ForcedAppearance forced(appearance);
+        editor->setSplitChrome(appearance == Platform::PageAppearance::dark);
+        TestSupport::grab(*editor, QStringLiteral("spaced-lines-") + TestSupport::appearanceName(appearance));
+    }
+}
+
+TEST_F(EditorLineSpacingTest, AClickOnARowsPixelsPutsTheCursorOnThatRow) {
+    const int firstTop = text->cursorRect().top();
+    const qreal lineHeight = text->cursorRect().height();
+    struct Case {
+        int index;  // rows from the top
+        std::pair<int, int> row;
+    };
+    const Case cases[] = {{1, {1, 0}}, {2, {2, 0}}, {3, {3, 0}}, {5, {3, 2}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        text->moveCursor(QTextCursor::Start);
+        const QPoint at(60, int(firstTop + c.index * pitch() + lineHeight / 2));
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(row(), c.row);
+        EXPECT_NEAR(text->cursorRect().top(), firstTop + c.index * pitch(), 1);
+    }
+}
+
+TEST_F(EditorLineSpacingTest, TheLastRowShowsWhenScrolledToTheEnd) {
+    // Ending on a wrapped paragraph: its rows below the first count in the scrolled height.
+    QString lines;
+    for (int i = 0; i < 200; ++i)
+        lines += QStringLiteral("line %1\n").arg(i);
+    editor->setText(lines + QString(QStringLiteral("word ")).repeated(400));
+    text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+    QTextCursor end(text->document());
+    end.movePosition(QTextCursor::End);
+    const QRect last = text->cursorRect(end);
+    EXPECT_GT(last.top(), text->viewport()->height() / 2) << "scrolled to the end";
+    EXPECT_LE(last.bottom(), text->viewport()->height()) << "the last row is whole";
+}

@@ -45,6 +45,19 @@ plain code block
 const highlighted = 1;
 ```
 
+```python
+print(f"Hello, {name}")  # a substitution inside a string
+```
+
+```diff
+- a line taken out
++ a line put in
+```
+
+```markdown
+Some *emphasis* and **strong** words
+```
+
 ```mermaid
 sequenceDiagram
     Alice->>Bob: Hello Bob, how are you?
@@ -92,8 +105,18 @@ const char kMeasure[] = R"JS((function () {
     var m = luminance(rgb(getComputedStyle(message).fill)), g = luminance(ground(document.querySelector('.mermaid')));
     messageContrast = (Math.max(m, g) + 0.05) / (Math.min(m, g) + 0.05);
   }
+  // Every highlighted token against the ground it is drawn on: a token the theme leaves to the
+  // highlighter's own light or dark colours must not vanish on the theme's code ground.
+  var tokens = document.querySelectorAll('pre code.hljs [class^="hljs-"], pre code.hljs [class*=" hljs-"]'), faintest = 1e9, faintestToken = '';
+  for (var t = 0; t < tokens.length; t++) {
+    if (!tokens[t].textContent.trim()) continue;
+    var tokenInk = luminance(rgb(getComputedStyle(tokens[t]).color)), tokenGround = luminance(ground(tokens[t]));
+    var ratio = (Math.max(tokenInk, tokenGround) + 0.05) / (Math.min(tokenInk, tokenGround) + 0.05);
+    if (ratio < faintest) { faintest = ratio; faintestToken = tokens[t].className + ' "' + tokens[t].textContent + '"'; }
+  }
   var root = document.scrollingElement;
   return {
+    tokens: tokens.length, faintest: faintest, faintestToken: faintestToken,
     headings: headings,
     plainCode: parseFloat(getComputedStyle(document.querySelector('pre code:not(.hljs)')).fontSize),
     highlightedCode: parseFloat(getComputedStyle(document.querySelector('pre code.hljs')).fontSize),
@@ -190,6 +213,8 @@ TEST_P(ThemePage, HeadingsDescendStayReadableAndNothingIsSquashedOrOverflows) {
         EXPECT_GE(h.value(QStringLiteral("contrast")).toDouble(), 4.5);
     }
     EXPECT_EQ(seen.value(QStringLiteral("plainCode")).toDouble(), seen.value(QStringLiteral("highlightedCode")).toDouble());
+    EXPECT_GE(seen.value(QStringLiteral("tokens")).toInt(), 6);
+    EXPECT_GE(seen.value(QStringLiteral("faintest")).toDouble(), 4.5) << seen.value(QStringLiteral("faintestToken")).toString().toStdString();
     EXPECT_GT(seen.value(QStringLiteral("diagramTexts")).toInt(), 0);
     EXPECT_GE(seen.value(QStringLiteral("diagramText")).toDouble(), 10.0);
     // Diagrams are drawn for the theme's ground, not the system's appearance.
@@ -208,6 +233,33 @@ INSTANTIATE_TEST_SUITE_P(
                        (std::get<2>(info.param) == Platform::PageAppearance::dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
         return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });
+
+// A theme's palette wins on every page it styles: each highlighted token is drawn in the same
+// colours whichever appearance the page was given (the highlighter's own sheets differ).
+class ThemeCode : public testing::TestWithParam<KestoThemeIdentifier> {};
+
+TEST_P(ThemeCode, TokensKeepTheThemesColoursInBothAppearances) {
+    const RenderContext context(std::nullopt, QStringLiteral("Page"), RenderPurpose::appPreview);
+    const RenderCustomization customization =
+        CorvaneTypography::readerCustomization(TestSupport::await(ThemeCustomizationProvider(GetParam()).customization(context)));
+    const QString html = MarkdownRenderer::render(QString::fromUtf8(kDocument), QStringLiteral("Page"), customization, std::nullopt);
+    QStringList seen[2];
+    for (Platform::PageAppearance appearance : {Platform::PageAppearance::light, Platform::PageAppearance::dark}) {
+        QWebEngineView view;
+        QWebEnginePage *page = load(view, html, QDir::tempPath(), appearance);
+        ASSERT_TRUE(page);
+        seen[appearance == Platform::PageAppearance::dark] = TestSupport::runScript(page, QStringLiteral(
+            "Array.from(document.querySelectorAll('pre code.hljs [class^=\"hljs-\"], pre code.hljs [class*=\" hljs-\"]'))"
+            ".map(function (e) { var s = getComputedStyle(e); return e.className + ' ' + s.color + ' on ' + s.backgroundColor; })"
+            ".join('\\n')")).toString().split(QLatin1Char('\n'));
+    }
+    EXPECT_GE(seen[0].size(), 6);
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ThemeCode, testing::ValuesIn(KestoTheme::allCases()), [](const auto &info) {
+    return KestoTheme::rawValue(info.param).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+});
 
 // Documents of the kinds people keep (a README with badges and a missing logo, a changelog with
 // long references, CJK and Arabic, notes with mathematics and a sequence diagram), opened in the
