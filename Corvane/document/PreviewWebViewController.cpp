@@ -27,6 +27,7 @@ PreviewWebViewController::PreviewWebViewController(DocumentServices services, QW
     // which needs an OpenGL window. Added to a shown window, Qt makes that window's native window
     // anew, and keys pressed meanwhile reach a window Qt has not made active: they are dropped.
     m_page->triggerAction(QWebEnginePage::Stop);
+    m_page->loader()->setReplacesArticles(true);
     // Only Copy and Select All: Back, Reload or Save Page would act on a page only we load.
     m_webView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_webView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {

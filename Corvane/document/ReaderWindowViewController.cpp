@@ -15,11 +15,10 @@
 #include "document/TitleFlasher.h"
 #include "document/WebViewFocusRing.h"
 #include "foundation/PathNames.h"
+#include "web/ScriptLiteral.h"
 
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QLayout>
-#include <QJsonDocument>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWebEngineScript>
@@ -187,11 +186,9 @@ void ReaderWindowViewController::showTitle() {
 }
 
 QString ReaderWindowViewController::scrollToHeadingScript(const QString &id) {
-    // The document chooses its ids, so the id goes in as a JSON string, never as script text.
-    QByteArray literal = QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact);
-    literal = literal.mid(1, literal.size() - 2);
+    // The document chooses its ids, so the id goes in as data, never as script text.
     return QStringLiteral("document.getElementById(%1)?.scrollIntoView({block: 'start'});")
-        .arg(QString::fromUtf8(literal));
+        .arg(Platform::ScriptLiteral::of(id));
 }
 
 void ReaderWindowViewController::selectHeading(const QString &id) {

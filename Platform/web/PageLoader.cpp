@@ -5,6 +5,7 @@
 #include "web/PageRequestInterceptor.h"
 #include "web/PageRewrite.h"
 #include "web/PageSchemeHandler.h"
+#include "web/ScriptLiteral.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,28 +35,6 @@ const QString &replacementScript() {
     static const QString text = EmbeddedText::read(QStringLiteral(":/Platform/web/scripts/replace-article.js"))
                                     .replace(QLatin1String("%DOM%"), PageDom::prelude());
     return text;
-}
-
-// The text as a JSON string literal, which is also a JavaScript one: the page's text reaches the
-// script as data. Surrogates are escaped one by one, so a lone one arrives as it was.
-void appendJsonString(QString &out, QStringView text) {
-    out += QLatin1Char('"');
-    qsizetype from = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const char16_t c = text[at].unicode();
-        if (c >= 0x20 && c != u'"' && c != u'\\' && c != 0x2028 && c != 0x2029 && !QChar::isSurrogate(c))
-            continue;
-        out += text.sliced(from, at - from);
-        switch (c) {
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        default: out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
-        }
-        from = at + 1;
-    }
-    out += text.sliced(from);
-    out += QLatin1Char('"');
 }
 
 std::optional<QString> cleanFolder(const std::optional<QString> &folder) {
@@ -88,9 +67,10 @@ QUrl PageLoader::load(const QString &html, const std::optional<QString> &folder,
     // A replacement still running reports into a page that is going.
     m_replacement = 0;
     m_shown.reset();
-    std::optional<PageArticle> article = PageArticle::of(html);
-    if (article)
-        m_shown = Shown{std::move(*article), m_mapping.folder(), appearance, {}, {}, {}, false};
+    if (m_replacesArticles) {
+        if (std::optional<PageArticle> article = PageArticle::of(html))
+            m_shown = Shown{std::move(*article), m_mapping.folder(), appearance, {}, {}, {}, false};
+    }
     if (m_handler) {
         PageSchemeHandler::Publication publication{m_mapping.folder(), m_mapping.generation(), {}, {}};
         PageRewrite::ForEngine edits;
@@ -158,11 +138,11 @@ bool PageLoader::replaceArticleOrLoad(const QString &html, const std::optional<Q
     script.reserve(replacementScript().size() + content.size() + content.size() / 16 + 512);
     script += replacementScript();
     script += QLatin1Char('(');
-    appendJsonString(script, reportToken());
+    ScriptLiteral::append(script, reportToken());
     script += QStringLiteral(",%1,").arg(id);
-    appendJsonString(script, m_shown->article.nonce());
+    ScriptLiteral::append(script, m_shown->article.nonce());
     script += QLatin1Char(',');
-    appendJsonString(script, content);
+    ScriptLiteral::append(script, content);
     script += QLatin1Char(',') + QString::fromUtf8(QJsonDocument(needed).toJson(QJsonDocument::Compact)) + QLatin1Char(',') +
               QString::fromUtf8(QJsonDocument(sources).toJson(QJsonDocument::Compact)) + QStringLiteral(");");
     const QPointer<PageLoader> self(this);

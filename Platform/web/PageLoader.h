@@ -38,6 +38,11 @@ public:
     QUrl load(const QString &html, const std::optional<QString> &folder,
               std::optional<PageAppearance> appearance = std::nullopt);
 
+    // Whether load() keeps each page as its article and the rest, so that replaceArticleOrLoad()
+    // can replace the article later. Off by default: it keeps the shown page's text alive, which
+    // a page that is never replaced does not need.
+    void setReplacesArticles(bool on) { m_replacesArticles = on; }
+
     // As load(), unless the page differs from the shown one only in its article's content (the
     // same folder, appearance and page otherwise, and the shown one has loaded): then the shown
     // page stays and its article is replaced in place, with what the page does after its load
@@ -45,6 +50,7 @@ public:
     // need), and articleReplaced() follows once its render state is final. The page must hand
     // its console messages to takeReport() (HardenedPage does). Returns whether the article is
     // being replaced; when the page turns out to have no article, it is loaded after all.
+    // Without setReplacesArticles(true) it always loads.
     bool replaceArticleOrLoad(const QString &html, const std::optional<QString> &folder,
                               std::optional<PageAppearance> appearance = std::nullopt);
     // True when the console message is a replacement's report (it is then taken).
@@ -85,6 +91,7 @@ private:
     std::optional<Shown> m_shown;
     quint64 m_replacement = 0; // the replacement in progress, 0 for none
     quint64 m_replacements = 0;
+    bool m_replacesArticles = false;
 
     QWebEnginePage *m_page;
     QPointer<PageSchemeHandler> m_handler;

@@ -28,6 +28,7 @@ class ArticleReplacementTest : public testing::Test {
 protected:
     ArticleReplacementTest() : m_page(new Platform::HardenedPage(nullptr, &m_view)) {
         m_view.setPage(m_page);
+        loader()->setReplacesArticles(true);
         m_view.resize(800, 600);
         m_view.show();
     }
